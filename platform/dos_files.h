@@ -1,0 +1,97 @@
+#pragma once
+// DOS file and directory services over the host file system.
+//
+// Names are DOS names: an optional drive letter and colon, then components
+// separated by '\' (or '/'), with '.' and '..'. Each drive letter maps to a
+// host directory (VOSK_DRIVE_<letter>=/host/dir; with none set, C: is '/').
+// Lookup is case-insensitive per component; new files and directories take
+// the name as given. The current drive and each drive's current directory
+// are this layer's own state, started from the process's working directory.
+//
+// Every failing service also records its code as the extended error.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/dos_error.h"
+
+namespace platform {
+
+using DosHandle = int16_t;  // -1 when not open
+
+// Open-mode byte of function 3Dh: bits 0-2 access, bits 4-6 sharing.
+namespace openmode {
+constexpr uint8_t Read = 0x00;
+constexpr uint8_t Write = 0x01;
+constexpr uint8_t ReadWrite = 0x02;
+constexpr uint8_t ShareCompat = 0x00;
+constexpr uint8_t DenyAll = 0x10;
+constexpr uint8_t DenyWrite = 0x20;
+constexpr uint8_t DenyRead = 0x30;
+constexpr uint8_t DenyNone = 0x40;
+}  // namespace openmode
+
+// File attributes (function 43h / 4Eh).
+namespace attr {
+constexpr uint8_t ReadOnly = 0x01;
+constexpr uint8_t Hidden = 0x02;
+constexpr uint8_t System = 0x04;
+constexpr uint8_t Directory = 0x10;
+constexpr uint8_t Archive = 0x20;
+}  // namespace attr
+
+enum class SeekOrigin : uint8_t { Start = 0, Current = 1, End = 2 };
+
+DosResult<DosHandle> DosOpen(std::string_view name, uint8_t mode);          // 3Dh
+DosResult<DosHandle> DosCreate(std::string_view name, uint8_t attributes);  // 3Ch: creates or truncates
+DosResult<uint16_t> DosRead(DosHandle h, void* buffer, uint16_t count);     // 3Fh: 0 at end of file
+// 40h. A full disk is not an error, as on DOS: the count written comes back short.
+DosResult<uint16_t> DosWrite(DosHandle h, const void* buffer, uint16_t count);
+DosResult<uint32_t> DosSeek(DosHandle h, int32_t offset, SeekOrigin origin);  // 42h
+DosError DosClose(DosHandle h);                                               // 3Eh
+DosError DosDelete(std::string_view name);                                    // 41h
+// 56h: fails with AccessDenied when the new name exists.
+DosError DosRename(std::string_view from, std::string_view to);
+// Renames over an existing file in one step: at every moment `to` is the old file or the new one.
+DosError DosReplace(std::string_view from, std::string_view to);
+DosError DosMakeDir(std::string_view name);    // 39h
+DosError DosChangeDir(std::string_view name);  // 3Bh: a name with a drive changes that drive's directory
+DosResult<uint8_t> DosGetAttributes(std::string_view name);         // 43h/00
+DosError DosSetAttributes(std::string_view name, uint8_t attributes);  // 43h/01
+
+struct FindResult {
+    std::string name;  // DOS form as found, e.g. "VOSKGRDG.DAT"
+    uint8_t attributes = 0;
+    uint32_t size = 0;
+};
+// 4Eh: the first entry matching `name` (wildcards ? and * in the last component) whose
+// attributes are allowed by `attributeMask` (hidden, system and directory entries are
+// found only when their bits are in the mask, as on DOS).
+DosResult<FindResult> DosFindFirst(std::string_view name, uint8_t attributeMask);
+
+uint8_t DosGetDrive();                 // 19h: 0 = A
+uint8_t DosSelectDrive(uint8_t drive);  // 0Eh: returns the number of drive letters (26)
+// 47h: the current directory of a drive (0 = current, 1 = A) without drive and leading '\'.
+DosResult<std::string> DosGetCurrentDir(uint8_t drive);
+// The full form "C:\DIR\SUB" of the current drive's current directory ("C:\" at the root).
+std::string DosFullCurrentDir();
+
+uint16_t DosVersion();   // 30h: major in the low byte, minor in the high byte
+DosError DosExtendedError();  // 59h: code of the last failing service
+
+// Blocks until this process holds the exclusive lock that every program of this system
+// naming the same file shares. It is apart from DOS sharing modes (readers are not kept
+// out), and it outlives deleting and re-creating the named file. Released by ReleaseLock
+// or by the process's end.
+struct LockToken {
+    int id = -1;
+};
+DosResult<LockToken> AcquireExclusiveLock(std::string_view name);
+void ReleaseLock(LockToken token);
+
+// Host path of a DOS name (for the layer's own helpers and tests); empty when the drive is invalid.
+std::string HostPathOf(std::string_view dosName);
+// DOS form (upper case) of a host path, e.g. "/doors/vosk/x.exe" -> "C:\DOORS\VOSK\X.EXE".
+std::string DosPathOf(std::string_view hostPath);
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+#pragma once
+// DOS process services: command tail, own path, environment, exec, exit.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_error.h"
+
+namespace platform {
+
+// Called first by every main: keeps argv for the command tail and own path.
+void StartProcess(int argc, char** argv);
+
+// The arguments joined by single blanks (a program started by RunProgram gets its tail back exactly).
+std::string CommandTail();
+// The running program's full path in DOS form, e.g. "C:\DOORS\VOSK\VOSKCFG.EXE".
+std::string ProgramPath();
+// The environment block, each entry "NAME=value", in order.
+std::vector<std::string> Environment();
+
+// 4Bh: runs the program named by a DOS path with the given command tail (a trailing
+// carriage return ends it, as on DOS) and the current environment, waits for it and
+// returns its exit code. Never through a shell. Not found gives FileNotFound.
+DosResult<int> RunProgram(std::string_view program, std::string_view commandTail);
+
+// 4Ch: ends the program with the exit code, after the layer's exit work (screen capture,
+// terminal restore).
+[[noreturn]] void ExitProgram(int code);
+
+// Writes bytes to standard output (the DOS standard output handle).
+void WriteStdout(std::string_view bytes);
+
+}  // namespace platform
