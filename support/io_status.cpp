@@ -1,0 +1,40 @@
+#include "support/io_status.h"
+
+#include <string>
+
+#include "platform/process.h"
+
+namespace support {
+
+namespace {
+int32_t pendingStatus = 0;
+
+// Three decimal digits, zero-filled; a code outside 0..999 is shown in full.
+std::string ThreeDigits(int32_t code) {
+    std::string digits = std::to_string(code);
+    if (code >= 0 && digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+    return digits;
+}
+}  // namespace
+
+void LeaveIoStatus(int32_t code) {
+    if (code != 0) pendingStatus = code;
+}
+
+int32_t TakeIoStatus() {
+    int32_t code = pendingStatus;
+    pendingStatus = 0;
+    return code;
+}
+
+int32_t PeekIoStatus() { return pendingStatus; }
+
+void AutoCheckIo(const char* location) {
+    if (pendingStatus == 0) return;
+    int32_t code = TakeIoStatus();
+    std::string line = "Runtime error " + ThreeDigits(code) + " at " + location + ".\r\n";
+    platform::WriteStdout(line);
+    platform::ExitProgram(code);
+}
+
+}  // namespace support
