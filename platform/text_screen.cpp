@@ -1,0 +1,156 @@
+#include "platform/text_screen.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/speaker.h"
+#include "platform/video.h"
+
+namespace platform::screen {
+namespace {
+
+constexpr int CellCount = ScreenColumns * ScreenRows;
+
+// Trivially destructible, so the exit work below can read it after other statics are gone.
+struct ScreenState {
+    std::array<Cell, CellCount> cells{};
+    int column = 1;
+    int row = 1;
+    uint8_t attr = 0x07;
+    bool exitWorkRegistered = false;
+};
+ScreenState state;
+
+Cell& At(int column, int row) { return state.cells[(row - 1) * ScreenColumns + (column - 1)]; }
+
+void WriteCapture() {
+    const char* path = std::getenv("VOSK_SCREEN_CAPTURE");
+    if (path == nullptr || *path == '\0') return;
+    std::FILE* f = std::fopen(path, "wb");
+    if (f == nullptr) return;
+    for (int row = 1; row <= ScreenRows; ++row) {
+        for (int column = 1; column <= ScreenColumns; ++column) std::fputc(At(column, row).ch, f);
+        std::fputc('\n', f);
+    }
+    std::fprintf(f, "cursor %d %d %s\n", state.column, state.row,
+                 video::CursorShapeName(video::CurrentCursorShape()));
+    for (int row = 1; row <= ScreenRows; ++row) {
+        for (int column = 1; column <= ScreenColumns; ++column) std::fprintf(f, "%02x", At(column, row).attr);
+        std::fputc('\n', f);
+    }
+    std::fclose(f);
+}
+
+void ExitWork() {
+    Present();
+    WriteCapture();
+}
+
+// The exit work is registered on first use, so a program that never touches the screen
+// leaves no capture and never takes over the terminal.
+void Touch() {
+    if (state.exitWorkRegistered) return;
+    state.exitWorkRegistered = true;
+    std::atexit(ExitWork);
+}
+
+void BlankRow(int row) {
+    for (int column = 1; column <= ScreenColumns; ++column) At(column, row) = Cell{' ', state.attr};
+}
+
+void ScrollUp() {
+    for (int row = 1; row < ScreenRows; ++row) {
+        for (int column = 1; column <= ScreenColumns; ++column) At(column, row) = At(column, row + 1);
+    }
+    BlankRow(ScreenRows);
+}
+
+void LineFeed() {
+    if (state.row == ScreenRows) {
+        ScrollUp();
+    } else {
+        ++state.row;
+    }
+}
+
+void ShowGlyph(uint8_t c) {
+    At(state.column, state.row) = Cell{c, state.attr};
+    if (++state.column > ScreenColumns) {
+        state.column = 1;
+        LineFeed();
+    }
+}
+
+}  // namespace
+
+void PutChar(uint8_t c) {
+    Touch();
+    switch (c) {
+        case 7: speaker::Bell(); break;
+        case 8:
+            if (state.column > 1) --state.column;
+            break;
+        case 10: LineFeed(); break;
+        case 13: state.column = 1; break;
+        default: ShowGlyph(c); break;
+    }
+}
+
+void PutText(std::string_view text) {
+    for (char c : text) PutChar(static_cast<uint8_t>(c));
+}
+
+void Clear() {
+    Touch();
+    for (int row = 1; row <= ScreenRows; ++row) BlankRow(row);
+    state.column = 1;
+    state.row = 1;
+}
+
+void ClearToEndOfLine() {
+    Touch();
+    for (int column = state.column; column <= ScreenColumns; ++column) At(column, state.row) = Cell{' ', state.attr};
+}
+
+void MoveCursor(int column, int row) {
+    Touch();
+    if (column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows) return;
+    state.column = column;
+    state.row = row;
+}
+
+int CursorColumn() { return state.column; }
+int CursorRow() { return state.row; }
+
+// The colour argument is a byte, as the PC's attribute byte is.
+void SetForeground(int n) {
+    Touch();
+    uint8_t colour = static_cast<uint8_t>(n & 0xFF);
+    uint8_t blink = 0;
+    if (colour >= 16) {
+        colour &= 0x0F;
+        blink = 0x80;
+    }
+    state.attr = static_cast<uint8_t>((state.attr & 0x70) | blink | colour);
+}
+
+void SetBackground(int n) {
+    Touch();
+    state.attr = static_cast<uint8_t>((state.attr & 0x8F) | ((n & 0x07) << 4));
+}
+
+uint8_t Attribute() { return state.attr; }
+
+void SetAttribute(uint8_t attr) {
+    Touch();
+    state.attr = attr;
+}
+
+Cell CellAt(int column, int row) {
+    if (column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows) return Cell{};
+    return At(column, row);
+}
+
+void Present() { Touch(); }
+
+}  // namespace platform::screen
