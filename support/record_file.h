@@ -1,0 +1,34 @@
+#pragma once
+// Files of fixed-length records, opened with the process-wide OpenMode
+// (support/shared_access.h). Failures are left in the pending I/O status: DOS codes,
+// 100 for a record that cannot be read in full, 102 not assigned, 103 not open. While a
+// status is pending, the operations do nothing and return empty results.
+#include <cstdint>
+#include <string_view>
+
+#include "platform/dos_files.h"
+#include "support/pstring.h"
+
+namespace support {
+
+struct RecordFile {
+    platform::DosHandle handle = -1;
+    bool assigned = false;
+    uint16_t recordSize = 0;
+    PString name;
+};
+
+void AssignRecords(RecordFile& file, std::string_view name, uint16_t recordSize);
+// Opens an existing file with OpenMode as access and sharing code.
+void OpenRecords(RecordFile& file);
+// The size in whole records.
+int32_t RecordCount(RecordFile& file);
+// Moves to record `n`, counted from 0.
+void SeekRecord(RecordFile& file, int32_t n);
+// Reads one record into `buffer` (recordSize bytes).
+void ReadRecord(RecordFile& file, void* buffer);
+// True when the position has reached the last whole record's end.
+bool AtEndOfRecords(RecordFile& file);
+void CloseRecords(RecordFile& file);
+
+}  // namespace support

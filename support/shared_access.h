@@ -1,0 +1,54 @@
+#pragma once
+// Sharing files with the host game's other nodes: the process-wide access and sharing code
+// for later opens, a second-based time-out, and the shared-access text driver, which opens,
+// reads, writes and closes through DOS handles with chosen sharing codes.
+#include <cstdint>
+#include <string_view>
+
+#include "platform/dos_files.h"
+#include "support/text_file.h"
+
+namespace support {
+
+// Selectors of SetShareMode, named by access and sharing.
+constexpr uint8_t ReadDenyWrite = 0;
+constexpr uint8_t WriteDenyAll = 1;
+constexpr uint8_t ReadWriteCompat = 2;
+constexpr uint8_t ReadDenyNone = 3;
+constexpr uint8_t WriteDenyNone = 4;
+
+// The access and sharing code for later opens of existing record files and for the
+// shared-access driver's opens. 2 (read/write, compatibility) at start.
+uint8_t OpenMode();
+// Sets OpenMode from the selector for the running DOS version (no sharing part before
+// DOS 3); another selector value leaves it unchanged.
+void SetShareMode(uint8_t selector);
+
+// Seconds since midnight, hundredths in the fraction.
+double StartTimer();
+// True once `limit` whole seconds have passed since `start`, across midnight too.
+bool TimedOut(double start, int16_t limit);
+
+// Binds the file to `name` (unchanged) through the shared-access driver. Names of more than
+// 64 characters do not fit the driver's name buffer: opening them fails with path not
+// found (3) rather than opening a shortened name.
+void AssignShared(TextFile& file, std::string_view name);
+
+// Places the position of an open file before the first end-of-file mark (byte 26) in its
+// last 128-byte block, or at its end when that block holds none.
+void FindEofMark(platform::DosHandle handle);
+
+// DOS code of the driver's last failed open or create.
+uint16_t LastDosError();
+
+// Thin handle operations. DosOpen and DosCreate give -1 on failure and set LastDosError
+// (DosOpen clears it first). DosRead gives the bytes read and DosWrite the bytes written
+// (0 on failure); DosSeek the new position.
+platform::DosHandle DosOpen(std::string_view name, uint8_t mode);
+platform::DosHandle DosCreate(std::string_view name);
+uint32_t DosSeek(platform::DosHandle handle, int32_t offset, platform::SeekOrigin origin);
+uint16_t DosRead(platform::DosHandle handle, void* buffer, uint16_t count);
+uint16_t DosWrite(platform::DosHandle handle, const void* buffer, uint16_t count);
+void DosClose(platform::DosHandle handle);
+
+}  // namespace support
