@@ -46,7 +46,11 @@ uint16_t LastDosError();
 // (0 on failure); DosSeek the new position.
 platform::DosHandle DosOpen(std::string_view name, uint8_t mode);
 platform::DosHandle DosCreate(std::string_view name);
-uint32_t DosSeek(platform::DosHandle handle, int32_t offset, platform::SeekOrigin origin);
+// Origins of DosSeek.
+constexpr uint8_t SeekFromStart = 0;
+constexpr uint8_t SeekFromCurrent = 1;
+constexpr uint8_t SeekFromEnd = 2;
+uint32_t DosSeek(platform::DosHandle handle, int32_t offset, uint8_t origin);
 uint16_t DosRead(platform::DosHandle handle, void* buffer, uint16_t count);
 uint16_t DosWrite(platform::DosHandle handle, const void* buffer, uint16_t count);
 void DosClose(platform::DosHandle handle);

@@ -1,0 +1,114 @@
+#include "support/file_utils.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/dos_files.h"
+#include "platform/process.h"
+#include "support/io_status.h"
+#include "support/shared_access.h"
+#include "support/text_file.h"
+
+namespace support {
+
+namespace {
+
+void LeaveDosError(platform::DosError e) { LeaveIoStatus(platform::Code(e)); }
+
+bool NamesDrive(std::string_view path) { return path.size() >= 2 && path[1] == ':'; }
+
+// Selects the drive named by "X:"; leaves 15 and gives false when it does not become current.
+bool SelectDrive(char letter) {
+    char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
+    if (upper >= 'A' && upper <= 'Z') {
+        uint8_t drive = static_cast<uint8_t>(upper - 'A');
+        platform::DosSelectDrive(drive);
+        if (platform::DosGetDrive() == drive) return true;
+    }
+    LeaveDosError(platform::DosError::InvalidDrive);
+    return false;
+}
+
+// p, ending in a backslash, joined to the current directory unless it names a drive.
+// The root's text already ends in a backslash, so the join never doubles it.
+std::string CompletePath(std::string p, const std::string& current) {
+    if (p.empty() || p.back() != '\\') p += '\\';
+    if (NamesDrive(p)) {
+        SelectDrive(p[0]);
+        AutoCheckIo(("MakePath/" + p).c_str());
+        return p;
+    }
+    std::string base = current;
+    if (!base.empty() && base.back() == '\\') base.pop_back();
+    if (p.front() == '\\') p.erase(0, 1);
+    return base + '\\' + p;
+}
+
+}  // namespace
+
+bool FileExists(std::string_view name) {
+    SetShareMode(ReadDenyNone);
+    TextFile file;
+    AssignText(file, name);
+    OpenRead(file);
+    if (TakeIoStatus() != 0) return false;
+    CloseText(file);
+    AutoCheckIo(("FileExists/" + std::string(name)).c_str());
+    return true;
+}
+
+void AppendLine(std::string_view line, std::string_view name) {
+    TextFile file;
+    AssignShared(file, name);
+    if (FileExists(name)) OpenAppend(file);
+    else OpenWrite(file);
+    WriteLine(file, line);
+    CloseText(file);
+}
+
+void DeleteFile(std::string_view name) {
+    if (FileExists(name)) LeaveDosError(platform::DosDelete(name));
+}
+
+bool DirWritable(std::string_view dir) {
+    std::string probe = std::string(dir) + "\\TEST.TST";
+    TextFile file;
+    AssignShared(file, probe);
+    OpenWrite(file);
+    if (TakeIoStatus() != 0) return false;
+    CloseText(file);
+    AutoCheckIo(("DirWritable/" + probe).c_str());
+    DeleteFile(probe);
+    return true;
+}
+
+void MakePath(std::string_view path) {
+    std::string saved = platform::DosFullCurrentDir();
+    std::string p = CompletePath(std::string(path), saved);
+    std::vector<std::size_t> backslashes;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        if (p[i] == '\\') backslashes.push_back(i);
+    }
+    for (std::size_t k = 1; k < backslashes.size(); ++k) {
+        std::string level = p.substr(0, backslashes[k]);
+        ChangeDir(level);
+        if (TakeIoStatus() == 0) continue;
+        LeaveDosError(platform::DosMakeDir(level));
+        ChangeDir(level);
+    }
+    ChangeDir(saved);
+}
+
+PString ProgramDir(std::string_view name) {
+    std::string full = platform::ProgramPath();
+    full.resize(full.size() > name.size() ? full.size() - name.size() : 0);
+    if (full.empty() || full.back() != '\\') full += '\\';
+    return PString(full);
+}
+
+void ChangeDir(std::string_view dir) {
+    if (NamesDrive(dir) && !SelectDrive(dir[0])) return;
+    LeaveDosError(platform::DosChangeDir(dir));
+}
+
+}  // namespace support

@@ -1,0 +1,89 @@
+#include "support/record_file.h"
+
+#include "support/io_status.h"
+#include "support/shared_access.h"
+#include "support/text_file.h"
+
+namespace support {
+
+namespace {
+
+// False, with the code left pending, unless the file is open and nothing is pending.
+bool ReadyToUse(const RecordFile& file) {
+    if (PeekIoStatus() != 0) return false;
+    if (file.handle != -1) return true;
+    LeaveIoStatus(iocode::NotOpen);
+    return false;
+}
+
+// The current position and the size, in bytes; false after a failed seek.
+bool PositionAndSize(const RecordFile& file, uint32_t& position, uint32_t& size) {
+    auto here = platform::DosSeek(file.handle, 0, platform::SeekOrigin::Current);
+    auto end = platform::DosSeek(file.handle, 0, platform::SeekOrigin::End);
+    auto back = platform::DosSeek(file.handle, static_cast<int32_t>(here.value), platform::SeekOrigin::Start);
+    for (platform::DosError e : {here.error, end.error, back.error}) {
+        if (e != platform::DosError::None) {
+            LeaveIoStatus(platform::Code(e));
+            return false;
+        }
+    }
+    position = here.value;
+    size = end.value;
+    return true;
+}
+
+}  // namespace
+
+void AssignRecords(RecordFile& file, std::string_view name, uint16_t recordSize) {
+    file = RecordFile{};
+    file.assigned = true;
+    file.recordSize = recordSize;
+    file.name = name;
+}
+
+void OpenRecords(RecordFile& file) {
+    if (PeekIoStatus() != 0) return;
+    if (!file.assigned) {
+        LeaveIoStatus(iocode::NotAssigned);
+        return;
+    }
+    if (file.handle != -1) CloseRecords(file);
+    auto r = platform::DosOpen(file.name.view(), OpenMode());
+    file.handle = r.ok() ? r.value : -1;
+    LeaveIoStatus(platform::Code(r.error));
+}
+
+int32_t RecordCount(RecordFile& file) {
+    uint32_t position = 0, size = 0;
+    if (!ReadyToUse(file) || !PositionAndSize(file, position, size)) return 0;
+    return static_cast<int32_t>(size / file.recordSize);
+}
+
+void SeekRecord(RecordFile& file, int32_t n) {
+    if (!ReadyToUse(file)) return;
+    int64_t offset = int64_t{n} * file.recordSize;
+    auto r = platform::DosSeek(file.handle, static_cast<int32_t>(offset), platform::SeekOrigin::Start);
+    LeaveIoStatus(platform::Code(r.error));
+}
+
+void ReadRecord(RecordFile& file, void* buffer) {
+    if (!ReadyToUse(file)) return;
+    auto r = platform::DosRead(file.handle, buffer, file.recordSize);
+    if (!r.ok()) LeaveIoStatus(platform::Code(r.error));
+    else if (r.value != file.recordSize) LeaveIoStatus(iocode::ReadError);
+}
+
+bool AtEndOfRecords(RecordFile& file) {
+    uint32_t position = 0, size = 0;
+    if (!ReadyToUse(file) || !PositionAndSize(file, position, size)) return true;
+    return position / file.recordSize >= size / file.recordSize;
+}
+
+void CloseRecords(RecordFile& file) {
+    if (!ReadyToUse(file)) return;
+    platform::DosError e = platform::DosClose(file.handle);
+    file.handle = -1;
+    LeaveIoStatus(platform::Code(e));
+}
+
+}  // namespace support

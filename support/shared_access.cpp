@@ -1,0 +1,185 @@
+#include "support/shared_access.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "platform/clock.h"
+
+namespace support {
+
+namespace {
+
+uint8_t openMode = 2;
+uint16_t lastDosError = 0;
+
+// The name reaches DOS through this buffer: 64 characters and the NUL.
+constexpr std::size_t NameBufferSize = 65;
+std::array<char, NameBufferSize> nameBuffer{};
+
+struct ShareCodes {
+    uint8_t fromDos3;
+    uint8_t beforeDos3;
+};
+constexpr std::array<ShareCodes, 5> ShareTable = {{
+    {0x20, 0},  // ReadDenyWrite
+    {0x11, 1},  // WriteDenyAll
+    {0x02, 2},  // ReadWriteCompat
+    {0x40, 0},  // ReadDenyNone
+    {0x41, 1},  // WriteDenyNone
+}};
+
+// Fills the name buffer. A name that does not fit, or that holds a NUL (which would end it
+// early), is refused so that no shorter, different name is ever opened.
+bool FillNameBuffer(const PString& name) {
+    nameBuffer.fill('\0');
+    if (name.size() >= NameBufferSize || name.view().find('\0') != std::string_view::npos) return false;
+    std::memcpy(nameBuffer.data(), name.view().data(), name.size());
+    return true;
+}
+
+std::string_view BufferedName() { return std::string_view(nameBuffer.data()); }
+
+int32_t SharedInput(TextFile& file) {
+    file.bufferEnd = DosRead(file.handle, file.buffer.data(), file.bufferSize);
+    file.bufferPos = 0;
+    return 0;
+}
+
+// A failed or short write leaves 101: the buffered text did not reach the file.
+int32_t SharedOutput(TextFile& file) {
+    uint16_t count = file.bufferPos;
+    uint16_t written = count == 0 ? 0 : DosWrite(file.handle, file.buffer.data(), count);
+    file.bufferPos = 0;
+    file.bufferEnd = 0;
+    return written == count ? 0 : iocode::WriteError;
+}
+
+int32_t SharedFlush(TextFile&) { return 0; }
+
+int32_t SharedClose(TextFile& file) {
+    DosClose(file.handle);
+    file.bufferPos = 0;
+    file.bufferEnd = 0;
+    SetShareMode(ReadWriteCompat);
+    return 0;
+}
+
+platform::DosHandle OpenShared(TextFile& file) {
+    switch (file.mode) {
+        case TextMode::Input:
+            SetShareMode(ReadDenyNone);
+            file.inOutStep = SharedInput;
+            return DosOpen(BufferedName(), openMode);
+        case TextMode::Output:
+            file.inOutStep = SharedOutput;
+            return DosCreate(BufferedName());
+        default: {  // appending
+            SetShareMode(ReadWriteCompat);
+            file.inOutStep = SharedOutput;
+            file.mode = TextMode::Output;
+            platform::DosHandle handle = DosOpen(BufferedName(), openMode);
+            if (handle == -1) return DosCreate(BufferedName());
+            FindEofMark(handle);
+            return handle;
+        }
+    }
+}
+
+int32_t SharedOpen(TextFile& file) {
+    file.flushStep = SharedFlush;
+    file.closeStep = SharedClose;
+    int32_t result = 0;
+    if (FillNameBuffer(file.name)) {
+        file.handle = OpenShared(file);
+        if (file.handle == -1) result = lastDosError;
+    } else {
+        lastDosError = platform::Code(platform::DosError::PathNotFound);
+        file.handle = -1;
+        result = lastDosError;
+    }
+    file.bufferPos = 0;
+    file.bufferEnd = 0;
+    SetShareMode(ReadWriteCompat);
+    return result;
+}
+
+}  // namespace
+
+uint8_t OpenMode() { return openMode; }
+
+void SetShareMode(uint8_t selector) {
+    if (selector >= ShareTable.size()) return;
+    uint8_t major = static_cast<uint8_t>(platform::DosVersion() & 0xFF);
+    const ShareCodes& codes = ShareTable[selector];
+    openMode = major >= 3 ? codes.fromDos3 : codes.beforeDos3;
+}
+
+double StartTimer() {
+    platform::DosTime t = platform::GetTime();
+    return t.hour * 3600.0 + t.minute * 60.0 + t.second + t.hundredths / 100.0;
+}
+
+bool TimedOut(double start, int16_t limit) {
+    if (StartTimer() < start) start -= 86400.0;
+    // Both readings are whole hundredths; rounding to them first keeps 10.00 s from
+    // reading as 9.99999 s.
+    long elapsedHundredths = std::lround((StartTimer() - start) * 100.0);
+    return limit <= elapsedHundredths / 100;
+}
+
+void AssignShared(TextFile& file, std::string_view name) {
+    file = TextFile{};
+    file.mode = TextMode::Closed;
+    file.name = name;
+    FillNameBuffer(file.name);
+    file.openStep = SharedOpen;
+}
+
+void FindEofMark(platform::DosHandle handle) {
+    uint32_t size = DosSeek(handle, 0, SeekFromEnd);
+    if (size == 0) return;
+    // The whole position is kept, so a file of 16 MB or more is not written into its middle.
+    uint32_t block = (size - 1) & ~uint32_t{TextBufferSize - 1};
+    DosSeek(handle, static_cast<int32_t>(block), SeekFromStart);
+    std::array<uint8_t, TextBufferSize> bytes{};
+    uint16_t n = DosRead(handle, bytes.data(), TextBufferSize);
+    uint32_t pos = block;
+    for (uint16_t i = 0; i < n && bytes[i] != 26; ++i) ++pos;
+    DosSeek(handle, static_cast<int32_t>(pos), SeekFromStart);
+}
+
+uint16_t LastDosError() { return lastDosError; }
+
+platform::DosHandle DosOpen(std::string_view name, uint8_t mode) {
+    lastDosError = 0;
+    platform::DosResult<platform::DosHandle> r = platform::DosOpen(name, mode);
+    if (r.ok()) return r.value;
+    lastDosError = platform::Code(r.error);
+    return -1;
+}
+
+platform::DosHandle DosCreate(std::string_view name) {
+    platform::DosResult<platform::DosHandle> r = platform::DosCreate(name, 0);
+    if (r.ok()) return r.value;
+    lastDosError = platform::Code(r.error);
+    return -1;
+}
+
+uint32_t DosSeek(platform::DosHandle handle, int32_t offset, uint8_t origin) {
+    return platform::DosSeek(handle, offset, static_cast<platform::SeekOrigin>(origin)).value;
+}
+
+uint16_t DosRead(platform::DosHandle handle, void* buffer, uint16_t count) {
+    platform::DosResult<uint16_t> r = platform::DosRead(handle, buffer, count);
+    return r.ok() ? r.value : 0;
+}
+
+uint16_t DosWrite(platform::DosHandle handle, const void* buffer, uint16_t count) {
+    platform::DosResult<uint16_t> r = platform::DosWrite(handle, buffer, count);
+    return r.ok() ? r.value : 0;
+}
+
+void DosClose(platform::DosHandle handle) { platform::DosClose(handle); }
+
+}  // namespace support
