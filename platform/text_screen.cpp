@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/speaker.h"
+#include "platform/terminal.h"
 #include "platform/video.h"
 
 namespace platform::screen {
@@ -43,6 +44,7 @@ void WriteCapture() {
 
 void ExitWork() {
     Present();
+    terminal::Restore();
     WriteCapture();
 }
 
@@ -151,6 +153,15 @@ Cell CellAt(int column, int row) {
     return At(column, row);
 }
 
-void Present() { Touch(); }
+void Present() {
+    Touch();
+    if (!terminal::Available()) return;
+    terminal::Frame frame;
+    frame.cells = state.cells;
+    frame.column = state.column;
+    frame.row = state.row;
+    frame.shape = video::CurrentCursorShape();
+    terminal::Draw(frame);
+}
 
 }  // namespace platform::screen

@@ -1,0 +1,47 @@
+#pragma once
+// The PC keyboard: one key code at a time. A key with a character gives its CP437 code; a
+// key without one gives 0 and, on the next read, its scan code.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace platform::keyboard {
+
+enum class ScanCode : uint8_t {
+    ShiftTab = 15,
+    F1 = 59, F2, F3, F4, F5, F6, F7, F8, F9, F10,
+    Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80, PgDn = 81,
+    Ins = 82, Del = 83,
+    F11 = 133, F12 = 134,
+};
+
+// Waits for a key and returns its next code. The source, in order: codes queued by
+// QueueKeys, the key script named by VOSK_KEY_SCRIPT, the terminal. Once a queue or a
+// script is in use and runs dry, the program ends with "key script exhausted" and exit
+// code 3, since no one is there to press a key.
+uint8_t ReadKey();
+
+// Queues key codes as they would be read (a cursor key as 0 and its scan code).
+void QueueKeys(std::string_view codes);
+void QueueKey(uint8_t code);
+void QueueScan(ScanCode scan);
+// Parses key-script text (the VOSK_KEY_SCRIPT form) into the queue; false on an unknown token.
+bool QueueScript(std::string_view script);
+void ClearQueue();
+std::size_t QueuedCount();
+
+// The terminal decoder: bytes a terminal sends for keys, turned into PC key codes.
+struct Decoder {
+    std::string pending;  // bytes of a key not yet complete
+};
+struct DecodeOutput {
+    std::deque<uint8_t> codes;
+    bool repaint = false;  // Ctrl-L asked for the screen to be drawn again
+};
+void DecodeByte(Decoder& decoder, uint8_t byte, DecodeOutput& out);
+// No byte came within the Escape time-out: what is pending is complete as it stands.
+void DecodeTimeout(Decoder& decoder, DecodeOutput& out);
+constexpr int EscapeTimeoutMilliseconds = 30;
+
+}  // namespace platform::keyboard

@@ -1,0 +1,216 @@
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "platform/cp437.h"
+
+namespace platform::terminal {
+namespace {
+
+constexpr int PcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr char Restoring[] = "\x1b[0m\x1b[?25h\x1b[0 q";
+
+void MoveTo(Renderer& r, int column, int row, std::string& out) {
+    if (r.cursorColumn == column && r.cursorRow == row) return;
+    out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+    r.cursorColumn = column;
+    r.cursorRow = row;
+}
+
+void SendCell(Renderer& r, int column, int row, Cell cell, std::string& out) {
+    MoveTo(r, column, row, out);
+    if (!r.attrKnown || r.attr != cell.attr) {
+        out += SgrFor(cell.attr);
+        r.attr = cell.attr;
+        r.attrKnown = true;
+    }
+    out += cp437::ToUtf8(cell.ch);
+    // After the last column the terminal's cursor waits to wrap; its place is then unknown.
+    if (column >= r.columns) {
+        r.cursorColumn = 0;
+    } else {
+        ++r.cursorColumn;
+    }
+}
+
+void SendShape(Renderer& r, video::CursorShape shape, std::string& out) {
+    if (r.shape == shape) return;
+    r.shape = shape;
+    switch (shape) {
+        case video::CursorShape::Hidden: out += "\x1b[?25l"; break;
+        case video::CursorShape::Normal: out += "\x1b[?25h\x1b[4 q"; break;
+        case video::CursorShape::Block: out += "\x1b[?25h\x1b[2 q"; break;
+        case video::CursorShape::Unset: out += "\x1b[?25h\x1b[0 q"; break;
+    }
+}
+
+}  // namespace
+
+std::string SgrFor(uint8_t attr) {
+    int fg = attr & 0x0F;
+    int bg = (attr >> 4) & 0x07;
+    std::string sgr = "\x1b[0;";
+    sgr += std::to_string((fg >= 8 ? 90 : 30) + PcToAnsi[fg & 7]);
+    sgr += ";" + std::to_string(40 + PcToAnsi[bg]);
+    if ((attr & 0x80) != 0) sgr += ";5";
+    return sgr + "m";
+}
+
+void Render(Renderer& r, const Frame& frame, std::string& out) {
+    if (!r.shadowValid) {
+        out += "\x1b[0m\x1b[H\x1b[2J";
+        r.attrKnown = false;
+        r.cursorColumn = 1;
+        r.cursorRow = 1;
+    }
+    for (int row = 1; row <= ScreenRows && row <= r.rows; ++row) {
+        for (int column = 1; column <= ScreenColumns && column <= r.columns; ++column) {
+            int i = (row - 1) * ScreenColumns + (column - 1);
+            if (r.shadowValid && r.shadow[i] == frame.cells[i]) continue;
+            SendCell(r, column, row, frame.cells[i], out);
+            r.shadow[i] = frame.cells[i];
+        }
+    }
+    r.shadowValid = true;
+    MoveTo(r, frame.column, frame.row, out);
+    SendShape(r, frame.shape, out);
+}
+
+std::string_view RestoreSequence() { return Restoring; }
+
+namespace {
+
+// The live terminal. Plain data, so signal handlers may read it.
+struct Live {
+    bool tried = false;
+    bool disabled = false;
+    int fd = -1;
+    bool raw = false;
+    termios saved{};
+    Renderer renderer;
+};
+Live live;
+volatile std::sig_atomic_t resized = 0;
+
+void WriteAll(std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(live.fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+// Async-signal-safe: only write and tcsetattr.
+void LeaveRawMode() {
+    if (!live.raw) return;
+    ssize_t ignored = ::write(live.fd, Restoring, sizeof Restoring - 1);
+    (void)ignored;
+    ::tcsetattr(live.fd, TCSAFLUSH, &live.saved);
+    live.raw = false;
+}
+
+void OnEndingSignal(int sig) {
+    LeaveRawMode();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+void OnResize(int) { resized = 1; }
+
+void InstallHandlers() {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, OnEndingSignal);
+    struct sigaction action{};
+    action.sa_handler = OnResize;  // no SA_RESTART: a waiting read wakes to repaint
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGWINCH, &action, nullptr);
+}
+
+void ReadSize() {
+    winsize size{};
+    bool known = ::ioctl(live.fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
+    live.renderer.columns = known ? size.ws_col : ScreenColumns;
+    live.renderer.rows = known ? size.ws_row : ScreenRows;
+}
+
+// Keys arrive byte by byte without echo; Ctrl-C still interrupts, while Ctrl-Z, Ctrl-S and
+// Ctrl-Q are ordinary keys as they are on the PC.
+void EnterRawMode() {
+    if (live.raw) return;
+    termios mode = live.saved;
+    mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+    mode.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+    mode.c_cc[VSUSP] = _POSIX_VDISABLE;
+    mode.c_cc[VMIN] = 1;
+    mode.c_cc[VTIME] = 0;
+    if (::tcsetattr(live.fd, TCSAFLUSH, &mode) == 0) live.raw = true;
+}
+
+bool Open() {
+    if (live.disabled) return false;
+    if (!live.tried) {
+        live.tried = true;
+        int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return false;
+        if (::tcgetattr(fd, &live.saved) != 0) {
+            ::close(fd);
+            return false;
+        }
+        live.fd = fd;
+        InstallHandlers();
+    }
+    if (live.fd < 0) return false;
+    EnterRawMode();
+    return true;
+}
+
+}  // namespace
+
+bool Available() { return Open(); }
+
+void Draw(const Frame& frame) {
+    if (!Open()) return;
+    if (resized != 0) {
+        resized = 0;
+        live.renderer.shadowValid = false;
+    }
+    if (!live.renderer.shadowValid) ReadSize();
+    std::string out;
+    Render(live.renderer, frame, out);
+    WriteAll(out);
+}
+
+void Bell() {
+    if (Open()) WriteAll("\a");
+}
+
+void RequestRepaint() { live.renderer.shadowValid = false; }
+
+void Release() {
+    LeaveRawMode();
+    live.renderer = Renderer{};
+}
+
+void Restore() { LeaveRawMode(); }
+
+int InputDescriptor() { return Open() ? live.fd : -1; }
+
+bool WaitForInput(int milliseconds) {
+    if (!Open()) return false;
+    pollfd p{live.fd, POLLIN, 0};
+    return ::poll(&p, 1, milliseconds) > 0;
+}
+
+void UseNoTerminal() {
+    Restore();
+    live.disabled = true;
+}
+
+}  // namespace platform::terminal

@@ -1,0 +1,60 @@
+#pragma once
+// Drawing the text screen on the controlling terminal. The renderer keeps a shadow copy
+// of what it last sent and sends only the cells that changed; it writes into a string so
+// that the bytes can be checked without a terminal.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/text_screen.h"
+#include "platform/video.h"
+
+namespace platform::terminal {
+
+constexpr int CellCount = ScreenColumns * ScreenRows;
+
+struct Frame {
+    std::array<Cell, CellCount> cells{};
+    int column = 1;
+    int row = 1;
+    video::CursorShape shape = video::CursorShape::Unset;
+};
+
+struct Renderer {
+    std::array<Cell, CellCount> shadow{};
+    bool shadowValid = false;  // false: the next frame repaints every cell
+    int columns = ScreenColumns;  // terminal size; cells outside it are not sent
+    int rows = ScreenRows;
+    bool attrKnown = false;
+    uint8_t attr = 0;
+    int cursorColumn = 0;  // where the terminal's cursor is, 0 when not known
+    int cursorRow = 0;
+    video::CursorShape shape = video::CursorShape::Unset;
+};
+
+// The SGR sequence for a PC attribute: PC colours in ANSI order, bright foregrounds as
+// 90-97, blink as 5.
+std::string SgrFor(uint8_t attr);
+// Appends to `out` what brings the terminal from the renderer's shadow to the frame.
+void Render(Renderer& renderer, const Frame& frame, std::string& out);
+// What the terminal needs at the end: plain colours, visible cursor, its own shape.
+std::string_view RestoreSequence();
+
+// The controlling terminal (/dev/tty). It is opened on first need and put in raw mode;
+// the mode is restored at exit and on the signals that end the program.
+bool Available();
+void Draw(const Frame& frame);
+void Bell();
+void RequestRepaint();  // Ctrl-L or a changed size: the next Draw sends every cell
+// Hands the terminal back in its own mode (before another program runs); the next use
+// takes it again and repaints.
+void Release();
+void Restore();  // the exit work: cursor and colours reset, mode restored
+// The descriptor keys are read from, -1 without a terminal.
+int InputDescriptor();
+// Waits up to `milliseconds` (-1: no limit) for input; false on time-out or interruption.
+bool WaitForInput(int milliseconds);
+// Keeps tests and tools off the terminal: afterwards there is none.
+void UseNoTerminal();
+
+}  // namespace platform::terminal
