@@ -1,0 +1,73 @@
+#include "tools/zhost/host_maker.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+namespace zhost {
+
+std::vector<uint8_t> PlanetRecordBytes(const PlanetSpec& planet) {
+    std::vector<uint8_t> record(RecordSize, 0);
+    std::size_t stored = std::min(planet.name.size(), NameChars);
+    int length = planet.nameLength >= 0 ? planet.nameLength : static_cast<int>(stored);
+    record[NameOffset] = static_cast<uint8_t>(length);
+    std::copy_n(planet.name.begin(), stored, record.begin() + NameOffset + 1);
+    int flags = std::clamp(planet.slotFlags, 0, static_cast<int>(SlotFlagCount));
+    // Spread the set flags over the twenty places so that no position is special.
+    for (int i = 0; i < flags; ++i) record[SlotFlagsOffset + (i * 7) % SlotFlagCount] = 1;
+    record[DeletedOffset] = planet.deleted ? 1 : 0;
+    return record;
+}
+
+namespace {
+
+std::string MakeDir(const std::string& path) {
+    if (mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) return {};
+    return "cannot make " + path + ": " + std::strerror(errno);
+}
+
+std::string WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) return "cannot write " + path;
+    return {};
+}
+
+std::vector<uint8_t> RosterBytes(const HostSpec& spec) {
+    std::vector<uint8_t> bytes;
+    for (const PlanetSpec& planet : spec.planets) {
+        std::vector<uint8_t> record = PlanetRecordBytes(planet);
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    bytes.insert(bytes.end(), spec.tailBytes, 0);
+    return bytes;
+}
+
+std::vector<uint8_t> SlotBytes(const SlotSpec& slot) {
+    std::vector<uint8_t> bytes;
+    for (const std::string& line : slot.lines) {
+        bytes.insert(bytes.end(), line.begin(), line.end());
+        bytes.push_back('\r');
+        bytes.push_back('\n');
+    }
+    return bytes;
+}
+
+}  // namespace
+
+std::string MakeHost(const HostSpec& spec) {
+    std::string error = MakeDir(spec.dir);
+    if (error.empty() && spec.roster) error = WriteFile(spec.dir + "/ZENTARI.DAT", RosterBytes(spec));
+    if (error.empty() && (spec.mail || !spec.slots.empty())) error = MakeDir(spec.dir + "/MAIL");
+    for (const SlotSpec& slot : spec.slots) {
+        if (!error.empty()) break;
+        error = WriteFile(spec.dir + "/MAIL/IGM" + std::to_string(slot.planet) + ".DAT", SlotBytes(slot));
+    }
+    return error;
+}
+
+}  // namespace zhost
