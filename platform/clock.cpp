@@ -1,0 +1,144 @@
+#include "platform/clock.h"
+
+#include <time.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+namespace platform {
+
+namespace {
+
+constexpr int64_t MsPerDay = 86'400'000;
+
+// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+DosDate CivilFromDays(int64_t z) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    DosDate date;
+    date.year = static_cast<uint16_t>(static_cast<int64_t>(yoe) + era * 400 + (m <= 2));
+    date.month = static_cast<uint8_t>(m);
+    date.day = static_cast<uint8_t>(d);
+    // 1970-01-01 was a Thursday; DOS counts 0 = Sunday.
+    date.dayOfWeek = static_cast<uint8_t>(((z - 719468) % 7 + 7 + 4) % 7);
+    return date;
+}
+
+struct ClockState {
+    bool initialised = false;
+    std::optional<int64_t> testMs;  // local milliseconds since 1970-01-01 00:00
+};
+
+ClockState& Clock() {
+    static ClockState state;
+    return state;
+}
+
+int64_t LocalMs(DosDate date, DosTime time) {
+    return DaysFromCivil(date.year, date.month, date.day) * MsPerDay +
+           ((time.hour * 60 + time.minute) * 60 + time.second) * int64_t{1000} + time.hundredths * 10;
+}
+
+std::optional<int64_t> ParseTestClock(const char* text) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, hs = 0;
+    const int n = std::sscanf(text, "%d-%d-%d %d:%d:%d.%d", &y, &mo, &d, &h, &mi, &s, &hs);
+    if (n < 6 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59 || hs < 0 || hs > 99)
+        return std::nullopt;
+    DosDate date;
+    date.year = static_cast<uint16_t>(y);
+    date.month = static_cast<uint8_t>(mo);
+    date.day = static_cast<uint8_t>(d);
+    DosTime time{static_cast<uint8_t>(h), static_cast<uint8_t>(mi), static_cast<uint8_t>(s), static_cast<uint8_t>(hs)};
+    return LocalMs(date, time);
+}
+
+ClockState& InitialisedClock() {
+    ClockState& c = Clock();
+    if (!c.initialised) {
+        c.initialised = true;
+        if (const char* text = std::getenv("VOSK_TEST_CLOCK")) c.testMs = ParseTestClock(text);
+    }
+    return c;
+}
+
+int64_t NowMs() {
+    ClockState& c = InitialisedClock();
+    if (c.testMs) return *c.testMs;
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tm local{};
+    localtime_r(&ts.tv_sec, &local);
+    DosDate date;
+    date.year = static_cast<uint16_t>(local.tm_year + 1900);
+    date.month = static_cast<uint8_t>(local.tm_mon + 1);
+    date.day = static_cast<uint8_t>(local.tm_mday);
+    DosTime time{static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
+                 static_cast<uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec), 0};
+    return LocalMs(date, time) + ts.tv_nsec / 1'000'000;
+}
+
+}  // namespace
+
+DosTime GetTime() {
+    const int64_t ms = NowMs();
+    int64_t inDay = ms % MsPerDay;
+    if (inDay < 0) inDay += MsPerDay;
+    DosTime t;
+    t.hour = static_cast<uint8_t>(inDay / 3'600'000);
+    t.minute = static_cast<uint8_t>(inDay / 60'000 % 60);
+    t.second = static_cast<uint8_t>(inDay / 1000 % 60);
+    t.hundredths = static_cast<uint8_t>(inDay / 10 % 100);
+    return t;
+}
+
+DosDate GetDate() {
+    const int64_t ms = NowMs();
+    int64_t days = ms / MsPerDay;
+    if (ms % MsPerDay < 0) --days;
+    return CivilFromDays(days);
+}
+
+void Delay(uint32_t milliseconds) {
+    ClockState& c = InitialisedClock();
+    if (c.testMs) {
+        *c.testMs += milliseconds;
+        return;
+    }
+    timespec left{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1'000'000};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+void SetTestClock(DosDate date, DosTime time) {
+    ClockState& c = InitialisedClock();
+    c.testMs = LocalMs(date, time);
+}
+
+void AdvanceTestClock(uint32_t milliseconds) {
+    ClockState& c = InitialisedClock();
+    if (c.testMs) *c.testMs += milliseconds;
+}
+
+void UseRealClock() {
+    ClockState& c = InitialisedClock();
+    c.testMs.reset();
+}
+
+}  // namespace platform

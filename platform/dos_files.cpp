@@ -1,0 +1,495 @@
+#include "platform/dos_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/dos_attributes.h"
+#include "platform/dos_errno.h"
+#include "platform/dos_path.h"
+#include "platform/dos_sharing.h"
+#include "platform/drives.h"
+#include "platform/host_lookup.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int FirstFileHandle = 5;  // 0-4 are the standard handles
+constexpr int HandleCount = 255;
+constexpr uint16_t RealVersion = 0x1606;  // 6.22
+
+struct OpenFile {
+    int fd = -1;
+    ShareAccess access = ShareAccess::Read;
+};
+
+struct FilesState {
+    std::array<OpenFile, FirstFileHandle + HandleCount> handles;
+    DosError lastError = DosError::None;
+    uint16_t version = 0;
+    uint32_t writes = 0;
+    FilesState() {
+        for (int h = 0; h < 3; ++h) handles[h] = {h, h == 0 ? ShareAccess::Read : ShareAccess::Write};
+    }
+};
+
+FilesState& Files() {
+    static FilesState state;
+    return state;
+}
+
+DosError Fail(DosError e) {
+    Files().lastError = e;
+    return e;
+}
+
+DosError FailErrno() { return Fail(DosErrorFromErrno(errno)); }
+
+template <class T>
+DosResult<T> FailWith(DosError e) {
+    return {T{}, Fail(e)};
+}
+
+// A DOS name resolved to the host.
+struct Resolved {
+    DosError error = DosError::None;
+    char drive = 0;
+    std::vector<std::string> parts;  // from the drive's root, '.' and '..' applied
+    HostLookup host;
+};
+
+Resolved Resolve(std::string_view dosName) {
+    Resolved r;
+    const DosPath path = ParseDosPath(dosName);
+    r.drive = path.drive != 0 ? path.drive : CurrentDrive();
+    const std::string root = DriveRoot(r.drive);
+    if (path.badDrive || root.empty()) {
+        r.error = DosError::InvalidDrive;
+        return r;
+    }
+    r.parts = ApplyDosPath(DriveDirectory(r.drive), path);
+    r.host = LookupHostPath(root, r.parts);
+    r.error = r.host.error;
+    return r;
+}
+
+bool IsDirectory(const struct stat& st) { return S_ISDIR(st.st_mode); }
+bool IsReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
+
+// An existing file (not a directory) for open, delete and the like.
+struct ExistingFile {
+    DosError error = DosError::None;
+    std::string path;
+    struct stat st {};
+};
+
+ExistingFile FindFile(std::string_view dosName) {
+    ExistingFile f;
+    Resolved r = Resolve(dosName);
+    if (r.error != DosError::None) {
+        f.error = r.error;
+        return f;
+    }
+    if (r.parts.empty() || HasWildcards(r.parts.back())) {
+        f.error = r.parts.empty() ? DosError::AccessDenied : DosError::FileNotFound;
+        return f;
+    }
+    f.path = r.host.path;
+    if (!r.host.exists || stat(f.path.c_str(), &f.st) != 0) {
+        f.error = DosError::FileNotFound;
+        return f;
+    }
+    if (IsDirectory(f.st)) f.error = DosError::AccessDenied;
+    return f;
+}
+
+OpenFile* HandleEntry(DosHandle h) {
+    if (h < 0 || h >= static_cast<int>(Files().handles.size())) return nullptr;
+    OpenFile& f = Files().handles[static_cast<size_t>(h)];
+    return f.fd < 0 ? nullptr : &f;
+}
+
+DosResult<DosHandle> AddHandle(int fd, ShareAccess access) {
+    auto& handles = Files().handles;
+    for (size_t h = FirstFileHandle; h < handles.size(); ++h) {
+        if (handles[h].fd < 0) {
+            handles[h] = {fd, access};
+            return {static_cast<DosHandle>(h), DosError::None};
+        }
+    }
+    close(fd);
+    return FailWith<DosHandle>(DosError::TooManyOpenFiles);
+}
+
+// Opens with the sharing rules; the host descriptor is readable whenever the host allows,
+// since the sharing markers need a readable descriptor.
+DosResult<int> OpenShared(const std::string& path, int flags, ShareOpen share) {
+    int fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0 && (flags & O_ACCMODE) == O_RDWR && errno == EACCES && share.access == ShareAccess::Write)
+        fd = open(path.c_str(), (flags & ~O_ACCMODE) | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) return FailWith<int>(DosErrorFromErrno(errno));
+    if (!ClaimSharing(fd, share)) {
+        close(fd);
+        Fail(DosError::SharingViolation);
+        return {-1, DosError::AccessDenied};
+    }
+    return {fd, DosError::None};
+}
+
+// The entry of a directory listing for DosFindFirst.
+struct DirEntry {
+    std::string name;
+    uint8_t attributes = 0;
+    uint32_t size = 0;
+};
+
+std::vector<DirEntry> ListMatching(const std::string& dir, std::string_view pattern, uint8_t mask) {
+    std::vector<DirEntry> found;
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return found;
+    while (dirent* e = readdir(d)) {
+        const std::string_view n = e->d_name;
+        if (n == "." || n == ".." || !WildcardMatch(pattern, n)) continue;
+        const std::string path = JoinHost(dir, n);
+        DosResult<uint8_t> a = HostAttributes(path);
+        if (!a.ok()) continue;
+        const uint8_t special = a.value & (attr::Hidden | attr::System | attr::Directory);
+        if ((special & ~mask) != 0) continue;
+        struct stat st {};
+        stat(path.c_str(), &st);
+        const uint32_t size = IsDirectory(st) ? 0 : static_cast<uint32_t>(std::min<off_t>(st.st_size, UINT32_MAX));
+        found.push_back({std::string(n), a.value, size});
+    }
+    closedir(d);
+    std::sort(found.begin(), found.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return found;
+}
+
+}  // namespace
+
+DosResult<DosHandle> DosOpen(std::string_view name, uint8_t mode) {
+    const uint8_t access = mode & 0x07;
+    const uint8_t sharing = (mode >> 4) & 0x07;
+    if (access > 2 || sharing > 4) return FailWith<DosHandle>(DosError::InvalidAccess);
+    ExistingFile f = FindFile(name);
+    if (f.error != DosError::None) return FailWith<DosHandle>(f.error);
+    const auto shareAccess = static_cast<ShareAccess>(access);
+    if (shareAccess != ShareAccess::Read && IsReadOnly(f.st)) return FailWith<DosHandle>(DosError::AccessDenied);
+    const ShareOpen share = ShareOpenOf(shareAccess, static_cast<ShareDeny>(sharing), IsReadOnly(f.st));
+    DosResult<int> fd = OpenShared(f.path, shareAccess == ShareAccess::Read ? O_RDONLY : O_RDWR, share);
+    if (!fd.ok()) return {-1, fd.error};
+    return AddHandle(fd.value, shareAccess);
+}
+
+DosResult<DosHandle> DosCreate(std::string_view name, uint8_t attributes) {
+    Resolved r = Resolve(name);
+    if (r.error != DosError::None) return FailWith<DosHandle>(r.error);
+    if (r.parts.empty()) return FailWith<DosHandle>(DosError::AccessDenied);
+    if (HasWildcards(r.parts.back())) return FailWith<DosHandle>(DosError::PathNotFound);
+    struct stat st {};
+    if (r.host.exists && stat(r.host.path.c_str(), &st) == 0 && (IsDirectory(st) || IsReadOnly(st)))
+        return FailWith<DosHandle>(DosError::AccessDenied);
+    // The file is emptied only once the sharing check has let the open through.
+    DosResult<int> fd = OpenShared(r.host.path, O_RDWR | O_CREAT, {ShareAccess::ReadWrite, ShareDeny::Compat});
+    if (!fd.ok()) return {-1, fd.error};
+    if (ftruncate(fd.value, 0) != 0) {
+        const DosError e = DosErrorFromErrno(errno);
+        close(fd.value);
+        return FailWith<DosHandle>(e);
+    }
+    SetExtendedAttributeBits(fd.value, attributes);
+    if ((attributes & attr::ReadOnly) != 0) SetReadOnly(r.host.path, true);
+    return AddHandle(fd.value, ShareAccess::ReadWrite);
+}
+
+DosResult<uint16_t> DosRead(DosHandle h, void* buffer, uint16_t count) {
+    OpenFile* f = HandleEntry(h);
+    if (f == nullptr) return FailWith<uint16_t>(DosError::InvalidHandle);
+    if (f->access == ShareAccess::Write) return FailWith<uint16_t>(DosError::AccessDenied);
+    auto* bytes = static_cast<char*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = read(f->fd, bytes + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            if (done > 0) break;
+            return FailWith<uint16_t>(DosErrorFromErrno(errno));
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+        if (f->fd <= 2) break;  // a terminal or pipe gives what it has
+    }
+    return {static_cast<uint16_t>(done), DosError::None};
+}
+
+// A write of 0 bytes writes nothing (DOS would cut the file at the position, which the
+// programs never ask for and which would lose data after an end-of-file mark).
+DosResult<uint16_t> DosWrite(DosHandle h, const void* buffer, uint16_t count) {
+    ++Files().writes;
+    OpenFile* f = HandleEntry(h);
+    if (f == nullptr) return FailWith<uint16_t>(DosError::InvalidHandle);
+    if (f->access == ShareAccess::Read) return FailWith<uint16_t>(DosError::AccessDenied);
+    const auto* bytes = static_cast<const char*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = write(f->fd, bytes + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)) break;  // full: short count
+        if (n < 0) {
+            if (done > 0) break;
+            return FailWith<uint16_t>(DosErrorFromErrno(errno));
+        }
+        done += static_cast<size_t>(n);
+    }
+    return {static_cast<uint16_t>(done), DosError::None};
+}
+
+DosResult<uint32_t> DosSeek(DosHandle h, int32_t offset, SeekOrigin origin) {
+    OpenFile* f = HandleEntry(h);
+    if (f == nullptr) return FailWith<uint32_t>(DosError::InvalidHandle);
+    const int whence = origin == SeekOrigin::Start ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
+    const off_t pos = lseek(f->fd, offset, whence);
+    if (pos < 0) return FailWith<uint32_t>(DosErrorFromErrno(errno));
+    return {static_cast<uint32_t>(pos), DosError::None};
+}
+
+DosError DosClose(DosHandle h) {
+    OpenFile* f = HandleEntry(h);
+    if (f == nullptr) return Fail(DosError::InvalidHandle);
+    const int fd = f->fd;
+    *f = OpenFile{};
+    if (fd > 2 && close(fd) != 0 && errno != EINTR) return FailErrno();
+    return DosError::None;
+}
+
+DosError DosDelete(std::string_view name) {
+    ExistingFile f = FindFile(name);
+    if (f.error != DosError::None) return Fail(f.error);
+    // DOS looks for the file among ordinary files: a hidden or system file is not found.
+    if ((ExtendedAttributeBits(f.path) & (attr::Hidden | attr::System)) != 0) return Fail(DosError::FileNotFound);
+    if (IsReadOnly(f.st)) return Fail(DosError::AccessDenied);
+    if (unlink(f.path.c_str()) != 0) return FailErrno();
+    return DosError::None;
+}
+
+namespace {
+
+struct RenamePair {
+    DosError error = DosError::None;
+    std::string from, to;
+    bool toExists = false;
+};
+
+RenamePair ResolveRename(std::string_view from, std::string_view to) {
+    RenamePair p;
+    Resolved a = Resolve(from);
+    Resolved b = Resolve(to);
+    if (a.error != DosError::None) p.error = a.error;
+    else if (a.parts.empty() || HasWildcards(a.parts.back()) || !a.host.exists) p.error = DosError::FileNotFound;
+    else if (b.error != DosError::None) p.error = b.error;
+    else if (b.parts.empty() || HasWildcards(b.parts.back())) p.error = DosError::PathNotFound;
+    else if (a.drive != b.drive) p.error = DosError::NotSameDevice;
+    p.from = a.host.path;
+    p.to = b.host.path;
+    p.toExists = b.host.exists;
+    struct stat st {};
+    if (p.error == DosError::None && stat(p.from.c_str(), &st) == 0 && !IsDirectory(st) && IsReadOnly(st))
+        p.error = DosError::AccessDenied;
+    return p;
+}
+
+}  // namespace
+
+DosError DosRename(std::string_view from, std::string_view to) {
+    RenamePair p = ResolveRename(from, to);
+    if (p.error != DosError::None) return Fail(p.error);
+    if (p.toExists) return Fail(DosError::AccessDenied);
+    if (renameat2(AT_FDCWD, p.from.c_str(), AT_FDCWD, p.to.c_str(), RENAME_NOREPLACE) == 0) return DosError::None;
+    if (errno != EINVAL && errno != ENOSYS) return FailErrno();
+    struct stat st {};
+    if (lstat(p.to.c_str(), &st) == 0) return Fail(DosError::AccessDenied);
+    return rename(p.from.c_str(), p.to.c_str()) == 0 ? DosError::None : FailErrno();
+}
+
+DosError DosReplace(std::string_view from, std::string_view to) {
+    RenamePair p = ResolveRename(from, to);
+    if (p.error != DosError::None) return Fail(p.error);
+    struct stat st {};
+    if (p.toExists && stat(p.to.c_str(), &st) == 0 && (IsDirectory(st) || IsReadOnly(st)))
+        return Fail(DosError::AccessDenied);
+    return rename(p.from.c_str(), p.to.c_str()) == 0 ? DosError::None : FailErrno();
+}
+
+DosError DosMakeDir(std::string_view name) {
+    Resolved r = Resolve(name);
+    if (r.error != DosError::None) return Fail(r.error);
+    if (r.parts.empty() || r.host.exists) return Fail(DosError::AccessDenied);
+    if (HasWildcards(r.parts.back())) return Fail(DosError::PathNotFound);
+    if (mkdir(r.host.path.c_str(), 0777) != 0) return FailErrno();
+    return DosError::None;
+}
+
+DosError DosChangeDir(std::string_view name) {
+    Resolved r = Resolve(name);
+    if (r.error != DosError::None) return Fail(r.error);
+    struct stat st {};
+    if (!r.host.exists || stat(r.host.path.c_str(), &st) != 0 || !IsDirectory(st))
+        return Fail(DosError::PathNotFound);
+    // Keep the host spelling of each component, as the lookup found it.
+    const std::string root = DriveRoot(r.drive);
+    const std::vector<std::string> parts = ParseDosPath(r.host.path.substr(root == "/" ? 0 : root.size())).parts;
+    SetDriveDirectory(r.drive, parts);
+    return DosError::None;
+}
+
+DosResult<uint8_t> DosGetAttributes(std::string_view name) {
+    Resolved r = Resolve(name);
+    if (r.error != DosError::None) return FailWith<uint8_t>(r.error);
+    if (r.parts.empty() || HasWildcards(r.parts.back()) || !r.host.exists)
+        return FailWith<uint8_t>(DosError::FileNotFound);
+    DosResult<uint8_t> a = HostAttributes(r.host.path);
+    if (!a.ok()) Fail(a.error);
+    return a;
+}
+
+DosError DosSetAttributes(std::string_view name, uint8_t attributes) {
+    if ((attributes & (attr::Directory | 0x08)) != 0) return Fail(DosError::AccessDenied);
+    Resolved r = Resolve(name);
+    if (r.error != DosError::None) return Fail(r.error);
+    if (r.parts.empty() || HasWildcards(r.parts.back()) || !r.host.exists) return Fail(DosError::FileNotFound);
+    if (DosError e = SetExtendedAttributeBits(r.host.path, attributes); e != DosError::None) return Fail(e);
+    if (DosError e = SetReadOnly(r.host.path, (attributes & attr::ReadOnly) != 0); e != DosError::None) return Fail(e);
+    return DosError::None;
+}
+
+DosResult<FindResult> DosFindFirst(std::string_view name, uint8_t attributeMask) {
+    Resolved r = Resolve(name);
+    if (r.error != DosError::None) return FailWith<FindResult>(r.error);
+    if (r.parts.empty()) return FailWith<FindResult>(DosError::NoMoreFiles);
+    std::vector<std::string> dirParts(r.parts.begin(), r.parts.end() - 1);
+    HostLookup dir = LookupHostPath(DriveRoot(r.drive), dirParts);
+    struct stat st {};
+    if (dir.error != DosError::None || !dir.exists || stat(dir.path.c_str(), &st) != 0 || !IsDirectory(st))
+        return FailWith<FindResult>(DosError::PathNotFound);
+    std::vector<DirEntry> found = ListMatching(dir.path, r.parts.back(), attributeMask);
+    if (found.empty()) return FailWith<FindResult>(DosError::NoMoreFiles);
+    const DirEntry& first = found.front();
+    return {{DosUpper(first.name), first.attributes, first.size}, DosError::None};
+}
+
+uint8_t DosGetDrive() { return static_cast<uint8_t>(CurrentDrive() - 'A'); }
+
+uint8_t DosSelectDrive(uint8_t drive) {
+    if (drive < 26) SelectCurrentDrive(static_cast<char>('A' + drive));
+    return 26;
+}
+
+DosResult<std::string> DosGetCurrentDir(uint8_t drive) {
+    const char letter = drive == 0 ? CurrentDrive() : static_cast<char>('A' + drive - 1);
+    if (drive > 26 || DriveRoot(letter).empty()) return FailWith<std::string>(DosError::InvalidDrive);
+    return {FormatDosPath(letter, DriveDirectory(letter)).substr(3), DosError::None};
+}
+
+std::string DosFullCurrentDir() { return FormatDosPath(CurrentDrive(), DriveDirectory(CurrentDrive())); }
+
+uint16_t DosVersion() { return Files().version != 0 ? Files().version : RealVersion; }
+void SetDosVersion(uint16_t version) { Files().version = version; }
+uint32_t DosWriteCount() { return Files().writes; }
+DosError DosExtendedError() { return Files().lastError; }
+
+// The exclusive lock is an flock on the file's directory, opened read-only: the directory
+// outlives deleting and re-creating the file, it needs no write access (fcntl write locks
+// would, and a directory cannot be opened for writing), and it does not touch the DOS
+// sharing markers on the file itself. Names in one directory share the lock; within this
+// process a second lock on the same directory is counted rather than taken again, which
+// would block on itself.
+namespace {
+
+struct DirLock {
+    int fd = -1;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    int count = 0;
+};
+
+std::vector<DirLock>& DirLocks() {
+    static std::vector<DirLock> locks;
+    return locks;
+}
+
+}  // namespace
+
+DosResult<LockToken> AcquireExclusiveLock(std::string_view name) {
+    Resolved r = Resolve(name);
+    if (r.error != DosError::None) return FailWith<LockToken>(r.error);
+    if (r.parts.empty()) return FailWith<LockToken>(DosError::FileNotFound);
+    const std::string dir = r.host.path.substr(0, r.host.path.rfind('/') + 1);
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return FailWith<LockToken>(DosError::PathNotFound);
+    struct stat st {};
+    fstat(fd, &st);
+    auto& locks = DirLocks();
+    for (size_t i = 0; i < locks.size(); ++i) {
+        if (locks[i].count > 0 && locks[i].dev == st.st_dev && locks[i].ino == st.st_ino) {
+            close(fd);
+            ++locks[i].count;
+            return {{static_cast<int>(i)}, DosError::None};
+        }
+    }
+    while (flock(fd, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        const DosError e = DosErrorFromErrno(errno);
+        close(fd);
+        return FailWith<LockToken>(e);
+    }
+    DirLock lock{fd, st.st_dev, st.st_ino, 1};
+    for (size_t i = 0; i < locks.size(); ++i) {
+        if (locks[i].count == 0) {
+            locks[i] = lock;
+            return {{static_cast<int>(i)}, DosError::None};
+        }
+    }
+    locks.push_back(lock);
+    return {{static_cast<int>(locks.size() - 1)}, DosError::None};
+}
+
+void ReleaseLock(LockToken token) {
+    auto& locks = DirLocks();
+    if (token.id < 0 || static_cast<size_t>(token.id) >= locks.size()) return;
+    DirLock& lock = locks[static_cast<size_t>(token.id)];
+    if (lock.count == 0 || --lock.count > 0) return;
+    close(lock.fd);
+    lock = DirLock{};
+}
+
+std::string HostPathOf(std::string_view dosName) {
+    Resolved r = Resolve(dosName);
+    if (r.error == DosError::InvalidDrive) return {};
+    if (r.error == DosError::None) return r.host.path;
+    std::string path = DriveRoot(r.drive);
+    for (const std::string& p : r.parts) path = JoinHost(path, p);
+    return path;
+}
+
+std::string DosPathOf(std::string_view hostPath) {
+    std::string absolute(hostPath);
+    if (absolute.empty() || absolute[0] != '/') {
+        char buffer[PATH_MAX];
+        if (getcwd(buffer, sizeof buffer) != nullptr) absolute = JoinHost(buffer, hostPath);
+    }
+    DosLocation at = LocateHostPath(CurrentDriveRoots(), absolute);
+    if (at.drive == 0) return {};
+    return FormatDosPath(at.drive, at.parts);
+}
+
+}  // namespace platform

@@ -1,0 +1,84 @@
+#include "platform/dos_path.h"
+
+namespace platform {
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool MatchFrom(std::string_view p, std::string_view n) {
+    while (!p.empty()) {
+        if (p[0] == '*') {
+            p.remove_prefix(1);
+            for (size_t skip = 0; skip <= n.size(); ++skip)
+                if (MatchFrom(p, n.substr(skip))) return true;
+            return false;
+        }
+        if (n.empty()) return false;
+        if (p[0] != '?' && UpperAscii(p[0]) != UpperAscii(n[0])) return false;
+        p.remove_prefix(1);
+        n.remove_prefix(1);
+    }
+    return n.empty();
+}
+
+}  // namespace
+
+DosPath ParseDosPath(std::string_view name) {
+    DosPath path;
+    if (name.size() >= 2 && name[1] == ':') {
+        char letter = UpperAscii(name[0]);
+        if (letter >= 'A' && letter <= 'Z')
+            path.drive = letter;
+        else
+            path.badDrive = true;
+        name.remove_prefix(2);
+    }
+    if (!name.empty() && IsSeparator(name[0])) path.absolute = true;
+    std::string part;
+    for (char c : name) {
+        if (IsSeparator(c)) {
+            if (!part.empty()) path.parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) path.parts.push_back(part);
+    return path;
+}
+
+std::vector<std::string> ApplyDosPath(const std::vector<std::string>& base, const DosPath& path) {
+    std::vector<std::string> result;
+    if (!path.absolute) result = base;
+    for (const std::string& part : path.parts) {
+        if (part == ".") continue;
+        if (part == "..") {
+            if (!result.empty()) result.pop_back();
+            continue;
+        }
+        result.push_back(part);
+    }
+    return result;
+}
+
+std::string DosUpper(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) c = UpperAscii(c);
+    return upper;
+}
+
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+    if (MatchFrom(pattern, name)) return true;
+    // DOS pads a name without extension with an empty one: "X" matches "X.*" and "*.*".
+    if (name.find('.') == std::string_view::npos && pattern.size() >= 2 &&
+        pattern.substr(pattern.size() - 2) == ".*")
+        return MatchFrom(pattern.substr(0, pattern.size() - 2), name);
+    return false;
+}
+
+bool HasWildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+// Drive letters over host directories, the current drive and each drive's current directory.
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Host directory of each drive letter (index 0 = A); empty when the letter maps to nothing.
+using DriveRoots = std::array<std::string, 26>;
+
+// VOSK_DRIVE_<letter>=<host dir> for each letter; with none set, C: is the host root.
+DriveRoots DriveRootsFromEnvironment();
+
+struct DosLocation {
+    char drive = 0;  // 0 when no drive holds the host path
+    std::vector<std::string> parts;  // components below the drive's root, host spelling
+};
+// The drive whose root is the longest prefix of `hostPath` (whole components; the lowest
+// letter among equal roots), and the rest of the path. `hostPath` must be absolute.
+DosLocation LocateHostPath(const DriveRoots& roots, std::string_view hostPath);
+
+// "C:\DIR\SUB" in upper case ("C:\" for the root).
+std::string FormatDosPath(char drive, const std::vector<std::string>& parts);
+
+// The layer's drive state, set up at first use from the environment and the working directory.
+std::string DriveRoot(char drive);
+DriveRoots CurrentDriveRoots();
+char CurrentDrive();
+bool SelectCurrentDrive(char drive);  // false when the letter maps to nothing
+std::vector<std::string> DriveDirectory(char drive);
+// Also moves the process's working directory when `drive` is the current drive, so that
+// programs started later begin in the DOS current directory.
+void SetDriveDirectory(char drive, std::vector<std::string> parts);
+// For tests: forget the state; the next use reads the environment and working directory again.
+void ResetDrives();
+
+}  // namespace platform

@@ -1,0 +1,116 @@
+#include "platform/process.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/dos_errno.h"
+#include "platform/dos_files.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+struct ProcessState {
+    std::vector<std::string> args;  // argv[1..]
+};
+
+ProcessState& Process() {
+    static ProcessState state;
+    return state;
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+DosError SpawnError(int e) {
+    if (e == ENOMEM || e == EAGAIN) return DosError::NotEnoughMemory;
+    if (e == ENOENT) return DosError::FileNotFound;
+    return DosErrorFromErrno(e);
+}
+
+}  // namespace
+
+void StartProcess(int argc, char** argv) {
+    ProcessState& p = Process();
+    p.args.clear();
+    for (int i = 1; i < argc; ++i) p.args.emplace_back(argv[i]);
+    // Past a file-size limit a write comes back short, as on a full DOS disk, instead of
+    // the signal ending the program.
+    signal(SIGXFSZ, SIG_IGN);
+}
+
+std::string CommandTail() {
+    std::string tail;
+    for (const std::string& a : Process().args) {
+        if (!tail.empty() || &a != &Process().args.front()) tail += ' ';
+        tail += a;
+    }
+    return tail;
+}
+
+std::string ProgramPath() {
+    char buffer[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return {};
+    return DosPathOf(std::string_view(buffer, static_cast<size_t>(n)));
+}
+
+std::vector<std::string> Environment() {
+    std::vector<std::string> entries;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) entries.emplace_back(*e);
+    return entries;
+}
+
+DosResult<int> RunProgram(std::string_view program, std::string_view commandTail) {
+    const size_t cr = commandTail.find('\r');
+    if (cr != std::string_view::npos) commandTail = commandTail.substr(0, cr);
+    const std::string path = HostPathOf(program);
+    if (path.empty()) return {0, DosError::InvalidDrive};
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return {0, errno == ENOTDIR ? DosError::PathNotFound : DosError::FileNotFound};
+    if (S_ISDIR(st.st_mode) || access(path.c_str(), X_OK) != 0) return {0, DosError::AccessDenied};
+
+    std::string name(program);
+    std::string tail(commandTail);
+    std::vector<char*> argv{name.data()};
+    if (!tail.empty()) argv.push_back(tail.data());
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (rc != 0) return {0, SpawnError(rc)};
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return {0, DosError::GeneralFailure};
+    }
+    if (WIFEXITED(status)) return {WEXITSTATUS(status), DosError::None};
+    return {128 + WTERMSIG(status), DosError::None};
+}
+
+void ExitProgram(int code) {
+    std::fflush(nullptr);
+    std::exit(code);
+}
+
+void WriteStdout(std::string_view bytes) {
+    std::fflush(stdout);
+    WriteAll(STDOUT_FILENO, bytes);
+}
+
+}  // namespace platform
