@@ -114,8 +114,9 @@ int PeekByte(TextFile& file) {
 }
 
 // Reads up to the line end and takes it; what does not fit the string is dropped.
-PString TakeLine(TextFile& file) {
-    PString line;
+template <class Line>
+Line TakeLine(TextFile& file) {
+    Line line;
     for (int c = PeekByte(file); c >= 0; c = PeekByte(file)) {
         ++file.bufferPos;
         if (c == '\n') break;
@@ -171,11 +172,16 @@ void OpenAppend(TextFile& file) { Open(file, TextMode::Append); }
 
 PString ReadLine(TextFile& file) {
     if (!ReadyFor(file, TextMode::Input, iocode::NotOpenForInput)) return PString();
-    return TakeLine(file);
+    return TakeLine<PString>(file);
+}
+
+std::string ReadLongLine(TextFile& file) {
+    if (!ReadyFor(file, TextMode::Input, iocode::NotOpenForInput)) return std::string();
+    return TakeLine<std::string>(file);
 }
 
 void SkipLine(TextFile& file) {
-    if (ReadyFor(file, TextMode::Input, iocode::NotOpenForInput)) TakeLine(file);
+    if (ReadyFor(file, TextMode::Input, iocode::NotOpenForInput)) TakeLine<PString>(file);
 }
 
 int32_t ReadInteger(TextFile& file) {

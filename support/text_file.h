@@ -10,6 +10,7 @@
 // and return empty results, so the first failure is the one that is reported.
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "platform/dos_files.h"
 #include "support/pstring.h"
@@ -62,6 +63,8 @@ void OpenAppend(TextFile& file);
 // One line up to its line end (CR LF, or a lone CR or LF); at most 255 characters are kept
 // and the rest of the line is skipped.
 PString ReadLine(TextFile& file);
+// The same, but the whole line is kept, however long: for copying lines unchanged.
+std::string ReadLongLine(TextFile& file);
 // Skips the rest of the current line and its line end.
 void SkipLine(TextFile& file);
 // A decimal integer after blanks and line ends; 0 when the data ends first, code 106 when
