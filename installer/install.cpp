@@ -1,0 +1,136 @@
+#include "installer/install.h"
+
+#include "console/color_engine.h"
+#include "console/editors.h"
+#include "console/pause_cursor.h"
+#include "installer/host_dir_prompt.h"
+#include "installer/planet_roster.h"
+#include "support/file_utils.h"
+#include "support/format.h"
+#include "support/io_status.h"
+#include "support/text_file.h"
+
+namespace installer {
+namespace {
+
+constexpr int PlanetFieldLength = 2;
+constexpr int MaxModulesBeforeFull = 7;
+
+const PlanetEntry& CurrentEntry(const InstallerState& state) {
+    return (*state.PlanetTable)[static_cast<std::size_t>(state.CurrentPlanet)];
+}
+
+void AskInstallQuestion(InstallerState& state) {
+    const PlanetEntry& entry = CurrentEntry(state);
+    console::WriteColorLn("`\\  `9Install to planet #`%" + support::GroupDigits(state.CurrentPlanet) +
+                          "`9?  (`!" + entry.Name + "`9)");
+    if (entry.Deleted != 0) {
+        console::WriteColorLn("`\\  `bWARNING: `9This planet is currently deleted, no one will be able to use");
+        console::WriteColorLn("  the IGM!  You better choose (`!D`9)ifferent planet.");
+    }
+    console::WriteColorLn("`\\  `9(`!Y`9)es!`\\  (`!D`9)ifferent Planet!`\\  (`!N`9)evermind");
+    console::WriteColor("`\\  `9Your choice.  [`!Y`9] `%: ");
+    console::ChooseKey(state.MenuKey, "YDN");
+    console::WriteColorLn("");
+}
+
+// Reads the existing slot file: the number of its lines, or -1 after the message when the
+// module is already there.
+int CountSlotLines(const support::PString& name) {
+    support::TextFile file;
+    support::AssignText(file, name);
+    support::OpenRead(file);
+    support::AutoCheckIo("AddSlotLine.Open");
+    // Every line counts, blank ones too, and an empty file counts as one line.
+    int lines = 0;
+    for (;;) {
+        ++lines;
+        support::PString line = support::ReadLine(file);
+        support::AutoCheckIo("AddSlotLine.Read");
+        if (line.contains(ModuleTitle)) {
+            console::WriteColorLn("`\\  `bERROR`%: An IGM with this name is already installed on this planet.`\\");
+            support::CloseText(file);
+            support::AutoCheckIo("AddSlotLine.Close");
+            console::PauseMore();
+            return -1;
+        }
+        bool atEnd = support::AtEnd(file);
+        support::AutoCheckIo("AddSlotLine.End");
+        if (atEnd) break;
+    }
+    support::CloseText(file);
+    support::AutoCheckIo("AddSlotLine.Close");
+    return lines;
+}
+
+void ReportInstalled(const InstallerState& state) {
+    console::WriteColorLn("`\\  `%WORLD INSTALLED.");
+    console::WriteColorLn("`\\  `9To try this IGM, play Zentari: ORVX and go to planet #`%" +
+                          support::GroupDigits(state.CurrentPlanet) + "`9.`\\  You should see a new option.`\\");
+    console::PauseMore();
+}
+
+}  // namespace
+
+support::PString ModuleLine(const InstallerState& state) {
+    return support::PString(ModuleTitle) + "|" + state.ModuleDir + "VOSKPREP.EXE" + " *";
+}
+
+support::PString SlotFileName(const InstallerState& state, const char* extension) {
+    return state.HostDir + "MAIL\\IGM" + support::NumToText(state.CurrentPlanet) + extension;
+}
+
+void AskPlanet(InstallerState& state) {
+    console::WriteColor("`\\  `9Which planet `!#`9 my friend? (`!1 to " + support::GroupDigits(state.PlanetCount) +
+                        ", 0 to abort`9) : `%");
+    int32_t chosen = console::EditNumber(0, 0, PlanetFieldLength, 1, 15, state.CurrentPlanet);
+    state.CurrentPlanet = static_cast<int8_t>(support::Clamp(chosen, 0, state.PlanetCount));
+    console::WriteColorLn("");
+}
+
+SlotResult AddSlotLine(InstallerState& state) {
+    ReadPlanetRecord(state, state.CurrentPlanet);
+    int flags = CountSlotFlags(*state.RecordBuffer);
+    support::PString slotFile = SlotFileName(state, ".DAT");
+    if (support::FileExists(slotFile)) {
+        int lines = CountSlotLines(slotFile);
+        if (lines < 0) return SlotResult::AlreadyThere;
+        if (flags + lines > MaxModulesBeforeFull) {
+            console::WriteColorLn("`\\  `4One small problem.  `9You already have eight IGM's on");
+            console::WriteColorLn("  this planet.  You'll have to pick another.`\\");
+            console::PauseMore();
+            return SlotResult::Full;
+        }
+    }
+    support::AppendLine(ModuleLine(state), slotFile);
+    return SlotResult::Added;
+}
+
+void OfferKnownPlanet(InstallerState& state) {
+    if (state.CurrentPlanet < 1) state.CurrentPlanet = 1;
+    if (state.CurrentPlanet > state.PlanetCount) state.CurrentPlanet = static_cast<int8_t>(state.PlanetCount);
+}
+
+void InstallModule(InstallerState& state) {
+    if (!AskHostDir(state)) return;
+    LoadPlanetTable(state);
+    OfferKnownPlanet(state);
+    for (;;) {
+        AskInstallQuestion(state);
+        if (state.MenuKey == 'N') return;
+        if (state.MenuKey == 'Y') {
+            SlotResult result = AddSlotLine(state);
+            if (result == SlotResult::AlreadyThere) return;
+            if (result == SlotResult::Added) break;
+        }
+        // D, or a full planet: choose another.
+        AskPlanet(state);
+        if (state.CurrentPlanet == 0) return;
+    }
+    // A failed append stops the program here, before VOSK.DAT is touched.
+    support::AutoCheckIo("InstallModule.Append");
+    SaveSettings(state);
+    ReportInstalled(state);
+}
+
+}  // namespace installer

@@ -1,0 +1,115 @@
+#include "installer/planet_roster.h"
+
+#include <algorithm>
+
+#include "console/color_engine.h"
+#include "platform/clock.h"
+#include "platform/process.h"
+#include "support/check_io.h"
+#include "support/io_status.h"
+#include "support/record_file.h"
+#include "support/shared_access.h"
+#include "support/text_file.h"
+
+namespace installer {
+namespace {
+
+constexpr char RosterFileName[] = "ZENTARI.DAT";
+constexpr int32_t RetryWindow = 300;  // hundredths of a second
+constexpr uint32_t BusyWait = 500;    // milliseconds between attempts on a held roster
+constexpr int16_t BusyLimit = 10;     // seconds
+
+int16_t CountedPlanets(support::RecordFile& file) {
+    return static_cast<int16_t>(std::min<int32_t>(support::RecordCount(file), MaxPlanets));
+}
+
+// One record operation, repeated until it succeeds or CheckIo gives up on it.
+template <class Step>
+void Guarded(const char* what, Step step) {
+    support::CheckIo(0, 0, "");
+    do {
+        step();
+    } while (!support::CheckIo(RetryWindow, support::TakeIoStatus(), what));
+}
+
+// Repeats `step` while it fails with access denied, waiting between attempts, until the
+// time limit; returns the last status.
+template <class Step>
+int32_t WhileBusy(Step step) {
+    double start = support::StartTimer();
+    for (;;) {
+        step();
+        int32_t code = support::TakeIoStatus();
+        if (code != platform::Code(platform::DosError::AccessDenied)) return code;
+        platform::Delay(BusyWait);
+        if (support::TimedOut(start, BusyLimit)) return code;
+    }
+}
+
+[[noreturn]] void Halt(const char* message, const char* halting) {
+    console::WriteColorLn(message);
+    console::WriteColorLn(halting);
+    platform::ExitProgram(0);
+}
+
+}  // namespace
+
+support::PString PlanetName(const PlanetRecord& record) {
+    std::size_t length = std::min<std::size_t>(record[NameOffset], NameChars);
+    return std::string_view(reinterpret_cast<const char*>(record.data() + NameOffset + 1), length);
+}
+
+int CountSlotFlags(const PlanetRecord& record) {
+    auto flags = record.begin() + SlotFlagsOffset;
+    return static_cast<int>(std::count_if(flags, flags + SlotFlagCount, [](uint8_t f) { return f != 0; }));
+}
+
+void LoadPlanetTable(InstallerState& state) {
+    support::SetShareMode(support::ReadDenyNone);
+    support::RecordFile file;
+    support::AssignRecords(file, state.HostDir + RosterFileName, PlanetRecordSize);
+    Guarded("RESETTING ZENTARI.DAT", [&] { support::OpenRecords(file); });
+    state.PlanetCount = CountedPlanets(file);
+    support::AutoCheckIo("LoadPlanetTable.Size");
+    // The first record is read before the end test, so an empty roster still gets a read.
+    for (int i = 1;; ++i) {
+        Guarded("SEEKING ZENTARI.DAT", [&] { support::SeekRecord(file, i - 1); });
+        Guarded("READING ZENTARI.DAT", [&] { support::ReadRecord(file, state.LoadBuffer->data()); });
+        PlanetEntry& entry = (*state.PlanetTable)[static_cast<std::size_t>(i)];
+        entry.Name = PlanetName(*state.LoadBuffer);
+        entry.Deleted = (*state.LoadBuffer)[DeletedOffset];
+        bool atEnd = support::AtEndOfRecords(file);
+        support::AutoCheckIo("LoadPlanetTable.End");
+        if (atEnd || i == MaxPlanets) break;
+    }
+    support::CloseRecords(file);  // a failed close is left pending
+}
+
+void ReadPlanetRecord(InstallerState& state, int planet) {
+    support::SetShareMode(support::ReadDenyWrite);
+    support::RecordFile file;
+    support::AssignRecords(file, state.HostDir + RosterFileName, PlanetRecordSize);
+    int32_t code = WhileBusy([&] { support::OpenRecords(file); });
+    if (code != 0 && code != platform::Code(platform::DosError::AccessDenied))
+        Halt("Zentari.dat not found!  Re unzip ZENT200.ZIP!  This file is in it.", "Halting!");
+    // Still refused: the file is not open, and the size query stops the program with 103.
+    int32_t records = support::RecordCount(file);
+    support::AutoCheckIo("ReadPlanetRecord.Size");
+    state.PlanetCount = static_cast<int16_t>(std::min<int32_t>(records, MaxPlanets));
+    if (planet >= 1) {
+        support::SeekRecord(file, std::min(planet, records + 1) - 1);
+        support::AutoCheckIo("ReadPlanetRecord.Seek");
+        code = WhileBusy([&] { support::ReadRecord(file, state.RecordBuffer->data()); });
+    } else {
+        code = support::iocode::ReadError;  // there is no record before the first
+    }
+    if (code != 0) {
+        support::CloseRecords(file);
+        support::TakeIoStatus();
+        Halt("An error occurred reading Zentar.dat!", "Halting!!!");
+    }
+    support::CloseRecords(file);
+    support::AutoCheckIo("ReadPlanetRecord.Close");
+}
+
+}  // namespace installer
