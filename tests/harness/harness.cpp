@@ -1,0 +1,233 @@
+#include "tests/harness/harness.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace harness {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string MakeTempDir(const char* prefix) {
+    std::string pattern = std::string("/tmp/") + prefix + "XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::vector<std::string> BuildEnvironment(const RunOptions& options, const std::string& workDir) {
+    std::vector<std::pair<std::string, std::string>> extra = options.env;
+    extra.emplace_back("VOSK_SCREEN_CAPTURE", workDir + "/screen.cap");
+    if (options.keyScript) extra.emplace_back("VOSK_KEY_SCRIPT", workDir + "/keys.txt");
+    auto dropped = [&](const std::string& name) {
+        if (std::find(options.unsetEnv.begin(), options.unsetEnv.end(), name) != options.unsetEnv.end()) return true;
+        return std::any_of(extra.begin(), extra.end(), [&](const auto& kv) { return kv.first == name; });
+    };
+    std::vector<std::string> result;
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string entry = *e;
+        if (!dropped(entry.substr(0, entry.find('=')))) result.push_back(entry);
+    }
+    for (const auto& [name, value] : extra) result.push_back(name + "=" + value);
+    return result;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> result;
+    for (auto& s : strings) result.push_back(s.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+// Runs in the child between fork and exec: async-signal-safe calls only.
+[[noreturn]] void ExecChild(const RunOptions& options, const char* dir, const char* outPath,
+                            const char* errPath, char** argv, char** envp) {
+    setsid();
+    if (*dir != '\0' && chdir(dir) != 0) _exit(126);
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(outPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open(errPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (options.ignoreSigxfsz) signal(SIGXFSZ, SIG_IGN);
+    if (options.fileSizeLimit) {
+        rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    execve(argv[0], argv, envp);
+    _exit(127);
+}
+
+}  // namespace
+
+TempDir::TempDir() : path_(MakeTempDir("vosk-")) {}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!f) throw std::runtime_error("cannot write " + path);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> FileNames(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool SetDosAttrib(const std::string& path, uint8_t attributes) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%x", attributes);
+    return setxattr(path.c_str(), "user.DOSATTRIB", text, std::strlen(text), 0) == 0;
+}
+
+void SetReadOnly(const std::string& path, bool readOnly) {
+    fs::permissions(path, fs::perms::owner_write, readOnly ? fs::perm_options::remove : fs::perm_options::add);
+}
+
+std::string Program(const std::string& name) { return std::string(VOSK_BIN_DIR) + "/" + name; }
+
+std::string Screen::row(int n) const {
+    if (n < 1 || n > static_cast<int>(rows.size())) return {};
+    return rows[n - 1];
+}
+
+std::string Screen::text(int n) const {
+    std::string r = row(n);
+    r.erase(r.find_last_not_of(' ') + 1);
+    return r;
+}
+
+uint8_t Screen::attr(int column, int row) const {
+    if (row < 1 || row > static_cast<int>(attributes.size())) return 0;
+    const auto& line = attributes[row - 1];
+    if (column < 1 || column > static_cast<int>(line.size())) return 0;
+    return line[column - 1];
+}
+
+bool Screen::blank() const {
+    return std::all_of(rows.begin(), rows.end(),
+                       [](const std::string& r) { return r.find_first_not_of(' ') == std::string::npos; });
+}
+
+// Rows are read by length, not by line, since a cell may hold any byte.
+Screen ParseScreen(const std::string& capture) {
+    Screen screen;
+    constexpr size_t RowBytes = 81;
+    if (capture.size() < 25 * RowBytes) return screen;
+    for (size_t i = 0; i < 25; ++i) screen.rows.push_back(capture.substr(i * RowBytes, 80));
+    std::istringstream in(capture.substr(25 * RowBytes));
+    std::string line;
+    char shape[16] = {};
+    if (!std::getline(in, line) ||
+        std::sscanf(line.c_str(), "cursor %d %d %15s", &screen.cursorColumn, &screen.cursorRow, shape) != 3) {
+        return screen;
+    }
+    screen.cursorShape = shape;
+    while (std::getline(in, line)) {
+        std::vector<uint8_t> attrs;
+        for (size_t i = 0; i + 1 < line.size(); i += 2) {
+            attrs.push_back(static_cast<uint8_t>(std::stoi(line.substr(i, 2), nullptr, 16)));
+        }
+        screen.attributes.push_back(attrs);
+    }
+    screen.present = screen.attributes.size() == 25;
+    return screen;
+}
+
+Running Start(const std::string& program, const RunOptions& options) {
+    Running running;
+    running.workDir = MakeTempDir("vosk-run-");
+    running.deadlineMs = NowMs() + options.timeoutMs;
+    if (options.keyScript) WriteFile(running.workDir + "/keys.txt", *options.keyScript);
+
+    std::vector<std::string> argStrings{program};
+    argStrings.insert(argStrings.end(), options.args.begin(), options.args.end());
+    std::vector<std::string> envStrings = BuildEnvironment(options, running.workDir);
+    std::vector<char*> argv = Pointers(argStrings);
+    std::vector<char*> envp = Pointers(envStrings);
+    std::string outPath = running.workDir + "/stdout";
+    std::string errPath = running.workDir + "/stderr";
+
+    running.pid = fork();
+    if (running.pid < 0) throw std::runtime_error("fork failed");
+    if (running.pid == 0) {
+        ExecChild(options, options.dir.c_str(), outPath.c_str(), errPath.c_str(), argv.data(), envp.data());
+    }
+    return running;
+}
+
+RunResult Wait(Running& running) {
+    RunResult result;
+    int status = 0;
+    for (;;) {
+        pid_t done = waitpid(running.pid, &status, WNOHANG);
+        if (done == running.pid) break;
+        if (NowMs() > running.deadlineMs) {
+            kill(-running.pid, SIGKILL);
+            kill(running.pid, SIGKILL);
+            waitpid(running.pid, &status, 0);
+            result.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (WIFEXITED(status) && !result.timedOut) result.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    result.out = ReadFile(running.workDir + "/stdout");
+    result.err = ReadFile(running.workDir + "/stderr");
+    std::string capturePath = running.workDir + "/screen.cap";
+    if (FileExists(capturePath)) result.screen = ParseScreen(ReadFile(capturePath));
+    std::error_code ignored;
+    fs::remove_all(running.workDir, ignored);
+    running.pid = -1;
+    return result;
+}
+
+RunResult Run(const std::string& program, const RunOptions& options) {
+    Running running = Start(program, options);
+    return Wait(running);
+}
+
+}  // namespace harness

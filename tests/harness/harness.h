@@ -1,0 +1,84 @@
+#pragma once
+// Whole-program test harness: fresh temporary directories, file bytes, and running a built
+// program in its own session (no controlling terminal) with a screen capture.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace harness {
+
+// A fresh directory under /tmp, removed with everything in it when the value goes away.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);  // empty when missing; see FileExists
+bool FileExists(const std::string& path);
+std::vector<std::string> FileNames(const std::string& dir);  // sorted, without . and ..
+// Sets the hidden/system attributes the way file servers store them (user.DOSATTRIB, "0x2").
+bool SetDosAttrib(const std::string& path, uint8_t attributes);
+// Clears or sets the owner's write bit (the DOS read-only attribute).
+void SetReadOnly(const std::string& path, bool readOnly);
+
+// The built program `name` (e.g. "VOSKPREP.EXE") in the build's bin directory.
+std::string Program(const std::string& name);
+
+// The text screen as the platform layer writes it when a program ends.
+struct Screen {
+    bool present = false;
+    std::vector<std::string> rows;  // 25 rows of 80 CP437 bytes
+    int cursorColumn = 0;
+    int cursorRow = 0;
+    std::string cursorShape;
+    std::vector<std::vector<uint8_t>> attributes;  // [row-1][column-1]
+
+    std::string row(int n) const;           // row n (1-25), all 80 bytes
+    std::string text(int n) const;          // row n without trailing blanks
+    uint8_t attr(int column, int row) const;
+    bool blank() const;                     // every row only blanks
+};
+Screen ParseScreen(const std::string& capture);
+
+struct RunOptions {
+    std::string dir;                         // working directory; empty: the test's own
+    std::vector<std::string> args;           // argv[1..]
+    std::vector<std::pair<std::string, std::string>> env;  // added or replaced
+    std::vector<std::string> unsetEnv;       // names taken out of the inherited environment
+    std::optional<std::string> keyScript;    // contents of the key script
+    std::optional<uint64_t> fileSizeLimit;   // RLIMIT_FSIZE in bytes
+    bool ignoreSigxfsz = false;
+    int timeoutMs = 30000;
+};
+
+struct RunResult {
+    int exitCode = -1;     // -1 when killed by a signal or timed out
+    int signal = 0;
+    bool timedOut = false;
+    std::string out;
+    std::string err;
+    Screen screen;
+};
+
+// A started program; Wait collects it. Several may run at once.
+struct Running {
+    int pid = -1;
+    std::string workDir;  // private: capture, key script, output files
+    int64_t deadlineMs = 0;  // steady clock
+};
+Running Start(const std::string& program, const RunOptions& options);
+RunResult Wait(Running& running);
+RunResult Run(const std::string& program, const RunOptions& options);
+
+}  // namespace harness
