@@ -1,0 +1,50 @@
+#pragma once
+// Reads comma/line separated fields from a drop file or the played-today list, block by
+// block through a DOS handle, so a list of any length is streamed and never held whole.
+//
+// One read takes one field: leading blanks are passed over; a field in double quotes runs
+// to the closing quote (then blanks, tabs and line feeds are passed over up to a comma or a
+// line end, which is consumed); any other field runs to a comma or carriage return, with
+// tabs and line feeds dropped from it. A byte 26 ends the data, like the physical end.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/dos_error.h"
+#include "platform/dos_files.h"
+
+namespace gate {
+
+constexpr uint8_t EndOfDataByte = 26;
+
+struct FieldReader {
+    explicit FieldReader(platform::DosHandle file) : handle(file) {}
+    // Reads from bytes held in memory (the caller keeps them alive).
+    explicit FieldReader(std::string_view bytes) : window(bytes), exhausted(true) {}
+    FieldReader(const FieldReader&) = delete;
+    FieldReader& operator=(const FieldReader&) = delete;
+
+    platform::DosHandle handle = -1;
+    std::string_view window;  // bytes not yet taken
+    bool exhausted = false;   // nothing more to read from the handle
+    platform::DosError error = platform::DosError::None;  // a failed read, which also ends the data
+    std::array<char, 32768> buffer{};
+    uint16_t blockSize = static_cast<uint16_t>(buffer.size());  // bytes asked of each DOS read
+};
+
+enum class FieldOutcome : uint8_t {
+    Read,     // a field was taken
+    NoField,  // no byte before the field, or a byte 26
+    Failed,   // the file could not be read (reader.error)
+};
+
+FieldOutcome ReadField(FieldReader& reader, std::string& field);
+FieldOutcome SkipField(FieldReader& reader);
+// Takes one field and tells whether it has exactly the bytes of `expected`, without keeping it.
+FieldOutcome MatchField(FieldReader& reader, std::string_view expected, bool& matches);
+
+// True when no byte remains or the next byte is 26 (also after a failed read).
+bool AtEndOfData(FieldReader& reader);
+
+}  // namespace gate

@@ -1,0 +1,120 @@
+#include "gate/field_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace gate {
+namespace {
+
+using namespace std::string_literals;
+
+struct FieldCase {
+    const char* name;
+    std::string input;
+    std::vector<std::string> fields;  // every field read before the data runs out
+};
+
+// Reads fields until the reader reports that no field is left.
+std::vector<std::string> ReadAll(FieldReader& reader) {
+    std::vector<std::string> fields;
+    std::string field;
+    while (ReadField(reader, field) == FieldOutcome::Read) fields.push_back(field);
+    return fields;
+}
+
+const std::vector<FieldCase> FieldCases = {
+    {"LinesEndedByCrLf", "a\r\nb\r\n", {"a", "b"}},
+    {"LeadingBlanksDroppedTrailingKept", "   ab  \r\n", {"ab  "}},
+    {"TabsAndLineFeedsDroppedInside", "a\tb\nc\r\n", {"abc"}},
+    {"TabIsNotPassedOverLikeABlank", "\t a\r\n", {" a"}},
+    {"LineFeedOnlyLinesAreOneField", "a\nb\nc\n", {"abc"}},
+    {"CommasSplitALine", "a,b,,c\r\n", {"a", "b", "", "c"}},
+    {"CrWithoutLineFeed", "a\rb\r\n", {"a", "b"}},
+    {"OnlyOneLineFeedTakenAfterCr", "a\r\n\nb\r\n", {"a", "b"}},
+    {"CrCrLfGivesAnEmptyField", "a\r\r\nb", {"a", "", "b"}},
+    {"EmptyLine", "\r\n", {""}},
+    {"OtherControlBytesKept", "a\x01\0b\x7f\r\n"s, {"a\x01\0b\x7f"s}},
+    {"QuoteInsidePlainFieldKept", "a\"b\r\n", {"a\"b"}},
+    {"QuotedKeepsCommasTabsAndLineEnds", "\"a,\tb\r\nc\"\r\nx\r\n", {"a,\tb\r\nc", "x"}},
+    {"AfterQuoteBlanksTabsLineFeedsThenComma", "\"a\" \t\n ,b\r\n", {"a", "b"}},
+    {"AfterQuoteOtherByteLeftForNextRead", "\"a\"b,c", {"a", "b", "c"}},
+    {"AfterQuoteCrTakesOneLineFeed", "\"a\"\r\n\nb", {"a", "b"}},
+    {"UnclosedQuoteRunsToEnd", "\"ab,c", {"ab,c"}},
+    {"EmptyQuoted", "\"\"\r\n", {""}},
+    {"CtrlZEndsPlainField", "ab\x1a" "cd\r\n", {"ab"}},
+    {"CtrlZEndsQuotedField", "\"ab\x1a" "cd\"", {"ab"}},
+    {"CtrlZAfterLineEnd", "a\r\n\x1a" "b\r\n", {"a"}},
+    {"BlanksThenEnd", "a\r\n   ", {"a"}},
+    {"BlanksThenCtrlZ", "a\r\n  \x1a", {"a"}},
+    {"TrailingComma", "a,", {"a"}},
+    {"Empty", "", {}},
+    {"ResetList", "Credit text 1996\r\n\r\n", {"Credit text 1996", ""}},
+    {"FieldLongerThan255", std::string(300, 'x') + "\r\ny", {std::string(300, 'x'), "y"}},
+};
+
+class FieldRules : public testing::TestWithParam<FieldCase> {};
+
+TEST_P(FieldRules, ReadsTheFields) {
+    FieldReader reader(GetParam().input);
+    EXPECT_EQ(ReadAll(reader), GetParam().fields);
+    EXPECT_EQ(reader.error, platform::DosError::None);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FieldRules, testing::ValuesIn(FieldCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(FieldRules, NoFieldLeavesCtrlZUnread) {
+    FieldReader reader("a\x1a"s);
+    std::string field;
+    EXPECT_EQ(ReadField(reader, field), FieldOutcome::Read);
+    EXPECT_TRUE(AtEndOfData(reader));
+    EXPECT_EQ(ReadField(reader, field), FieldOutcome::NoField);
+    EXPECT_EQ(reader.window, "\x1a");
+}
+
+TEST(FieldRules, EndTestDoesNotPassOverBlanks) {
+    FieldReader reader(" \r\n");
+    EXPECT_FALSE(AtEndOfData(reader));
+    FieldReader blanks("  ");
+    EXPECT_FALSE(AtEndOfData(blanks));
+    EXPECT_EQ(SkipField(blanks), FieldOutcome::NoField);
+    EXPECT_TRUE(AtEndOfData(blanks));
+}
+
+struct MatchCase {
+    const char* name;
+    std::string input;
+    std::string expected;
+    bool matches;
+};
+
+const std::vector<MatchCase> MatchCases = {
+    {"SameBytes", "Kira Vos\r\n", "Kira Vos", true},
+    {"CaseCounts", "Kira vos\r\n", "Kira Vos", false},
+    {"EntryIsPrefix", "Kira\r\n", "Kira Vos", false},
+    {"EntryIsLonger", "Kira Vos2\r\n", "Kira Vos", false},
+    {"TrailingBlankCounts", "Kira Vos \r\n", "Kira Vos", false},
+    {"EmptyMatchesEmptyLine", "\r\n", "", true},
+    {"EmptyDoesNotMatchText", "x\r\n", "", false},
+    {"DroppedTabMatches", "Ki\tra\r\n", "Kira", true},
+    {"Long", std::string(70000, 'q') + "\r\n", std::string(70000, 'q'), true},
+    {"LongDiffersAtEnd", std::string(70000, 'q') + "r\r\n", std::string(70000, 'q') + "s", false},
+};
+
+class FieldMatching : public testing::TestWithParam<MatchCase> {};
+
+TEST_P(FieldMatching, ComparesWholeField) {
+    FieldReader reader(GetParam().input);
+    bool matches = !GetParam().matches;
+    EXPECT_EQ(MatchField(reader, GetParam().expected, matches), FieldOutcome::Read);
+    EXPECT_EQ(matches, GetParam().matches);
+    EXPECT_TRUE(AtEndOfData(reader));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FieldMatching, testing::ValuesIn(MatchCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace gate

@@ -1,0 +1,40 @@
+#pragma once
+// The played-today list VOSKGRDG.DAT: one line per admitted player, after the reset's credit
+// line and an empty line. It is read with the field rules, so each line reads as one entry.
+#include <string_view>
+
+#include "gate/field_reader.h"
+#include "platform/dos_error.h"
+#include "platform/dos_files.h"
+
+namespace gate {
+
+constexpr std::string_view ListName = "VOSKGRDG.DAT";
+
+// The reset's first line. It reads back as one field (no comma, line end, tab or byte 26,
+// no leading blank or quote), and is no text a host would hand over as a player's name.
+constexpr std::string_view CreditText = "Vosk's Grudge played-today list - Grudgeworks 1996";
+
+constexpr std::string_view LineEnd = "\r\n";
+
+struct ScanResult {
+    bool found = false;
+    FieldOutcome outcome = FieldOutcome::Read;  // NoField or Failed when the scan broke off
+};
+// Reads entries until one matches `identity` exactly or the data ends.
+ScanResult ScanList(FieldReader& list, std::string_view identity);
+
+// Opens the list for appending, creating it when missing, and places the file position on
+// the first byte 26 within its last 256 bytes (so the new line overwrites it), else at the end.
+platform::DosResult<platform::DosHandle> OpenListForAppend();
+
+enum class AppendOutcome : uint8_t { Written, DiskFull, Failed };
+struct AppendResult {
+    AppendOutcome outcome = AppendOutcome::Written;
+    platform::DosError error = platform::DosError::None;  // when Failed
+};
+// Writes the identity and its line end in one write (a DOS write takes at most 65535 bytes,
+// so a longer line goes out in as few writes as that allows).
+AppendResult AppendEntry(platform::DosHandle list, std::string_view identity);
+
+}  // namespace gate
