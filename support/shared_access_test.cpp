@@ -1,0 +1,276 @@
+#include "support/shared_access.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/file_size_limit.h"
+#include "platform/process.h"
+#include "support/io_status.h"
+#include "support/test_files.h"
+
+namespace support {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+constexpr uint16_t Dos2 = 0x0B02;  // 2.11
+constexpr uint16_t Dos3 = 0x1E03;  // 3.30
+constexpr uint16_t Dos6 = 0x1606;  // 6.22
+
+struct ShareCase {
+    uint16_t version;
+    uint8_t selector;
+    uint8_t openMode;
+};
+
+class SetShareModeTest : public ::testing::TestWithParam<ShareCase> {
+protected:
+    void TearDown() override {
+        platform::SetDosVersion(0);
+        SetShareMode(ReadWriteCompat);
+    }
+};
+
+TEST_P(SetShareModeTest, SetsOpenModeForTheDosVersion) {
+    platform::SetDosVersion(GetParam().version);
+    SetShareMode(WriteDenyNone);  // a known value first, so unchanged shows
+    SetShareMode(GetParam().selector);
+    EXPECT_EQ(OpenMode(), GetParam().openMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SetShareModeTest,
+    ::testing::Values(ShareCase{Dos3, ReadDenyWrite, 0x20}, ShareCase{Dos3, WriteDenyAll, 0x11},
+                      ShareCase{Dos3, ReadWriteCompat, 0x02}, ShareCase{Dos3, ReadDenyNone, 0x40},
+                      ShareCase{Dos3, WriteDenyNone, 0x41}, ShareCase{Dos6, ReadDenyWrite, 0x20},
+                      ShareCase{Dos6, ReadDenyNone, 0x40}, ShareCase{Dos2, ReadDenyWrite, 0},
+                      ShareCase{Dos2, WriteDenyAll, 1}, ShareCase{Dos2, ReadWriteCompat, 2},
+                      ShareCase{Dos2, ReadDenyNone, 0}, ShareCase{Dos2, WriteDenyNone, 1},
+                      // Other selectors leave OpenMode as it was.
+                      ShareCase{Dos3, 5, 0x41}, ShareCase{Dos3, 7, 0x41}, ShareCase{Dos2, 255, 1}));
+
+struct TimeoutCase {
+    const char* label;
+    platform::DosTime start;
+    uint32_t afterMilliseconds;
+    int16_t limit;
+    bool timedOut;
+};
+
+class TimedOutTest : public ::testing::TestWithParam<TimeoutCase> {
+protected:
+    void TearDown() override { platform::UseRealClock(); }
+};
+
+TEST_P(TimedOutTest, WholeSecondsSinceTheStartMark) {
+    platform::SetTestClock(platform::DosDate{2024, 6, 21, 5}, GetParam().start);
+    double start = StartTimer();
+    platform::AdvanceTestClock(GetParam().afterMilliseconds);
+    EXPECT_EQ(TimedOut(start, GetParam().limit), GetParam().timedOut);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TimedOutTest,
+    ::testing::Values(TimeoutCase{"At9_9", {12, 0, 0, 0}, 9900, 10, false},
+                      TimeoutCase{"At10_1", {12, 0, 0, 0}, 10100, 10, true},
+                      TimeoutCase{"AtExactly10", {14, 33, 55, 7}, 10000, 10, true},
+                      TimeoutCase{"AcrossMidnight8", {23, 59, 55, 0}, 8000, 8, true},
+                      TimeoutCase{"AcrossMidnightNot9", {23, 59, 55, 0}, 8000, 9, false}),
+    testing::ByLabel());
+
+TEST(StartTimerTest, SecondsWithHundredths) {
+    platform::SetTestClock(platform::DosDate{2024, 6, 21, 5}, platform::DosTime{1, 2, 3, 45});
+    EXPECT_DOUBLE_EQ(StartTimer(), 3723.45);
+    platform::UseRealClock();
+}
+
+struct EofCase {
+    const char* label;
+    std::string content;
+    uint32_t position;
+};
+
+class FindEofMarkTest : public ::testing::TestWithParam<EofCase> {};
+
+TEST_P(FindEofMarkTest, PositionsAtTheFirstMarkOfTheLastBlock) {
+    TempDir dir;
+    WriteBytes(dir.Host("F.TXT"), GetParam().content);
+    platform::DosHandle handle = DosOpen(dir.Dos("F.TXT"), 2);
+    ASSERT_NE(handle, -1);
+    FindEofMark(handle);
+    EXPECT_EQ(DosSeek(handle, 0, SeekFromCurrent), GetParam().position);
+    DosClose(handle);
+}
+
+const std::string X128(128, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FindEofMarkTest,
+    ::testing::Values(EofCase{"Empty", "", 0}, EofCase{"NoMark", "abc", 3},
+                      EofCase{"MarkInLastBlock", "abc\x1A" "def", 3},
+                      EofCase{"FirstOfTwoMarks", X128 + "ab\x1A\x1A", 130},
+                      EofCase{"MarkAtBlockBoundary", X128 + "\x1A", 128},
+                      EofCase{"FullBlockNoMark", X128, 128},
+                      EofCase{"MarkEndsFirstBlock", std::string(127, 'x') + "\x1A", 127},
+                      EofCase{"MarkOnlyInEarlierBlock", "\x1A" + std::string(199, 'x'), 200}),
+    testing::ByLabel());
+
+struct AppendCase {
+    const char* label;
+    bool present;
+    std::string before;
+    std::string after;
+};
+
+class SharedAppendTest : public ::testing::TestWithParam<AppendCase> {};
+
+TEST_P(SharedAppendTest, AppendsAtTheEndOfTheData) {
+    TempDir dir;
+    if (GetParam().present) WriteBytes(dir.Host("A.TXT"), GetParam().before);
+    SetShareMode(ReadDenyWrite);
+    TextFile file;
+    AssignShared(file, dir.Dos("A.TXT"));
+    OpenAppend(file);
+    EXPECT_EQ(OpenMode(), 2);  // every open step leaves the compatibility code
+    WriteLine(file, "new");
+    CloseText(file);
+    EXPECT_EQ(TakeIoStatus(), 0);
+    EXPECT_EQ(ReadBytes(dir.Host("A.TXT")), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SharedAppendTest,
+                         ::testing::Values(AppendCase{"Absent", false, "", "new\r\n"},
+                                           AppendCase{"Empty", true, "", "new\r\n"},
+                                           AppendCase{"OverTheMark", true, "old\r\n\x1A", "old\r\nnew\r\n"},
+                                           AppendCase{"NoMark", true, "old\r\n", "old\r\nnew\r\n"}),
+                         testing::ByLabel());
+
+TEST(SharedDriverTest, ReadsThroughTheDriver) {
+    TempDir dir;
+    WriteBytes(dir.Host("R.TXT"), std::string(130, 'r') + "\r\nsecond\r\n");
+    TextFile file;
+    AssignShared(file, dir.Dos("R.TXT"));
+    OpenRead(file);
+    EXPECT_EQ(ReadLine(file).str(), std::string(130, 'r'));
+    EXPECT_EQ(ReadLine(file).str(), "second");
+    EXPECT_TRUE(AtEnd(file));
+    CloseText(file);
+    EXPECT_EQ(TakeIoStatus(), 0);
+}
+
+TEST(SharedDriverTest, OneLineGoesOutAsOneWriteAtClose) {
+    TempDir dir;
+    TextFile file;
+    AssignShared(file, dir.Dos("W.TXT"));
+    OpenWrite(file);
+    uint32_t before = platform::DosWriteCount();
+    WriteLine(file, std::string(30, 'w'));
+    EXPECT_EQ(platform::DosWriteCount(), before);  // nothing is written per line
+    CloseText(file);
+    EXPECT_EQ(platform::DosWriteCount(), before + 1);
+    EXPECT_EQ(ReadBytes(dir.Host("W.TXT")), std::string(30, 'w') + "\r\n");
+    EXPECT_EQ(TakeIoStatus(), 0);
+}
+
+TEST(SharedDriverTest, FailedOpenReportsDosCodeAndLeavesFileClosed) {
+    TempDir dir;
+    TextFile file;
+    AssignShared(file, dir.Dos("NODIR\\F.TXT"));
+    OpenRead(file);
+    EXPECT_EQ(TakeIoStatus(), 3);
+    EXPECT_EQ(LastDosError(), 3);
+    EXPECT_EQ(file.mode, TextMode::Closed);
+    AssignShared(file, dir.Dos("NONE.TXT"));
+    OpenRead(file);
+    EXPECT_EQ(TakeIoStatus(), 2);
+    EXPECT_EQ(OpenMode(), 2);
+}
+
+// A name that does not fit the 64-character buffer is refused whole, never shortened.
+TEST(SharedDriverTest, NameBeyondSixtyFourCharactersIsPathNotFound) {
+    TempDir dir;
+    std::string base = dir.Dos() + "\\";
+    ASSERT_LT(base.size(), 60u);
+    std::string fits = base + std::string(64 - base.size(), 'F');
+    std::string tooLong = base + std::string(65 - base.size(), 'L');
+    TextFile file;
+    AssignShared(file, fits);
+    OpenWrite(file);
+    CloseText(file);
+    EXPECT_EQ(TakeIoStatus(), 0);
+
+    AssignShared(file, tooLong);
+    OpenWrite(file);
+    EXPECT_EQ(TakeIoStatus(), 3);
+    AssignShared(file, std::string(base + "A.TXT") + '\0' + "B");
+    OpenWrite(file);
+    EXPECT_EQ(TakeIoStatus(), 3);
+    std::size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Host(""))) {
+        EXPECT_EQ(entry.path().filename().string(), std::string(64 - base.size(), 'F'));
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u);
+}
+
+// A write that the disk cannot take leaves 101 pending, through either driver.
+TEST(DiskFullTest, ShortWriteLeavesWriteError) {
+    TempDir dir;
+    for (auto assign : {AssignShared, AssignText}) {
+        EXPECT_EXIT(
+            {
+                TextFile file;
+                assign(file, dir.Dos("FULL.TXT"));
+                OpenWrite(file);
+                platform::LimitFileSize(10);
+                WriteLine(file, std::string(40, 'd'));
+                CloseText(file);
+                std::exit(TakeIoStatus());
+            },
+            ::testing::ExitedWithCode(101), "");
+    }
+}
+
+std::string HolderPath() { return platform::DosPathOf(std::string(VOSK_BIN_DIR) + "/HOLDFILE.EXE"); }
+
+bool OpensWith(uint8_t selector, const std::string& name) {
+    SetShareMode(selector);
+    platform::DosHandle handle = DosOpen(name, OpenMode());
+    SetShareMode(ReadWriteCompat);
+    if (handle == -1) return false;
+    DosClose(handle);
+    return true;
+}
+
+// Another node holds the file open for writing: a read that denies writers is refused with 5,
+// a read that denies nothing is let in; once the holder is gone, both open.
+TEST(SharingTest, ReadDenyWriteWaitsForAWriterOnAnotherNode) {
+    TempDir dir;
+    WriteBytes(dir.Host("ROSTER.DAT"), "data");
+    std::string name = dir.Dos("ROSTER.DAT");
+    std::thread holder([&] { platform::RunProgram(HolderPath(), name + " 41 1500"); });
+    bool refused = false, sharedRead = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!refused && std::chrono::steady_clock::now() < deadline) {
+        if (OpensWith(ReadDenyWrite, name)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        refused = LastDosError() == 5;
+        sharedRead = OpensWith(ReadDenyNone, name);
+    }
+    holder.join();
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(sharedRead);
+    EXPECT_TRUE(OpensWith(ReadDenyWrite, name));
+    EXPECT_TRUE(OpensWith(ReadDenyNone, name));
+}
+
+}  // namespace
+}  // namespace support
