@@ -1,0 +1,47 @@
+// Stand-in for the module VOSK.EXE: appends "VOSK.EXE <tail>\t<working directory>" to
+// VOSKRUN.LOG in its working directory, says on standard output what it was started with,
+// and ends with exit code 0. VOSK_MODULE_SLEEP_MS makes it stay a while first (benchmarks).
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+namespace {
+
+std::string JoinedTail(int argc, char** argv) {
+    std::string tail;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) tail += ' ';
+        tail += argv[i];
+    }
+    return tail;
+}
+
+void SleepIfAsked() {
+    const char* ms = std::getenv("VOSK_MODULE_SLEEP_MS");
+    if (ms == nullptr) return;
+    const long value = std::strtol(ms, nullptr, 10);
+    timespec pause{value / 1000, (value % 1000) * 1000000L};
+    nanosleep(&pause, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string tail = JoinedTail(argc, argv);
+    char cwd[4096] = "?";
+    if (getcwd(cwd, sizeof cwd) == nullptr) cwd[0] = '?';
+    // One write to an O_APPEND file, so modules started at once never mix their lines.
+    const std::string line = "VOSK.EXE " + tail + "\t" + cwd + "\n";
+    const int log = open("VOSKRUN.LOG", O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (log >= 0) {
+        if (write(log, line.data(), line.size()) < 0) std::perror("VOSKRUN.LOG");
+        close(log);
+    }
+    std::printf("VOSK.EXE stand-in started with command tail \"%s\" in %s\n", tail.c_str(), cwd);
+    SleepIfAsked();
+    return 0;
+}
