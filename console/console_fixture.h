@@ -1,0 +1,65 @@
+#pragma once
+// Shared set-up for the console tests: a blank screen in light grey, a fresh engine,
+// an empty key queue and no terminal.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "console/color_engine.h"
+#include "console/editors.h"
+#include "platform/keyboard.h"
+#include "platform/terminal.h"
+#include "platform/text_screen.h"
+#include "platform/video.h"
+
+namespace console {
+
+// Runs `body` in a child process with the keys given; when they run out the child ends
+// and leaves its screen capture, which is returned.
+inline std::string CaptureWhenKeysRunOut(const char* keys, const std::function<void()>& body) {
+    auto path = std::filesystem::temp_directory_path() /
+                ("console_capture_" + std::to_string(::getpid()) + "_" + std::to_string(std::rand()));
+    EXPECT_EXIT(
+        {
+            setenv("VOSK_SCREEN_CAPTURE", path.c_str(), 1);
+            platform::keyboard::QueueScript(keys);
+            body();
+        },
+        ::testing::ExitedWithCode(3), "key script exhausted");
+    std::ifstream in(path, std::ios::binary);
+    std::string capture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    return capture;
+}
+
+class ConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::terminal::UseNoTerminal();
+        platform::keyboard::ClearQueue();
+        platform::video::SetAdapter(platform::video::AdapterKind::EgaColor);
+        platform::video::ResetCursorShape();
+        platform::screen::SetAttribute(0x07);
+        platform::screen::Clear();
+        Engine() = EngineState{};
+        InsertMode = true;
+    }
+    // The characters of a row from `from` to `to`, trailing blanks removed unless asked.
+    static std::string Row(int row, int from = 1, int to = platform::ScreenColumns, bool trim = true) {
+        std::string text;
+        for (int column = from; column <= to; ++column) text += static_cast<char>(platform::screen::CellAt(column, row).ch);
+        if (trim) text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+    }
+    static uint8_t AttrAt(int column, int row) { return platform::screen::CellAt(column, row).attr; }
+    static void Keys(const char* script) { ASSERT_TRUE(platform::keyboard::QueueScript(script)) << script; }
+};
+
+}  // namespace console

@@ -1,0 +1,17 @@
+#pragma once
+// The MORE pause and the text-cursor shapes, which follow the display adapter's
+// character height.
+#include <cstdint>
+
+namespace console {
+
+void PauseMore();  // shows the prompt, waits for a key, removes the prompt
+// 0 monochrome adapter, 1 colour graphics adapter, 2 EGA or better with a monochrome
+// display, 3 EGA or better with a colour display.
+int DisplayKind();
+uint16_t CellHeight();  // scan lines per character
+void HideCursor();
+void NormalCursor();  // the two-line underline
+void BlockCursor();   // the whole cell but its top line
+
+}  // namespace console
