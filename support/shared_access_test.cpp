@@ -237,7 +237,13 @@ TEST(DiskFullTest, ShortWriteLeavesWriteError) {
     }
 }
 
-std::string HolderPath() { return platform::DosPathOf(std::string(VOSK_BIN_DIR) + "/HOLDFILE.EXE"); }
+std::string BinProgram(const char* name) { return platform::DosPathOf(std::string(VOSK_BIN_DIR) + "/" + name); }
+
+// The holder takes its arguments apart, so it is started through the command interpreter.
+void HoldFile(const std::string& name, const char* mode, const char* milliseconds) {
+    std::string command = "/C " + BinProgram("HOLDFILE.EXE") + " " + name + " " + mode + " " + milliseconds;
+    platform::RunProgram(BinProgram("COMMAND.EXE"), command);
+}
 
 bool OpensWith(uint8_t selector, const std::string& name) {
     SetShareMode(selector);
@@ -254,7 +260,7 @@ TEST(SharingTest, ReadDenyWriteWaitsForAWriterOnAnotherNode) {
     TempDir dir;
     WriteBytes(dir.Host("ROSTER.DAT"), "data");
     std::string name = dir.Dos("ROSTER.DAT");
-    std::thread holder([&] { platform::RunProgram(HolderPath(), name + " 41 1500"); });
+    std::thread holder([&] { HoldFile(name, "41", "1000"); });
     bool refused = false, sharedRead = false;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!refused && std::chrono::steady_clock::now() < deadline) {
