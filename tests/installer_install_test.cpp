@@ -1,0 +1,164 @@
+// The installer's install operation run end to end against hosts made by the host stand-in.
+#include "tests/installer_fixture.h"
+
+namespace installer_test {
+namespace {
+
+const std::string Other1 = "`!Dark `9Forest|C:\\DOORS\\FOREST\\FOREST.EXE *";
+const std::string Other2 = "`4Arena|C:\\DOORS\\ARENA\\ARENA.BAT";
+const std::string Other3 = "`2Bazaar|C:\\DOORS\\BAZAAR.EXE * /N";
+
+// Planet 2's slot file before and after Enter at the install question for planet 2.
+struct SlotCase {
+    const char* name;
+    int flags;                      // non-zero slot flags of planet 2
+    bool slotFile;                  // whether the slot file exists before
+    std::vector<std::string> lines;  // its lines
+    const char* message;            // shown before the pause
+    bool added;
+};
+
+class SlotCases : public ::testing::TestWithParam<SlotCase> {};
+
+TEST_P(SlotCases, AppendsOnlyWhenThereIsRoomAndNoCopy) {
+    const SlotCase& c = GetParam();
+    Board board;
+    board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail", "--flags", "2:" + std::to_string(c.flags)});
+    std::string before;
+    for (const std::string& line : c.lines) before += line + "\r\n";
+    if (c.slotFile) board.WriteSlot(2, before);
+
+    // Enter at the install question installs on the offered planet; the run ends at the pause.
+    harness::RunResult run = board.Run("I" + board.HostAnswer() + "<Enter>");
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_FALSE(RowsWith(run.screen, c.message).empty()) << c.message;
+    EXPECT_EQ(run.screen.text(25), "  [MORE]");
+    if (c.added) {
+        EXPECT_EQ(board.Slot(2), before + board.ModuleLine() + "\r\n");
+        EXPECT_EQ(board.Settings(), Lines({board.HostDos(), "2"}));
+    } else {
+        EXPECT_EQ(harness::FileExists(board.SlotPath(2)), c.slotFile);
+        EXPECT_EQ(board.Slot(2), before);
+        EXPECT_FALSE(harness::FileExists(board.module + "/VOSK.DAT"));
+    }
+}
+
+const char Installed[] = "  WORLD INSTALLED.";
+const char Full[] = "  One small problem.  You already have eight IGM's on";
+const char Already[] = "  ERROR: An IGM with this name is already installed on this planet.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Install, SlotCases,
+    ::testing::Values(
+        // Without a slot file neither the count nor the duplicate check applies.
+        SlotCase{"NoSlotFile", 20, false, {}, Installed, true},
+        SlotCase{"ThreeLinesFourFlags", 4, true, {Other1, Other2, Other3}, Installed, true},
+        SlotCase{"ThreeLinesFiveFlags", 5, true, {Other1, Other2, Other3}, Full, false},
+        // An empty slot file counts as one line.
+        SlotCase{"EmptyFileSevenFlags", 7, true, {}, Full, false},
+        SlotCase{"EmptyFileSixFlags", 6, true, {}, Installed, true},
+        SlotCase{"BlankLinesCount", 5, true, {Other1, "", ""}, Full, false},
+        SlotCase{"ModuleOnSecondLine", 0, true, {Other1, "`1V`9o`1s`9k`4's Grudge|C:\\OLD\\VOSKPREP.EXE *", Other2},
+                 Already, false},
+        // The title is matched exactly, letter case included.
+        SlotCase{"TitleInOtherCase", 0, true, {"`1v`9o`1s`9k`4's grudge|C:\\X.EXE"}, Installed, true}),
+    [](const ::testing::TestParamInfo<SlotCase>& p) { return std::string(p.param.name); });
+
+TEST(Install, RemembersHostAndPlanetAndEndsWithTheNewOptionText) {
+    Board board;
+    board.MakeHost({"--count", "12", "--mail"});
+    harness::RunResult run = board.Run("I" + board.HostAnswer() + "D7<Enter>Y");
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(board.Settings(), Lines({board.HostDos(), "7"}));
+    EXPECT_EQ(board.Slot(7), board.ModuleLine() + "\r\n");
+    std::vector<std::string> text = ScreenText(run.screen);
+    ASSERT_GE(text.size(), 6u);
+    std::vector<std::string> tail(text.end() - 6, text.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"  WORLD INSTALLED.", "",
+                                              "  To try this IGM, play Zentari: ORVX and go to planet #7.",
+                                              "  You should see a new option.", "", "  [MORE]"}));
+    // The planet number is white, the rest of the sentence light blue.
+    int row = RowsWith(run.screen, "go to planet #7.").at(0);
+    EXPECT_EQ(run.screen.attr(57, row), 0x0f);
+    EXPECT_EQ(run.screen.attr(58, row), 0x09);
+}
+
+TEST(Install, NumberAboveTheRosterSelectsTheLastPlanet) {
+    Board board;
+    board.MakeHost({"--count", "12", "--mail"});
+    harness::RunResult run = board.Run("I" + board.HostAnswer() + "D99<Enter>Y");
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_FALSE(RowsWith(run.screen, "  Which planet # my friend? (1 to 12, 0 to abort) : 99").empty());
+    EXPECT_FALSE(RowsWith(run.screen, "  Install to planet #12?  (Planet 12)").empty());
+    EXPECT_EQ(board.Slot(12), board.ModuleLine() + "\r\n");
+    EXPECT_EQ(board.Settings(), Lines({board.HostDos(), "12"}));
+}
+
+TEST(Install, ZeroAbortsAndTheNextInstallOffersPlanetOne) {
+    Board board;
+    board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
+    harness::RunResult run = board.Run("I" + board.HostAnswer() + "D0<Enter>" + "I" + board.HostAnswer());
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(ScreenText(run.screen).back(), "  Your choice.  [Y] :");
+    EXPECT_FALSE(RowsWith(run.screen, "  Install to planet #1?  (Alpha)").empty());
+    EXPECT_TRUE(harness::FileNames(board.host + "/MAIL").empty());
+    EXPECT_FALSE(harness::FileExists(board.module + "/VOSK.DAT"));
+}
+
+TEST(Install, NevermindWritesNothing) {
+    Board board;
+    board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
+    harness::RunResult run = board.Run("I" + board.HostAnswer() + "nQ");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(harness::FileNames(board.host + "/MAIL").empty());
+    EXPECT_FALSE(harness::FileExists(board.module + "/VOSK.DAT"));
+}
+
+TEST(Install, DeletedPlanetWarnsAndStillInstalls) {
+    Board board;
+    board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--deleted", "2", "--mail"});
+    harness::RunResult run = board.Run("I" + board.HostAnswer() + "Y");
+    EXPECT_EQ(run.exitCode, 3);
+    std::vector<int> warning =
+        RowsWith(run.screen, "  WARNING: This planet is currently deleted, no one will be able to use");
+    ASSERT_EQ(warning.size(), 1u);
+    EXPECT_EQ(run.screen.text(warning[0] + 1), "  the IGM!  You better choose (D)ifferent planet.");
+    EXPECT_EQ(run.screen.attr(3, warning[0]), 0x84);  // blinking red
+    EXPECT_EQ(board.Slot(2), board.ModuleLine() + "\r\n");
+}
+
+TEST(Install, FullPlanetLeadsToThePlanetPromptAndAnotherPlanet) {
+    Board board;
+    board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail", "--flags", "2:8"});
+    board.WriteSlot(2, Lines({Other1}));
+    harness::RunResult run = board.Run("I" + board.HostAnswer() + "Y " + "3<Enter>" + "Y");
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(board.Slot(2), Lines({Other1}));
+    EXPECT_EQ(board.Slot(3), board.ModuleLine() + "\r\n");
+    EXPECT_EQ(board.Settings(), Lines({board.HostDos(), "3"}));
+    EXPECT_FALSE(RowsWith(run.screen, "  Install to planet #3?  (Gamma)").empty());
+}
+
+TEST(Install, QuestionAndPromptShowTheirTextsAndColours) {
+    Board board;
+    board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
+    harness::RunResult run = board.Run("I" + board.HostAnswer() + "D");
+    EXPECT_EQ(run.exitCode, 3);
+    std::vector<std::string> text = ScreenText(run.screen);
+    ASSERT_GE(text.size(), 9u);
+    std::vector<std::string> tail(text.end() - 9, text.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"  Install to planet #2?  (Beta)", "", "  (Y)es!",
+                                              "  (D)ifferent Planet!", "  (N)evermind", "",
+                                              "  Your choice.  [Y] :", "",
+                                              "  Which planet # my friend? (1 to 3, 0 to abort) : 2"}));
+    int row = static_cast<int>(text.size());
+    // The number field: white on blue, the offered planet in its first cell.
+    int field = static_cast<int>(text.back().size());
+    EXPECT_EQ(run.screen.attr(field, row), 0x1f);
+    EXPECT_EQ(run.screen.attr(field + 2, row), 0x1f);
+    EXPECT_EQ(run.screen.attr(field + 3, row), 0x07);
+    EXPECT_EQ(run.screen.cursorColumn, field);
+}
+
+}  // namespace
+}  // namespace installer_test
