@@ -121,6 +121,19 @@ INSTANTIATE_TEST_SUITE_P(
                       EofCase{"MarkOnlyInEarlierBlock", "\x1A" + std::string(199, 'x'), 200}),
     testing::ByLabel());
 
+// Past 16 MB the whole position counts: a cut one would point into the file's middle.
+TEST(FindEofMarkBigFileTest, KeepsTheWholePosition) {
+    TempDir dir;
+    WriteBytes(dir.Host("BIG.TXT"), "");
+    constexpr uint32_t Size = (16u << 20) + 10;
+    std::filesystem::resize_file(dir.Host("BIG.TXT"), Size);  // sparse: no data is written
+    platform::DosHandle handle = DosOpen(dir.Dos("BIG.TXT"), 2);
+    ASSERT_NE(handle, -1);
+    FindEofMark(handle);
+    EXPECT_EQ(DosSeek(handle, 0, SeekFromCurrent), Size);
+    DosClose(handle);
+}
+
 struct AppendCase {
     const char* label;
     bool present;
