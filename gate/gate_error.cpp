@@ -38,7 +38,10 @@ uint16_t ErrorNumberForDos(platform::DosError code, uint8_t dosMajorVersion) {
 
 uint16_t ErrorNumberAfterFailure(platform::DosError plain) {
     const auto major = static_cast<uint8_t>(platform::DosVersion() & 0xFF);
-    return ErrorNumberForDos(major >= 3 ? platform::DosExtendedError() : plain, major);
+    // A service that keeps no extended error (the program start) leaves the plain code.
+    const platform::DosError extended = platform::DosExtendedError();
+    const bool useExtended = major >= 3 && extended != platform::DosError::None;
+    return ErrorNumberForDos(useExtended ? extended : plain, major);
 }
 
 void ShowFailureLine(uint16_t number, uint16_t position) {

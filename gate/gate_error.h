@@ -21,7 +21,7 @@ constexpr uint16_t ErrorNumber(Situation s) { return static_cast<uint16_t>(s); }
 uint16_t ErrorNumberForDos(platform::DosError code, uint8_t dosMajorVersion);
 
 // The number for a service that just failed with `plain`: the extended error on DOS 3 and
-// later, the plain code before.
+// later (when the service keeps one), the plain code before.
 uint16_t ErrorNumberAfterFailure(platform::DosError plain);
 
 // Writes "Error N at pgm-ctr: P" at the start of the next screen line, light grey on black,
