@@ -18,6 +18,8 @@ struct SlotCase {
     bool added;
 };
 
+void PrintTo(const SlotCase& c, std::ostream* os) { *os << c.name; }
+
 class SlotCases : public ::testing::TestWithParam<SlotCase> {};
 
 TEST_P(SlotCases, AppendsOnlyWhenThereIsRoomAndNoCopy) {

@@ -1,0 +1,147 @@
+// The installer's uninstall operation run end to end against hosts made by the host stand-in.
+#include "tests/installer_fixture.h"
+
+namespace installer_test {
+namespace {
+
+const std::string Other1 = "`!Dark `9Forest|C:\\DOORS\\FOREST\\FOREST.EXE *";
+const std::string Other2 = "`4Arena|C:\\DOORS\\ARENA\\ARENA.BAT";
+const std::string Found = "  ** Found a copy and removed it **";
+const std::string Sorry = "  ERROR : Sorry bud, that IGM is not installed on this planet.";
+
+// A line of another module longer than the installer's strings.
+std::string LongLine() {
+    std::string line = "`2Long|C:\\DOORS\\LONG.EXE";
+    for (int i = 0; line.size() < 300; ++i) line += " /OPT" + std::to_string(i);
+    return line;
+}
+
+struct UninstallCase {
+    const char* name;
+    std::string before;                // planet 2's slot file; ModuleLine stands for "@"
+    std::optional<std::string> after;  // none: the slot file is gone
+    int found;                         // "Found a copy" messages
+};
+
+void PrintTo(const UninstallCase& c, std::ostream* os) { *os << c.name; }
+
+class UninstallCases : public ::testing::TestWithParam<UninstallCase> {};
+
+std::string WithModule(const std::string& bytes, const Board& board) {
+    std::string out;
+    for (char c : bytes) out += c == '@' ? board.ModuleLine() : std::string(1, c);
+    return out;
+}
+
+TEST_P(UninstallCases, KeepsEveryOtherLineWhole) {
+    const UninstallCase& c = GetParam();
+    Board board;
+    board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
+    board.WriteSlot(2, WithModule(c.before, board));
+
+    // Enter at the planet prompt keeps the offered planet 2; the run ends at the pause.
+    harness::RunResult run = board.Run("U" + board.HostAnswer() + "<Enter>");
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(RowsWith(run.screen, Found).size(), static_cast<std::size_t>(c.found));
+    EXPECT_EQ(RowsWith(run.screen, Sorry).size(), c.found == 0 ? 1u : 0u);
+    EXPECT_EQ(ScreenText(run.screen).back(), "  [MORE]");
+    EXPECT_EQ(harness::FileExists(board.SlotPath(2)), c.after.has_value());
+    if (c.after) {
+        EXPECT_EQ(board.Slot(2), WithModule(*c.after, board));
+    }
+    EXPECT_FALSE(harness::FileExists(board.SlotPath(2, ".BAK")));
+    EXPECT_FALSE(harness::FileExists(board.module + "/VOSK.DAT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Uninstall, UninstallCases,
+    ::testing::Values(UninstallCase{"OnlyLine", "@\r\n", std::nullopt, 1},
+                      UninstallCase{"MiddleLine", Lines({Other1, "@", Other2}), Lines({Other1, Other2}), 1},
+                      UninstallCase{"Twice", Lines({"@", Other1, "@"}), Lines({Other1}), 2},
+                      UninstallCase{"Absent", Lines({Other1, Other2}), Lines({Other1, Other2}), 0},
+                      // An empty slot file reads as one blank line.
+                      UninstallCase{"EmptyFile", "", "\r\n", 0},
+                      UninstallCase{"BlankLinesKept", Lines({Other1, "", "@", ""}), Lines({Other1, "", ""}), 1},
+                      UninstallCase{"LongLineKeptWhole", Lines({LongLine(), "@"}), Lines({LongLine()}), 1},
+                      // The last line without its line end is kept, and gets one.
+                      UninstallCase{"LastLineUnended", "@\r\n" + Other1, Lines({Other1}), 1}),
+    [](const ::testing::TestParamInfo<UninstallCase>& p) { return std::string(p.param.name); });
+
+TEST(Uninstall, ScreenAsksForThePlanetAndReports) {
+    Board board;
+    board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
+    board.WriteSlot(3, board.ModuleLine() + "\r\n");
+    harness::RunResult run = board.Run("U" + board.HostAnswer() + "3<Enter>");
+    EXPECT_EQ(run.exitCode, 3);
+    std::vector<std::string> text = ScreenText(run.screen);
+    int start = RowsWith(run.screen, "Uninstalling this IGM.").at(0);
+    std::vector<std::string> shown(text.begin() + start - 1, text.end());
+    std::vector<std::string> expected = {"  Yes master? [I] : Uninstalling this IGM.",
+                                         "",
+                                         "  Please specify which directory ZENTARI.DAT is in.",
+                                         "  Directory : " + DosPath(board.host),
+                                         "",
+                                         "  ** DIR IS GOOD **",
+                                         "",
+                                         "  Which planet do you want to take this IGM off of?  Hit ENTER for",
+                                         "  the last planet installed on.  (Beta)",
+                                         "",
+                                         "  Which planet # my friend? (1 to 3, 0 to abort) : 3",
+                                         "",
+                                         Found,
+                                         "",
+                                         "  [MORE]"};
+    EXPECT_EQ(shown, expected);
+    EXPECT_FALSE(harness::FileExists(board.SlotPath(3)));
+}
+
+TEST(Uninstall, NoSlotFileCreatesNothing) {
+    Board board;
+    board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
+    harness::RunResult run = board.Run("U" + board.HostAnswer() + "<Enter>");
+    EXPECT_EQ(run.exitCode, 3);
+    std::vector<int> error = RowsWith(run.screen, "  ERROR: There are no IGM's installed on that planet.");
+    ASSERT_EQ(error.size(), 1u);
+    EXPECT_EQ(run.screen.text(error[0] + 2), "  [MORE]");
+    EXPECT_TRUE(harness::FileNames(board.host + "/MAIL").empty());
+}
+
+TEST(Uninstall, ZeroAbortsWithoutTouchingAFileAndTheNextOffersPlanetOne) {
+    Board board;
+    board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
+    board.WriteSlot(2, board.ModuleLine() + "\r\n");
+    harness::RunResult run = board.Run("U" + board.HostAnswer() + "0<Enter>" + "U" + board.HostAnswer());
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(board.Slot(2), board.ModuleLine() + "\r\n");
+    EXPECT_EQ(harness::FileNames(board.host + "/MAIL"), std::vector<std::string>{"IGM2.DAT"});
+    std::vector<std::string> text = ScreenText(run.screen);
+    EXPECT_EQ(text.back(), "  Which planet # my friend? (1 to 3, 0 to abort) : 1");
+    EXPECT_EQ(text[text.size() - 3], "  the last planet installed on.  (Alpha)");
+}
+
+TEST(Uninstall, RefusedReplaceLeavesTheOldSlotFileWhole) {
+    Board board;
+    board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
+    std::string before = Lines({Other1, board.ModuleLine()});
+    board.WriteSlot(2, before);
+    harness::SetReadOnly(board.SlotPath(2), true);
+    harness::RunResult run = board.Run("U" + board.HostAnswer() + "<Enter>");
+    EXPECT_EQ(run.exitCode, 5);
+    EXPECT_EQ(run.out, "Runtime error 005 at UninstallModule.Replace.\r\n");
+    EXPECT_EQ(board.Slot(2), before);
+    EXPECT_EQ(harness::ReadFile(board.SlotPath(2, ".BAK")), Lines({Other1}));
+}
+
+TEST(Uninstall, AfterInstallTheSlotFileIsAsBefore) {
+    Board board;
+    board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
+    std::string before = Lines({Other1, "", Other2});
+    board.WriteSlot(2, before);
+    harness::RunResult run = board.Run("I" + board.HostAnswer() + "Y " + "U" + board.HostAnswer() + "<Enter> Q");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(board.Slot(2), before);
+    EXPECT_EQ(board.Settings(), Lines({board.HostDos(), "2"}));
+}
+
+}  // namespace
+}  // namespace installer_test
