@@ -1,11 +1,14 @@
 #include "platform/clock.h"
 
+#include "platform/clock_text.h"
+
 #include <time.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 namespace platform {
 
@@ -41,6 +44,12 @@ DosDate CivilFromDays(int64_t z) {
     return date;
 }
 
+int DaysInMonth(int year, int month) {
+    static constexpr int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : Days[month - 1];
+}
+
 struct ClockState {
     bool initialised = false;
     std::optional<int64_t> testMs;  // local milliseconds since 1970-01-01 00:00
@@ -56,24 +65,15 @@ int64_t LocalMs(DosDate date, DosTime time) {
            ((time.hour * 60 + time.minute) * 60 + time.second) * int64_t{1000} + time.hundredths * 10;
 }
 
-std::optional<int64_t> ParseTestClock(const char* text) {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, hs = 0;
-    const int n = std::sscanf(text, "%d-%d-%d %d:%d:%d.%d", &y, &mo, &d, &h, &mi, &s, &hs);
-    if (n < 6 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59 || hs < 0 || hs > 99)
-        return std::nullopt;
-    DosDate date;
-    date.year = static_cast<uint16_t>(y);
-    date.month = static_cast<uint8_t>(mo);
-    date.day = static_cast<uint8_t>(d);
-    DosTime time{static_cast<uint8_t>(h), static_cast<uint8_t>(mi), static_cast<uint8_t>(s), static_cast<uint8_t>(hs)};
-    return LocalMs(date, time);
-}
-
 ClockState& InitialisedClock() {
     ClockState& c = Clock();
     if (!c.initialised) {
         c.initialised = true;
-        if (const char* text = std::getenv("VOSK_TEST_CLOCK")) c.testMs = ParseTestClock(text);
+        if (const char* text = std::getenv("VOSK_TEST_CLOCK")) {
+            DosDate date;
+            DosTime time;
+            if (ParseClockText(text, date, time)) c.testMs = LocalMs(date, time);
+        }
     }
     return c;
 }
@@ -95,6 +95,22 @@ int64_t NowMs() {
 }
 
 }  // namespace
+
+bool ParseClockText(std::string_view text, DosDate& date, DosTime& time) {
+    const std::string copy(text);
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, hs = 0;
+    char tail = 0;
+    const int n = std::sscanf(copy.c_str(), "%4d-%2d-%2d %2d:%2d:%2d.%2d%c", &y, &mo, &d, &h, &mi, &s, &hs, &tail);
+    if (n != 7 || y < 1980 || y > 2099 || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h < 0 || h > 23 ||
+        mi < 0 || mi > 59 || s < 0 || s > 59 || hs < 0 || hs > 99)
+        return false;
+    date.year = static_cast<uint16_t>(y);
+    date.month = static_cast<uint8_t>(mo);
+    date.day = static_cast<uint8_t>(d);
+    date.dayOfWeek = CivilFromDays(DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d))).dayOfWeek;
+    time = {static_cast<uint8_t>(h), static_cast<uint8_t>(mi), static_cast<uint8_t>(s), static_cast<uint8_t>(hs)};
+    return true;
+}
 
 DosTime GetTime() {
     const int64_t ms = NowMs();

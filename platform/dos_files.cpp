@@ -15,6 +15,7 @@
 
 #include "platform/dos_attributes.h"
 #include "platform/dos_errno.h"
+#include "platform/dos_names.h"
 #include "platform/dos_path.h"
 #include "platform/dos_sharing.h"
 #include "platform/drives.h"
@@ -422,9 +423,22 @@ struct DirLock {
     int count = 0;
 };
 
+struct DirLocksState {
+    pid_t owner = 0;
+    std::vector<DirLock> locks;
+};
+
+// A child made by fork without exec inherits the table and the descriptors, whose locks
+// are its parent's: it drops them (closing its copies) and starts with none.
 std::vector<DirLock>& DirLocks() {
-    static std::vector<DirLock> locks;
-    return locks;
+    static DirLocksState state;
+    if (state.owner != getpid()) {
+        for (DirLock& lock : state.locks)
+            if (lock.count > 0) close(lock.fd);
+        state.locks.clear();
+        state.owner = getpid();
+    }
+    return state.locks;
 }
 
 }  // namespace
@@ -438,7 +452,7 @@ DosResult<LockToken> AcquireExclusiveLock(std::string_view name) {
     if (fd < 0) return FailWith<LockToken>(DosError::PathNotFound);
     struct stat st {};
     fstat(fd, &st);
-    auto& locks = DirLocks();
+    std::vector<DirLock>& locks = DirLocks();
     for (size_t i = 0; i < locks.size(); ++i) {
         if (locks[i].count > 0 && locks[i].dev == st.st_dev && locks[i].ino == st.st_ino) {
             close(fd);
@@ -470,6 +484,13 @@ void ReleaseLock(LockToken token) {
     if (lock.count == 0 || --lock.count > 0) return;
     close(lock.fd);
     lock = DirLock{};
+}
+
+DosError RecordDosError(DosError error) { return Fail(error); }
+
+HostName ResolveDosName(std::string_view dosName) {
+    Resolved r = Resolve(dosName);
+    return {r.error, r.host.path, r.error == DosError::None && !r.parts.empty() && r.host.exists};
 }
 
 std::string HostPathOf(std::string_view dosName) {

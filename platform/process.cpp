@@ -13,6 +13,7 @@
 
 #include "platform/dos_errno.h"
 #include "platform/dos_files.h"
+#include "platform/dos_names.h"
 
 extern char** environ;
 
@@ -43,6 +44,8 @@ DosError SpawnError(int e) {
     if (e == ENOENT) return DosError::FileNotFound;
     return DosErrorFromErrno(e);
 }
+
+DosResult<int> Refused(DosError error) { return {0, RecordDosError(error)}; }
 
 }  // namespace
 
@@ -80,11 +83,12 @@ std::vector<std::string> Environment() {
 DosResult<int> RunProgram(std::string_view program, std::string_view commandTail) {
     const size_t cr = commandTail.find('\r');
     if (cr != std::string_view::npos) commandTail = commandTail.substr(0, cr);
-    const std::string path = HostPathOf(program);
-    if (path.empty()) return {0, DosError::InvalidDrive};
+    const HostName host = ResolveDosName(program);
+    if (host.error != DosError::None) return Refused(host.error);
+    const std::string& path = host.path;
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return {0, errno == ENOTDIR ? DosError::PathNotFound : DosError::FileNotFound};
-    if (S_ISDIR(st.st_mode) || access(path.c_str(), X_OK) != 0) return {0, DosError::AccessDenied};
+    if (!host.exists || stat(path.c_str(), &st) != 0) return Refused(DosError::FileNotFound);
+    if (S_ISDIR(st.st_mode) || access(path.c_str(), X_OK) != 0) return Refused(DosError::AccessDenied);
 
     std::string name(program);
     std::string tail(commandTail);
@@ -94,10 +98,10 @@ DosResult<int> RunProgram(std::string_view program, std::string_view commandTail
     std::fflush(nullptr);
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (rc != 0) return {0, SpawnError(rc)};
+    if (rc != 0) return Refused(SpawnError(rc));
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return {0, DosError::GeneralFailure};
+        if (errno != EINTR) return Refused(DosError::GeneralFailure);
     }
     if (WIFEXITED(status)) return {WEXITSTATUS(status), DosError::None};
     return {128 + WTERMSIG(status), DosError::None};

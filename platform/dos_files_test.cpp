@@ -1,0 +1,338 @@
+#include "platform/dos_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/drives.h"
+#include "platform/process.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadHostFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Each test works in a fresh host directory that is also the DOS current directory.
+class DosFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old = fs::current_path();
+        dir = fs::temp_directory_path() / ("dosfiles_" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        ResetDrives();
+    }
+    void TearDown() override {
+        fs::current_path(old);
+        for (char c = 'A'; c <= 'Z'; ++c) unsetenv((std::string("VOSK_DRIVE_") + c).c_str());
+        ResetDrives();
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir, ec);
+    }
+    void MakeFile(const std::string& name, const std::string& data = "data") {
+        std::ofstream(dir / name, std::ios::binary) << data;
+    }
+    bool SetXattr(const std::string& name, const char* value) {
+        if (setxattr((dir / name).c_str(), "user.DOSATTRIB", value, std::strlen(value), 0) == 0) return true;
+        xattrRefused = std::strerror(errno);
+        return false;
+    }
+    fs::path old, dir;
+    std::string xattrRefused;
+};
+
+TEST_F(DosFilesTest, CreateWriteSeekReadRoundTrip) {
+    DosResult<DosHandle> h = DosCreate("New.Dat", 0);
+    ASSERT_TRUE(h.ok());
+    EXPECT_GE(h.value, 5);
+    EXPECT_EQ(DosWrite(h.value, "hello world", 11).value, 11);
+    EXPECT_EQ(DosSeek(h.value, -5, SeekOrigin::End).value, 6u);
+    char buffer[16] = {};
+    EXPECT_EQ(DosRead(h.value, buffer, sizeof buffer).value, 5);
+    EXPECT_STREQ(buffer, "world");
+    EXPECT_EQ(DosRead(h.value, buffer, sizeof buffer).value, 0);  // end of file
+    EXPECT_EQ(DosClose(h.value), DosError::None);
+    EXPECT_EQ(DosClose(h.value), DosError::InvalidHandle);
+    EXPECT_TRUE(fs::exists(dir / "New.Dat"));  // created with the name as given
+    EXPECT_EQ(ReadHostFile(dir / "New.Dat"), "hello world");
+}
+
+TEST_F(DosFilesTest, OpensCaseInsensitivelyAndCreateTruncatesTheExistingFile) {
+    MakeFile("Vosk.Dat", "old contents");
+    DosResult<DosHandle> h = DosOpen("VOSK.DAT", openmode::Read);
+    ASSERT_TRUE(h.ok());
+    DosClose(h.value);
+    h = DosCreate("vosk.dat", 0);
+    ASSERT_TRUE(h.ok());
+    DosClose(h.value);
+    EXPECT_EQ(ReadHostFile(dir / "Vosk.Dat"), "");
+    EXPECT_FALSE(fs::exists(dir / "vosk.dat"));
+}
+
+TEST_F(DosFilesTest, ReportsDosErrorsAndRecordsTheExtendedError) {
+    fs::create_directory(dir / "SUB");
+    MakeFile("PLAIN");
+    struct Case {
+        const char* what;
+        DosError got;
+        DosError expected;
+    };
+    const std::vector<Case> cases = {
+        {"open missing", DosOpen("MISSING.DAT", openmode::Read).error, DosError::FileNotFound},
+        {"open in missing dir", DosOpen("NODIR\\X.DAT", openmode::Read).error, DosError::PathNotFound},
+        {"open through a file", DosOpen("PLAIN\\X", openmode::Read).error, DosError::PathNotFound},
+        {"open a directory", DosOpen("SUB", openmode::Read).error, DosError::AccessDenied},
+        {"open with wildcard", DosOpen("P*", openmode::Read).error, DosError::FileNotFound},
+        {"open bad mode", DosOpen("PLAIN", 0x07).error, DosError::InvalidAccess},
+        {"unmapped drive", DosOpen("Q:\\X", openmode::Read).error, DosError::InvalidDrive},
+        {"create in missing dir", DosCreate("NODIR\\X", 0).error, DosError::PathNotFound},
+        {"create over directory", DosCreate("SUB", 0).error, DosError::AccessDenied},
+        {"delete missing", DosDelete("MISSING"), DosError::FileNotFound},
+        {"delete a directory", DosDelete("SUB"), DosError::AccessDenied},
+        {"make existing dir", DosMakeDir("sub"), DosError::AccessDenied},
+        {"change to missing dir", DosChangeDir("NOPE"), DosError::PathNotFound},
+        {"change to a file", DosChangeDir("PLAIN"), DosError::PathNotFound},
+        {"read bad handle", DosRead(77, nullptr, 1).error, DosError::InvalidHandle},
+        {"rename over existing", DosRename("PLAIN", "sub"), DosError::AccessDenied},
+        {"rename missing", DosRename("MISSING", "X"), DosError::FileNotFound},
+        {"attributes of missing", DosGetAttributes("MISSING").error, DosError::FileNotFound},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+    DosOpen("MISSING.DAT", openmode::Read);
+    EXPECT_EQ(DosExtendedError(), DosError::FileNotFound);
+}
+
+TEST_F(DosFilesTest, ReadOnlyIsTheOwnerWriteBitEnforcedEvenForRoot) {
+    MakeFile("RO.DAT", "keep");
+    ASSERT_EQ(DosSetAttributes("RO.DAT", attr::ReadOnly), DosError::None);
+    EXPECT_EQ(fs::status(dir / "RO.DAT").permissions() & fs::perms::owner_write, fs::perms::none);
+    EXPECT_EQ(DosGetAttributes("RO.DAT").value & attr::ReadOnly, attr::ReadOnly);
+    struct Case {
+        const char* what;
+        DosError got;
+    };
+    const std::vector<Case> refused = {
+        {"open for writing", DosOpen("RO.DAT", openmode::Write).error},
+        {"open for read/write", DosOpen("RO.DAT", openmode::ReadWrite | openmode::DenyNone).error},
+        {"create over it", DosCreate("RO.DAT", 0).error},
+        {"delete", DosDelete("RO.DAT")},
+        {"rename", DosRename("RO.DAT", "OTHER.DAT")},
+    };
+    for (const Case& c : refused) EXPECT_EQ(c.got, DosError::AccessDenied) << c.what;
+    MakeFile("NEW.DAT", "new");
+    EXPECT_EQ(DosReplace("NEW.DAT", "RO.DAT"), DosError::AccessDenied);
+    EXPECT_EQ(ReadHostFile(dir / "RO.DAT"), "keep");
+    DosResult<DosHandle> h = DosOpen("RO.DAT", openmode::Read);
+    EXPECT_TRUE(h.ok());
+    DosClose(h.value);
+    ASSERT_EQ(DosSetAttributes("RO.DAT", 0), DosError::None);
+    EXPECT_EQ(DosDelete("RO.DAT"), DosError::None);
+}
+
+TEST_F(DosFilesTest, CreateWithReadOnlyAttributeStillWritesThroughItsHandle) {
+    DosResult<DosHandle> h = DosCreate("MADE.RO", attr::ReadOnly);
+    ASSERT_TRUE(h.ok());
+    EXPECT_EQ(DosWrite(h.value, "abc", 3).value, 3);
+    DosClose(h.value);
+    EXPECT_EQ(DosGetAttributes("MADE.RO").value, attr::ReadOnly);
+    EXPECT_EQ(DosOpen("MADE.RO", openmode::Write).error, DosError::AccessDenied);
+}
+
+TEST_F(DosFilesTest, HiddenAndSystemComeFromTheDosattribXattr) {
+    MakeFile("HIDDEN.DAT");
+    MakeFile("SYSTEM.DAT");
+    if (!SetXattr("HIDDEN.DAT", "0x22") || !SetXattr("SYSTEM.DAT", "0x4"))
+        GTEST_SKIP() << "the file system refuses user extended attributes: " << xattrRefused;
+    EXPECT_EQ(DosGetAttributes("hidden.dat").value, attr::Hidden | attr::Archive);
+    EXPECT_EQ(DosGetAttributes("SYSTEM.DAT").value, attr::System);
+    EXPECT_EQ(DosDelete("HIDDEN.DAT"), DosError::FileNotFound);  // not an ordinary file
+    EXPECT_TRUE(fs::exists(dir / "HIDDEN.DAT"));
+    ASSERT_EQ(DosSetAttributes("HIDDEN.DAT", 0), DosError::None);
+    EXPECT_EQ(DosGetAttributes("HIDDEN.DAT").value, 0);
+    EXPECT_EQ(DosDelete("HIDDEN.DAT"), DosError::None);
+    ASSERT_EQ(DosSetAttributes("SYSTEM.DAT", attr::Hidden | attr::ReadOnly), DosError::None);
+    EXPECT_EQ(DosGetAttributes("SYSTEM.DAT").value, attr::Hidden | attr::ReadOnly);
+}
+
+TEST_F(DosFilesTest, FindFirstFindsHiddenSystemAndDirectoriesOnlyInTheMask) {
+    fs::create_directory(dir / "ADIR");
+    MakeFile("BHIDDEN.DAT", "12345");
+    MakeFile("CSYSTEM.DAT");
+    MakeFile("Dplain.dat", "123");
+    if (!SetXattr("BHIDDEN.DAT", "0x2") || !SetXattr("CSYSTEM.DAT", "0x4"))
+        GTEST_SKIP() << "the file system refuses user extended attributes: " << xattrRefused;
+    struct Case {
+        const char* pattern;
+        uint8_t mask;
+        const char* first;  // nullptr: nothing found
+    };
+    const std::vector<Case> cases = {
+        {"*.*", 0, "DPLAIN.DAT"},
+        {"*.*", attr::Directory, "ADIR"},
+        {"*.DAT", attr::Hidden, "BHIDDEN.DAT"},
+        {"*.DAT", attr::System, "CSYSTEM.DAT"},
+        {"C*.*", attr::Hidden, nullptr},
+        {"BHIDDEN.DAT", 0, nullptr},
+        {"DPLAIN.DAT", attr::ReadOnly, "DPLAIN.DAT"},
+        {"*.XYZ", 0xFF, nullptr},
+    };
+    for (const Case& c : cases) {
+        DosResult<FindResult> f = DosFindFirst(c.pattern, c.mask);
+        if (c.first == nullptr) {
+            EXPECT_EQ(f.error, DosError::NoMoreFiles) << c.pattern;
+        } else {
+            EXPECT_EQ(f.value.name, c.first) << c.pattern;
+        }
+    }
+    DosResult<FindResult> f = DosFindFirst("bhidden.*", attr::Hidden);
+    EXPECT_EQ(f.value.attributes, attr::Hidden);
+    EXPECT_EQ(f.value.size, 5u);
+    EXPECT_EQ(DosFindFirst("NODIR\\*.*", 0).error, DosError::PathNotFound);
+}
+
+TEST_F(DosFilesTest, RenameRefusesAnExistingTargetAndReplaceSwapsInOneStep) {
+    MakeFile("A.TMP", "new");
+    MakeFile("B.DAT", "old");
+    EXPECT_EQ(DosRename("A.TMP", "B.DAT"), DosError::AccessDenied);
+    EXPECT_EQ(DosReplace("a.tmp", "b.dat"), DosError::None);
+    EXPECT_FALSE(fs::exists(dir / "A.TMP"));
+    EXPECT_EQ(ReadHostFile(dir / "B.DAT"), "new");
+    EXPECT_EQ(DosRename("B.DAT", "C.Dat"), DosError::None);
+    EXPECT_EQ(ReadHostFile(dir / "C.Dat"), "new");
+}
+
+TEST_F(DosFilesTest, DirectoriesAndTheCurrentDirectoryFollowTheHost) {
+    const std::string start = DosFullCurrentDir();
+    EXPECT_EQ(start, DosPathOf(dir.string()));
+    EXPECT_EQ(DosMakeDir("Mail"), DosError::None);
+    EXPECT_TRUE(fs::is_directory(dir / "Mail"));
+    EXPECT_EQ(DosChangeDir("MAIL"), DosError::None);
+    EXPECT_EQ(DosFullCurrentDir(), start + "\\MAIL");
+    EXPECT_EQ(fs::current_path(), dir / "Mail");  // programs started now begin here
+    EXPECT_EQ(DosGetCurrentDir(0).value, DosFullCurrentDir().substr(3));
+    EXPECT_EQ(DosGetCurrentDir(3).value, DosFullCurrentDir().substr(3));
+    EXPECT_EQ(DosGetCurrentDir(5).error, DosError::InvalidDrive);
+    EXPECT_EQ(DosChangeDir(".."), DosError::None);
+    EXPECT_EQ(DosFullCurrentDir(), start);
+    EXPECT_EQ(DosChangeDir("C:\\"), DosError::None);
+    EXPECT_EQ(DosFullCurrentDir(), "C:\\");
+}
+
+TEST_F(DosFilesTest, DriveMapFromEnvironmentAndReverseMappingByLongestPrefix) {
+    fs::create_directories(dir / "d" / "Sub");
+    setenv("VOSK_DRIVE_C", "/", 1);
+    setenv("VOSK_DRIVE_D", (dir / "d").c_str(), 1);
+    fs::current_path(dir / "d" / "Sub");
+    ResetDrives();
+    EXPECT_EQ(DosGetDrive(), 3);
+    EXPECT_EQ(DosFullCurrentDir(), "D:\\SUB");
+    EXPECT_EQ(DosPathOf((dir / "d" / "Sub" / "x.exe").string()), "D:\\SUB\\X.EXE");
+    EXPECT_EQ(DosPathOf("/usr/bin"), "C:\\USR\\BIN");
+    EXPECT_EQ(HostPathOf("d:\\sub\\New.Txt"), (dir / "d" / "Sub" / "New.Txt").string());
+    EXPECT_EQ(HostPathOf("E:\\X"), "");
+    EXPECT_EQ(DosSelectDrive(2), 26);
+    EXPECT_EQ(DosGetDrive(), 2);
+    EXPECT_EQ(DosSelectDrive(4), 26);  // E: maps to nothing: C: stays current
+    EXPECT_EQ(DosGetDrive(), 2);
+    EXPECT_EQ(DosGetCurrentDir(4).value, "SUB");  // D: keeps its own directory
+    EXPECT_EQ(DosChangeDir("D:\\"), DosError::None);
+    EXPECT_EQ(DosGetCurrentDir(4).value, "");
+    EXPECT_EQ(DosGetDrive(), 2);
+    setenv("VOSK_DRIVE_C", dir.c_str(), 1);
+    unsetenv("VOSK_DRIVE_D");
+    ResetDrives();
+    EXPECT_EQ(DosPathOf("/usr/bin"), "");  // no drive holds it
+    EXPECT_EQ(DosOpen("D:\\X", openmode::Read).error, DosError::InvalidDrive);
+}
+
+TEST_F(DosFilesTest, FullDiskOrFileSizeLimitGivesAShortWriteNotAnError) {
+    const pid_t child = fork();
+    if (child == 0) {
+        char* argv[] = {nullptr};
+        StartProcess(0, argv);  // ignores the file-size signal
+        rlimit limit{1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        DosResult<DosHandle> h = DosCreate("BIG.DAT", 0);
+        std::string block(1500, 'x');
+        DosResult<uint16_t> first = DosWrite(h.value, block.data(), 1500);
+        DosResult<uint16_t> second = DosWrite(h.value, block.data(), 10);
+        _exit(first.ok() && first.value == 1000 && second.ok() && second.value == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(fs::file_size(dir / "BIG.DAT"), 1000u);
+}
+
+TEST_F(DosFilesTest, HandlesRunOutAfter255OpenFiles) {
+    MakeFile("MANY.DAT");
+    std::vector<DosHandle> handles;
+    for (int i = 0; i < 255; ++i) {
+        DosResult<DosHandle> h = DosOpen("MANY.DAT", openmode::Read | openmode::DenyNone);
+        ASSERT_TRUE(h.ok()) << i;
+        handles.push_back(h.value);
+    }
+    EXPECT_EQ(DosOpen("MANY.DAT", openmode::Read | openmode::DenyNone).error, DosError::TooManyOpenFiles);
+    for (DosHandle h : handles) DosClose(h);
+}
+
+TEST_F(DosFilesTest, ExclusiveLockWaitsForTheHolderAndSurvivesRecreation) {
+    MakeFile("LIST.DAT");
+    DosResult<LockToken> mine = AcquireExclusiveLock("LIST.DAT");
+    ASSERT_TRUE(mine.ok());
+    int got[2];
+    ASSERT_EQ(pipe(got), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        DosResult<LockToken> theirs = AcquireExclusiveLock("list.dat");
+        const char c = theirs.ok() ? 'y' : 'n';
+        _exit(write(got[1], &c, 1) == 1 ? 0 : 1);
+    }
+    close(got[1]);
+    pollfd p{got[0], POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 200), 0) << "the other process got the lock while it was held";
+    fs::remove(dir / "LIST.DAT");
+    MakeFile("LIST.DAT");
+    EXPECT_EQ(poll(&p, 1, 100), 0);
+    DosResult<DosHandle> reader = DosOpen("LIST.DAT", openmode::Read);  // readers are not kept out
+    EXPECT_TRUE(reader.ok());
+    DosClose(reader.value);
+    ReleaseLock(mine.value);
+    char c = 'n';
+    EXPECT_EQ(read(got[0], &c, 1), 1);
+    EXPECT_EQ(c, 'y');
+    close(got[0]);
+    waitpid(child, nullptr, 0);
+}
+
+TEST(DosVersionTest, ReportsDos622UnlessATestChoosesAnother) {
+    EXPECT_EQ(DosVersion(), 0x1606);
+    SetDosVersion(0x0A02);
+    EXPECT_EQ(DosVersion() & 0xFF, 2);
+    SetDosVersion(0);
+    EXPECT_EQ(DosVersion() & 0xFF, 6);
+    EXPECT_EQ(DosVersion() >> 8, 22);
+}
+
+}  // namespace
+}  // namespace platform

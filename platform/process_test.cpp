@@ -1,0 +1,105 @@
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/dos_files.h"
+#include "platform/drives.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ProcessTest, CommandTailJoinsTheArgumentsWithSingleBlanks) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string tail;
+    };
+    const std::vector<Case> cases = {
+        {{}, ""},
+        {{"3"}, "3"},
+        {{" 3"}, " 3"},
+        {{"3 "}, "3 "},
+        {{"/C", "VOSK.EXE", "3"}, "/C VOSK.EXE 3"},
+        {{"", "x"}, " x"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> storage = c.args;
+        std::vector<char*> argv{const_cast<char*>("PROG.EXE")};
+        for (std::string& a : storage) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        StartProcess(static_cast<int>(argv.size() - 1), argv.data());
+        EXPECT_EQ(CommandTail(), c.tail);
+    }
+}
+
+TEST(ProcessTest, ProgramPathIsTheRunningFileInDosForm) {
+    const std::string path = ProgramPath();
+    EXPECT_EQ(path, DosPathOf(fs::read_symlink("/proc/self/exe").string()));
+    EXPECT_EQ(path.substr(1, 2), ":\\");
+    EXPECT_NE(path.find("PLATFORM_TESTS"), std::string::npos);
+}
+
+TEST(ProcessTest, EnvironmentListsTheEntriesInOrder) {
+    setenv("VOSK_PROCESS_TEST", "a=b c", 1);
+    const std::vector<std::string> env = Environment();
+    EXPECT_NE(std::find(env.begin(), env.end(), "VOSK_PROCESS_TEST=a=b c"), env.end());
+    unsetenv("VOSK_PROCESS_TEST");
+}
+
+class RunProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old = fs::current_path();
+        dir = fs::temp_directory_path() / ("run_" + std::to_string(getpid()));
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        ResetDrives();
+    }
+    void TearDown() override {
+        fs::current_path(old);
+        ResetDrives();
+        fs::remove_all(dir);
+    }
+    fs::path old, dir;
+};
+
+TEST_F(RunProgramTest, PassesTheTailAsOneArgumentWithoutItsCarriageReturn) {
+    // touch makes one file named by its one argument, blanks and all.
+    DosResult<int> r = RunProgram("C:\\USR\\BIN\\TOUCH", "two  blanks \r");
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.value, 0);
+    EXPECT_TRUE(fs::exists(dir / "two  blanks "));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(RunProgramTest, ReturnsTheExitCodeAndPassesNoArgumentForAnEmptyTail) {
+    EXPECT_EQ(RunProgram("c:\\bin\\ls", "").value, 0);       // "ls ''" would fail
+    EXPECT_EQ(RunProgram("c:\\bin\\ls", "\r").value, 0);
+    EXPECT_EQ(RunProgram("C:\\BIN\\FALSE", "").value, 1);
+    EXPECT_EQ(RunProgram("C:\\BIN\\TRUE", "ignored").value, 0);
+}
+
+TEST_F(RunProgramTest, ReportsWhyAProgramCannotStart) {
+    std::ofstream(dir / "PLAIN.EXE") << "not a program";
+    fs::create_directory(dir / "ADIR");
+    struct Case {
+        const char* program;
+        DosError error;
+    };
+    const std::vector<Case> cases = {
+        {"MISSING.EXE", DosError::FileNotFound},
+        {"NODIR\\X.EXE", DosError::PathNotFound},
+        {"PLAIN.EXE", DosError::AccessDenied},  // not executable
+        {"ADIR", DosError::AccessDenied},
+        {"Q:\\X.EXE", DosError::InvalidDrive},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RunProgram(c.program, "").error, c.error) << c.program;
+}
+
+}  // namespace
+}  // namespace platform
