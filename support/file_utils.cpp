@@ -30,7 +30,7 @@ bool SelectDrive(char letter) {
 }
 
 // p, ending in a backslash, joined to the current directory unless it names a drive.
-// The root's text already ends in a backslash, so the join never doubles it.
+// The root's text ends in a backslash already; the join does not double it.
 std::string CompletePath(std::string p, const std::string& current) {
     if (p.empty() || p.back() != '\\') p += '\\';
     if (NamesDrive(p)) {
