@@ -1,0 +1,117 @@
+// VOSKMNT run as a program: the recreated list, its screen, and each failure it can meet here.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/gate_fixture.h"
+#include "tests/harness/harness.h"
+
+namespace {
+
+using gatetest::ResetList;
+using harness::FileExists;
+using harness::ReadFile;
+using harness::WriteFile;
+
+const std::string Reset = harness::Program("VOSKMNT.EXE");
+const std::string Title = "Vosk's Grudge Maintenace";
+
+class ResetProgram : public testing::Test {
+protected:
+    harness::TempDir dir;
+    std::string List() const { return dir / "VOSKGRDG.DAT"; }
+
+    harness::RunResult RunReset(std::vector<std::string> args = {}, harness::RunOptions options = {}) {
+        options.dir = dir.path();
+        options.args = std::move(args);
+        return harness::Run(Reset, options);
+    }
+};
+
+void ExpectFailure(const harness::RunResult& r, const std::string& line) {
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "");
+    ASSERT_TRUE(r.screen.present);
+    EXPECT_EQ(r.screen.text(1), Title);
+    EXPECT_EQ(r.screen.text(2), "");
+    EXPECT_EQ(r.screen.text(3), line);
+    for (size_t column = 1; column <= line.size(); ++column) {
+        EXPECT_EQ(r.screen.attr(static_cast<int>(column), 3), 0x07) << "column " << column;
+    }
+    EXPECT_EQ(r.screen.cursorColumn, static_cast<int>(line.size()) + 1);
+    EXPECT_EQ(r.screen.cursorRow, 3);
+}
+
+TEST_F(ResetProgram, RecreatesTheListWhateverItHeld) {
+    const std::vector<std::string> before = {"", ResetList, ResetList + "Kira\r\nAnn\r\n\x1a" "junk",
+                                             std::string(100000, 'x')};
+    for (const std::string& old : before) {
+        WriteFile(List(), old);
+        const auto r = RunReset({"ignored", "tail"});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(ReadFile(List()), ResetList);
+        ASSERT_TRUE(r.screen.present);
+        EXPECT_EQ(r.screen.text(1), Title);
+        EXPECT_EQ(r.screen.text(2), "Maintenance Complete.");
+        EXPECT_EQ(r.screen.text(3), "");
+        EXPECT_EQ(r.screen.cursorColumn, 1);
+        EXPECT_EQ(r.screen.cursorRow, 3);
+    }
+    EXPECT_EQ(harness::FileNames(dir.path()), std::vector<std::string>{"VOSKGRDG.DAT"});
+}
+
+// After a reset every player passes the gate again; the credit line and the empty line
+// read back as two entries, so neither can be admitted.
+TEST_F(ResetProgram, GatesAdmitAgainAfterAReset) {
+    WriteFile(List(), ResetList + "Kira\r\n");
+    WriteFile(dir / "INFO.1", gatetest::DropFile("Kira\r\n"));
+    const std::string gate = harness::Program("VOSKPREP.EXE");
+    harness::Run(gate, gatetest::GateRun(dir.path(), {"1"}));
+    EXPECT_FALSE(FileExists(dir / "VOSKRUN.LOG"));
+
+    RunReset();
+    harness::Run(gate, gatetest::GateRun(dir.path(), {"1"}));
+    EXPECT_EQ(ReadFile(List()), ResetList + "Kira\r\n");
+    EXPECT_EQ(ReadFile(dir / "VOSKRUN.LOG"), gatetest::ModuleRun("1", dir.path()));
+}
+
+TEST_F(ResetProgram, MissingListIsNotWritten) {
+    ExpectFailure(RunReset(), "Error 53 at pgm-ctr: 3");
+    EXPECT_TRUE(harness::FileNames(dir.path()).empty());
+}
+
+// A hidden or system file is not an ordinary file, so it counts as missing and stays.
+TEST_F(ResetProgram, HiddenOrSystemListCountsAsMissing) {
+    for (uint8_t attributes : {uint8_t{0x2}, uint8_t{0x4}}) {
+        WriteFile(List(), "kept\r\n");
+        ASSERT_TRUE(harness::SetDosAttrib(List(), attributes)) << "no extended attributes here";
+        ExpectFailure(RunReset(), "Error 53 at pgm-ctr: 3");
+        EXPECT_EQ(ReadFile(List()), "kept\r\n");
+        std::remove(List().c_str());
+    }
+}
+
+TEST_F(ResetProgram, ReadOnlyListStaysAsItWas) {
+    WriteFile(List(), ResetList + "Kira\r\n");
+    harness::SetReadOnly(List(), true);
+    ExpectFailure(RunReset(), "Error 75 at pgm-ctr: 3");
+    EXPECT_EQ(ReadFile(List()), ResetList + "Kira\r\n");
+}
+
+// The file-size limit also cuts the screen capture, so only the list and the exit code show.
+TEST_F(ResetProgram, DiskFullLeavesTheListCutShort) {
+    for (size_t limit : {size_t{10}, gatetest::CreditLine.size() + 3}) {
+        WriteFile(List(), "old\r\n");
+        harness::RunOptions options;
+        options.fileSizeLimit = limit;
+        options.ignoreSigxfsz = true;
+        const auto r = RunReset({}, options);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(ReadFile(List()), ResetList.substr(0, limit));
+    }
+}
+
+}  // namespace
