@@ -27,7 +27,9 @@ std::string FormatDosAttrib(uint8_t bits) {
 DosError XattrResult(int rc, uint8_t bits) {
     if (rc == 0) return DosError::None;
     if (errno == ENODATA) return DosError::None;
-    if (NoXattrSupport(errno) && bits == 0) return DosError::None;
+    // Without extended attributes there is nowhere to keep hidden or system; the archive
+    // bit alone is dropped, as nothing depends on it.
+    if (NoXattrSupport(errno) && (bits & (attr::Hidden | attr::System)) == 0) return DosError::None;
     return NoXattrSupport(errno) ? DosError::AccessDenied : DosErrorFromErrno(errno);
 }
 

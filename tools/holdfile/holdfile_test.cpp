@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/dos_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(HoldFileTest, HoldsTheFileWithItsSharingModeUntilItEnds) {
+    const fs::path dir = fs::temp_directory_path() / ("holdfile_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path file = dir / "ZENTARI.DAT";
+    std::ofstream(file) << "roster";
+    const std::string command = std::string(VOSK_BIN_DIR) + "/HOLDFILE.EXE " + file.string() + " 41 300";
+    FILE* holder = popen(command.c_str(), "r");
+    ASSERT_NE(holder, nullptr);
+    char line[16] = {};
+    ASSERT_NE(fgets(line, sizeof line, holder), nullptr);
+    EXPECT_STREQ(line, "held\n");
+    const std::string name = platform::DosPathOf(file.string());
+    platform::DosResult<platform::DosHandle> h =
+        platform::DosOpen(name, platform::openmode::Read | platform::openmode::DenyWrite);
+    EXPECT_EQ(h.error, platform::DosError::AccessDenied);
+    EXPECT_EQ(platform::DosExtendedError(), platform::DosError::SharingViolation);
+    EXPECT_EQ(WEXITSTATUS(pclose(holder)), 0);
+    h = platform::DosOpen(name, platform::openmode::Read | platform::openmode::DenyWrite);
+    EXPECT_TRUE(h.ok());
+    platform::DosClose(h.value);
+    fs::remove_all(dir);
+}
+
+TEST(HoldFileTest, ExitsWithTheDosErrorWhenTheOpenFails) {
+    const std::string command = std::string(VOSK_BIN_DIR) + "/HOLDFILE.EXE /nonexistent/dir/X.DAT 0 0 2>/dev/null";
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 3);
+}
+
+}  // namespace
