@@ -8,6 +8,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -62,8 +63,16 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 }
 
 // Runs in the child between fork and exec: async-signal-safe calls only.
+// `release` is a pipe that the child waits on until every writer has closed it (-1: none).
 [[noreturn]] void ExecChild(const RunOptions& options, const char* dir, const char* outPath,
-                            const char* errPath, char** argv, char** envp) {
+                            const char* errPath, char** argv, char** envp, const int* release) {
+    if (release != nullptr) {
+        close(release[1]);
+        char byte;
+        while (read(release[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        close(release[0]);
+    }
     setsid();
     if (*dir != '\0' && chdir(dir) != 0) _exit(126);
     int in = open("/dev/null", O_RDONLY);
@@ -176,7 +185,9 @@ Screen ParseScreen(const std::string& capture) {
     return screen;
 }
 
-Running Start(const std::string& program, const RunOptions& options) {
+namespace {
+
+Running StartHeld(const std::string& program, const RunOptions& options, const int* release) {
     Running running;
     running.workDir = MakeTempDir("vosk-run-");
     running.deadlineMs = NowMs() + options.timeoutMs;
@@ -193,8 +204,25 @@ Running Start(const std::string& program, const RunOptions& options) {
     running.pid = fork();
     if (running.pid < 0) throw std::runtime_error("fork failed");
     if (running.pid == 0) {
-        ExecChild(options, options.dir.c_str(), outPath.c_str(), errPath.c_str(), argv.data(), envp.data());
+        ExecChild(options, options.dir.c_str(), outPath.c_str(), errPath.c_str(), argv.data(), envp.data(),
+                  release);
     }
+    return running;
+}
+
+}  // namespace
+
+Running Start(const std::string& program, const RunOptions& options) {
+    return StartHeld(program, options, nullptr);
+}
+
+std::vector<Running> StartTogether(const std::string& program, const std::vector<RunOptions>& runs) {
+    int release[2];
+    if (pipe(release) != 0) throw std::runtime_error("pipe failed");
+    std::vector<Running> running;
+    for (const RunOptions& options : runs) running.push_back(StartHeld(program, options, release));
+    close(release[0]);
+    close(release[1]);
     return running;
 }
 

@@ -78,6 +78,9 @@ struct Running {
     int64_t deadlineMs = 0;  // steady clock
 };
 Running Start(const std::string& program, const RunOptions& options);
+// Starts every program of the list, holds each one back just before it begins, and lets
+// them all go at the same moment.
+std::vector<Running> StartTogether(const std::string& program, const std::vector<RunOptions>& runs);
 RunResult Wait(Running& running);
 RunResult Run(const std::string& program, const RunOptions& options);
 
