@@ -1,7 +1,10 @@
 #include "gate/field_reader.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +65,24 @@ TEST_P(FieldRules, ReadsTheFields) {
     EXPECT_EQ(reader.error, platform::DosError::None);
 }
 
+// The same fields when the file comes in through DOS reads of a few bytes at a time, so that
+// every line end, quote and byte 26 falls on a block boundary somewhere.
+TEST_P(FieldRules, ReadsTheSameFieldsBlockByBlock) {
+    char pattern[] = "/tmp/vosk-fields-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/LIST.DAT";
+    std::ofstream(path, std::ios::binary) << GetParam().input;
+    for (uint16_t blockSize : {1, 2, 3, 7}) {
+        auto file = platform::DosOpen(platform::DosPathOf(path), platform::openmode::Read);
+        ASSERT_TRUE(file.ok());
+        FieldReader reader(file.value);
+        reader.blockSize = blockSize;
+        EXPECT_EQ(ReadAll(reader), GetParam().fields) << "blocks of " << blockSize;
+        platform::DosClose(file.value);
+    }
+    std::filesystem::remove_all(pattern);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, FieldRules, testing::ValuesIn(FieldCases),
                          [](const auto& param) { return std::string(param.param.name); });
 
@@ -81,6 +102,14 @@ TEST(FieldRules, EndTestDoesNotPassOverBlanks) {
     EXPECT_FALSE(AtEndOfData(blanks));
     EXPECT_EQ(SkipField(blanks), FieldOutcome::NoField);
     EXPECT_TRUE(AtEndOfData(blanks));
+}
+
+TEST(FieldRules, FailedReadIsReported) {
+    FieldReader reader(platform::DosHandle{99});
+    std::string field;
+    EXPECT_EQ(ReadField(reader, field), FieldOutcome::Failed);
+    EXPECT_EQ(reader.error, platform::DosError::InvalidHandle);
+    EXPECT_TRUE(AtEndOfData(reader));
 }
 
 struct MatchCase {
