@@ -24,6 +24,8 @@ public:
         text_.assign(s.substr(0, std::min(s.size(), MaxLength)));
         return *this;
     }
+    PString& operator=(const char* s) { return *this = std::string_view(s); }
+    PString& operator=(const std::string& s) { return *this = std::string_view(s); }
     PString& operator+=(std::string_view s) {
         std::size_t room = MaxLength - text_.size();
         text_.append(s.substr(0, std::min(s.size(), room)));
@@ -60,6 +62,8 @@ public:
 
     friend bool operator==(const PString& a, const PString& b) { return a.text_ == b.text_; }
     friend bool operator==(const PString& a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(const PString& a, const char* b) { return a.view() == std::string_view(b); }
+    friend bool operator==(const PString& a, const std::string& b) { return a.view() == b; }
 
 private:
     std::string text_;
