@@ -85,11 +85,10 @@ DriveState& Drives() {
             s.current = here.drive;
             s.dirs[here.drive - 'A'] = here.parts;
         } else {
+            // Started outside every drive: the first mapped letter from C: on, then A: and B:.
             s.current = 0;
-            for (int i = 0; i < 26 && s.current == 0; ++i)
-                if (!s.roots[i].empty() && i >= 2) s.current = static_cast<char>('A' + i);
-            for (int i = 0; i < 2 && s.current == 0; ++i)
-                if (!s.roots[i].empty()) s.current = static_cast<char>('A' + i);
+            for (int i = 2; i < 28 && s.current == 0; ++i)
+                if (!s.roots[i % 26].empty()) s.current = static_cast<char>('A' + i % 26);
             if (s.current == 0) s.current = 'C';
         }
         state = std::move(s);
