@@ -104,37 +104,45 @@ inline std::vector<std::string> ScreenText(const harness::Screen& screen) {
     return rows;
 }
 
-// Another node holding the roster open for writing for a while, from a child process.
+// Another node holding the roster open for writing (sharing it with readers and writers)
+// from a child process: from `startMs` on, for `holdMs`.
 class RosterWriter {
 public:
-    RosterWriter(const std::string& hostPath, int milliseconds) {
+    RosterWriter(const std::string& hostPath, int startMs, int holdMs) {
         int ready[2];
         if (pipe(ready) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             close(ready[0]);
+            std::this_thread::sleep_for(std::chrono::milliseconds(startMs));
             platform::DosResult<platform::DosHandle> held = platform::DosOpen(
                 DosPath(hostPath), platform::openmode::ReadWrite | platform::openmode::DenyNone);
             char ok = held.ok() ? 'y' : 'n';
             (void)!write(ready[1], &ok, 1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
             _exit(0);
         }
         close(ready[1]);
+        ready_ = ready[0];
+    }
+    // Waits until the child holds the file; false when its open failed.
+    bool WaitHeld() {
         char ok = 'n';
-        held_ = read(ready[0], &ok, 1) == 1 && ok == 'y';
-        close(ready[0]);
+        bool held = read(ready_, &ok, 1) == 1 && ok == 'y';
+        close(ready_);
+        ready_ = -1;
+        return held;
     }
     ~RosterWriter() {
+        if (ready_ >= 0) close(ready_);
         if (pid_ <= 0) return;
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    bool held() const { return held_; }
 
 private:
     pid_t pid_ = -1;
-    bool held_ = false;
+    int ready_ = -1;
 };
 
 }  // namespace installer_test
