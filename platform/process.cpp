@@ -14,6 +14,8 @@
 #include "platform/dos_errno.h"
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
+#include "platform/terminal.h"
+#include "platform/text_screen.h"
 
 extern char** environ;
 
@@ -96,6 +98,9 @@ DosResult<int> RunProgram(std::string_view program, std::string_view commandTail
     if (!tail.empty()) argv.push_back(tail.data());
     argv.push_back(nullptr);
     std::fflush(nullptr);
+    // The child gets the terminal in its own mode, with our last screen drawn on it.
+    screen::Present();
+    terminal::Release();
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
     if (rc != 0) return Refused(SpawnError(rc));
