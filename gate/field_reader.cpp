@@ -1,5 +1,7 @@
 #include "gate/field_reader.h"
 
+#include <bit>
+#include <cstring>
 #include <initializer_list>
 
 namespace gate {
@@ -66,13 +68,52 @@ struct Stops {
 constexpr Stops QuotedStops{Quote, CtrlZ};
 constexpr Stops PlainStops{Comma, Cr, Lf, Tab, CtrlZ};
 
+// Every plain-field stop byte is below 32 or a comma, and ordinary text holds almost no such
+// bytes, so sixteen bytes at a time are tested for them and passed over.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+size_t NextCandidate(const char* p, size_t n) {
+    size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 16 <= n; i += 16) {
+            Bytes16 v;
+            std::memcpy(&v, p + i, 16);
+            const Bytes16 hit = (v < 0x20) | (v == static_cast<unsigned char>(Comma));
+            uint64_t low, high;
+            std::memcpy(&low, &hit, 8);
+            std::memcpy(&high, reinterpret_cast<const char*>(&hit) + 8, 8);
+            if (low != 0) return i + static_cast<size_t>(std::countr_zero(low)) / 8;
+            if (high != 0) return i + 8 + static_cast<size_t>(std::countr_zero(high)) / 8;
+        }
+    }
+    for (; i < n; ++i) {
+        if (static_cast<unsigned char>(p[i]) < 0x20 || p[i] == Comma) return i;
+    }
+    return n;
+}
+
+// The length of the run before the first plain-field stop byte (all of w when there is none).
+size_t PlainRunLength(std::string_view w) {
+    size_t i = 0;
+    for (;;) {
+        i += NextCandidate(w.data() + i, w.size() - i);
+        if (i == w.size() || PlainStops.stop[static_cast<unsigned char>(w[i])]) return i;
+        ++i;
+    }
+}
+
+size_t QuotedRunLength(std::string_view w) {
+    size_t i = 0;
+    while (i < w.size() && !QuotedStops.stop[static_cast<unsigned char>(w[i])]) ++i;
+    return i;
+}
+
 // Adds bytes to the sink up to the next stop byte, which is left in the window.
 // Returns the stop byte, or -1 at the end of the data.
-int TakeRun(FieldReader& reader, Sink& sink, const Stops& stops) {
+int TakeRun(FieldReader& reader, Sink& sink, bool plain) {
     while (Refill(reader)) {
         const std::string_view w = reader.window;
-        size_t i = 0;
-        while (i < w.size() && !stops.stop[static_cast<unsigned char>(w[i])]) ++i;
+        const size_t i = plain ? PlainRunLength(w) : QuotedRunLength(w);
         sink.Add(w.substr(0, i));
         reader.window.remove_prefix(i);
         if (!reader.window.empty()) return static_cast<unsigned char>(reader.window.front());
@@ -82,7 +123,7 @@ int TakeRun(FieldReader& reader, Sink& sink, const Stops& stops) {
 
 void ReadQuoted(FieldReader& reader, Sink& sink) {
     Take(reader);  // the opening quote
-    if (TakeRun(reader, sink, QuotedStops) != Quote) return;
+    if (TakeRun(reader, sink, false) != Quote) return;
     Take(reader);
     for (;;) {
         int c = Peek(reader);
@@ -101,7 +142,7 @@ void ReadQuoted(FieldReader& reader, Sink& sink) {
 
 void ReadPlain(FieldReader& reader, Sink& sink) {
     for (;;) {
-        int c = TakeRun(reader, sink, PlainStops);
+        int c = TakeRun(reader, sink, true);
         if (c == Tab || c == Lf) {
             Take(reader);  // dropped from the field
             continue;
@@ -115,7 +156,28 @@ void ReadPlain(FieldReader& reader, Sink& sink) {
     }
 }
 
+// The common field: plain, ended by a comma or CR LF, all within the bytes at hand. Anything
+// else (a stop byte that is dropped or ends the data, or the block's end) takes nothing and
+// goes the long way.
+bool TakeQuickPlain(FieldReader& reader, Sink& sink) {
+    const std::string_view w = reader.window;
+    if (w.empty() || w[0] == Blank || w[0] == Quote) return false;
+    const size_t i = PlainRunLength(w);
+    if (i < w.size() && w[i] == Comma) {
+        sink.Add(w.substr(0, i));
+        reader.window.remove_prefix(i + 1);
+        return true;
+    }
+    if (i + 1 < w.size() && w[i] == Cr && w[i + 1] == Lf) {
+        sink.Add(w.substr(0, i));
+        reader.window.remove_prefix(i + 2);
+        return true;
+    }
+    return false;
+}
+
 FieldOutcome Read(FieldReader& reader, Sink& sink) {
+    if (TakeQuickPlain(reader, sink)) return FieldOutcome::Read;
     while (Peek(reader) == Blank) Take(reader);
     int c = Peek(reader);
     if (reader.error != platform::DosError::None) return FieldOutcome::Failed;
@@ -149,6 +211,42 @@ FieldOutcome MatchField(FieldReader& reader, std::string_view expected, bool& ma
     FieldOutcome outcome = Read(reader, sink);
     matches = outcome == FieldOutcome::Read && !sink.differs && sink.length == expected.size();
     return outcome;
+}
+
+namespace {
+
+// Passes over the plain fields ended by CR LF that lie wholly within the bytes at hand,
+// comparing each with `expected`, up to the first match (taken) or the first other field
+// (left for the long way). This is the whole scan of an ordinary list.
+bool FindQuickly(FieldReader& reader, std::string_view expected) {
+    const std::string_view w = reader.window;
+    size_t start = 0;
+    bool found = false;
+    while (start < w.size() && w[start] != Blank && w[start] != Quote) {
+        const size_t end = start + PlainRunLength(w.substr(start));
+        if (end + 1 >= w.size() || w[end] != Cr || w[end + 1] != Lf) break;
+        found = end - start == expected.size() && std::memcmp(w.data() + start, expected.data(), expected.size()) == 0;
+        start = end + 2;
+        if (found) break;
+    }
+    reader.window.remove_prefix(start);
+    return found;
+}
+
+}  // namespace
+
+FieldOutcome FindField(FieldReader& reader, std::string_view expected, bool& found) {
+    found = false;
+    for (;;) {
+        if (FindQuickly(reader, expected)) {
+            found = true;
+            return FieldOutcome::Read;
+        }
+        if (AtEndOfData(reader)) break;
+        const FieldOutcome outcome = MatchField(reader, expected, found);
+        if (outcome != FieldOutcome::Read || found) return outcome;
+    }
+    return reader.error == platform::DosError::None ? FieldOutcome::Read : FieldOutcome::Failed;
 }
 
 bool AtEndOfData(FieldReader& reader) {

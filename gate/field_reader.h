@@ -43,6 +43,8 @@ FieldOutcome ReadField(FieldReader& reader, std::string& field);
 FieldOutcome SkipField(FieldReader& reader);
 // Takes one field and tells whether it has exactly the bytes of `expected`, without keeping it.
 FieldOutcome MatchField(FieldReader& reader, std::string_view expected, bool& matches);
+// Takes fields until one matches `expected` or the data ends (Read: either way, see `found`).
+FieldOutcome FindField(FieldReader& reader, std::string_view expected, bool& found);
 
 // True when no byte remains or the next byte is 26 (also after a failed read).
 bool AtEndOfData(FieldReader& reader);

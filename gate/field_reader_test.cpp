@@ -55,6 +55,11 @@ const std::vector<FieldCase> FieldCases = {
     {"Empty", "", {}},
     {"ResetList", "Credit text 1996\r\n\r\n", {"Credit text 1996", ""}},
     {"FieldLongerThan255", std::string(300, 'x') + "\r\ny", {std::string(300, 'x'), "y"}},
+    {"LongFieldsWithControlBytesAndStopsDeepInside",
+     std::string(20, 'a') + "\x01" + std::string(20, 'b') + "," + std::string(17, 'c') + "\t" + std::string(30, 'd') +
+         "\r\n" + std::string(40, 'e') + "\x1f\r\n",
+     {std::string(20, 'a') + "\x01" + std::string(20, 'b'), std::string(17, 'c') + std::string(30, 'd'),
+      std::string(40, 'e') + "\x1f"}},
 };
 
 class FieldRules : public testing::TestWithParam<FieldCase> {};
@@ -143,6 +148,65 @@ TEST_P(FieldMatching, ComparesWholeField) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FieldMatching, testing::ValuesIn(MatchCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+struct FindCase {
+    const char* name;
+    std::string list;
+    std::string expected;
+    bool found;
+    FieldOutcome outcome;
+};
+
+// Plain CR LF lines and every other kind of field mixed, so the scan changes between its
+// quick and its long way at every kind of boundary.
+const std::string MixedList = "Credit 1996\r\n\r\nKira\r\n  Blank Start\r\n\"Vos, Kira\"\r\nOne,Two\r\n"
+                              "Ta\tb\r\nLine\nFeed\r\n" + std::string(40, 'L') + "\r\nLast";
+
+const std::vector<FindCase> FindCases = {
+    {"CreditLine", MixedList, "Credit 1996", true, FieldOutcome::Read},
+    {"EmptyLine", MixedList, "", true, FieldOutcome::Read},
+    {"PlainLine", MixedList, "Kira", true, FieldOutcome::Read},
+    {"BlanksBefore", MixedList, "Blank Start", true, FieldOutcome::Read},
+    {"Quoted", MixedList, "Vos, Kira", true, FieldOutcome::Read},
+    {"AfterComma", MixedList, "Two", true, FieldOutcome::Read},
+    {"TabDropped", MixedList, "Tab", true, FieldOutcome::Read},
+    {"LineFeedDropped", MixedList, "LineFeed", true, FieldOutcome::Read},
+    {"LongLine", MixedList, std::string(40, 'L'), true, FieldOutcome::Read},
+    {"LastWithoutLineEnd", MixedList, "Last", true, FieldOutcome::Read},
+    {"Absent", MixedList, "Nobody", false, FieldOutcome::Read},
+    {"CaseCounts", MixedList, "kira", false, FieldOutcome::Read},
+    {"NotPastByte26", "A\r\n\x1a" "B\r\n", "B", false, FieldOutcome::Read},
+    {"BlanksAtTheEnd", "A\r\nB\r\n   ", "C", false, FieldOutcome::NoField},
+};
+
+class FieldFinding : public testing::TestWithParam<FindCase> {};
+
+TEST_P(FieldFinding, FindsInMemoryAndBlockByBlock) {
+    const FindCase& c = GetParam();
+    FieldReader memory(c.list);
+    bool found = !c.found;
+    EXPECT_EQ(FindField(memory, c.expected, found), c.outcome);
+    EXPECT_EQ(found, c.found);
+
+    char pattern[] = "/tmp/vosk-find-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/LIST.DAT";
+    std::ofstream(path, std::ios::binary) << c.list;
+    for (uint16_t blockSize : {1, 5, 16, 17, 1000}) {
+        auto file = platform::DosOpen(platform::DosPathOf(path), platform::openmode::Read);
+        ASSERT_TRUE(file.ok());
+        FieldReader reader(file.value);
+        reader.blockSize = blockSize;
+        found = !c.found;
+        EXPECT_EQ(FindField(reader, c.expected, found), c.outcome) << "blocks of " << blockSize;
+        EXPECT_EQ(found, c.found) << "blocks of " << blockSize;
+        platform::DosClose(file.value);
+    }
+    std::filesystem::remove_all(pattern);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FieldFinding, testing::ValuesIn(FindCases),
                          [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -30,16 +30,7 @@ platform::DosResult<uint32_t> AppendPosition(platform::DosHandle list) {
 
 ScanResult ScanList(FieldReader& list, std::string_view identity) {
     ScanResult result;
-    while (!AtEndOfData(list)) {
-        bool matches = false;
-        result.outcome = MatchField(list, identity, matches);
-        if (result.outcome != FieldOutcome::Read) return result;
-        if (matches) {
-            result.found = true;
-            return result;
-        }
-    }
-    if (list.error != platform::DosError::None) result.outcome = FieldOutcome::Failed;
+    result.outcome = FindField(list, identity, result.found);
     return result;
 }
 
