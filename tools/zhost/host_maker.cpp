@@ -9,7 +9,7 @@
 
 namespace zhost {
 
-std::vector<uint8_t> PlanetRecordBytes(const PlanetSpec& planet) {
+std::vector<uint8_t> PlanetRecordBytes(const PlanetLayout& planet) {
     std::vector<uint8_t> record(RecordSize, 0);
     std::size_t stored = std::min(planet.name.size(), NameChars);
     int length = planet.nameLength >= 0 ? planet.nameLength : static_cast<int>(stored);
@@ -37,17 +37,17 @@ std::string WriteFile(const std::string& path, const std::vector<uint8_t>& bytes
     return {};
 }
 
-std::vector<uint8_t> RosterBytes(const HostSpec& spec) {
+std::vector<uint8_t> RosterBytes(const HostLayout& layout) {
     std::vector<uint8_t> bytes;
-    for (const PlanetSpec& planet : spec.planets) {
+    for (const PlanetLayout& planet : layout.planets) {
         std::vector<uint8_t> record = PlanetRecordBytes(planet);
         bytes.insert(bytes.end(), record.begin(), record.end());
     }
-    bytes.insert(bytes.end(), spec.tailBytes, 0);
+    bytes.insert(bytes.end(), layout.tailBytes, 0);
     return bytes;
 }
 
-std::vector<uint8_t> SlotBytes(const SlotSpec& slot) {
+std::vector<uint8_t> SlotBytes(const SlotLayout& slot) {
     std::vector<uint8_t> bytes;
     for (const std::string& line : slot.lines) {
         bytes.insert(bytes.end(), line.begin(), line.end());
@@ -59,13 +59,13 @@ std::vector<uint8_t> SlotBytes(const SlotSpec& slot) {
 
 }  // namespace
 
-std::string MakeHost(const HostSpec& spec) {
-    std::string error = MakeDir(spec.dir);
-    if (error.empty() && spec.roster) error = WriteFile(spec.dir + "/ZENTARI.DAT", RosterBytes(spec));
-    if (error.empty() && (spec.mail || !spec.slots.empty())) error = MakeDir(spec.dir + "/MAIL");
-    for (const SlotSpec& slot : spec.slots) {
+std::string MakeHost(const HostLayout& layout) {
+    std::string error = MakeDir(layout.dir);
+    if (error.empty() && layout.roster) error = WriteFile(layout.dir + "/ZENTARI.DAT", RosterBytes(layout));
+    if (error.empty() && (layout.mail || !layout.slots.empty())) error = MakeDir(layout.dir + "/MAIL");
+    for (const SlotLayout& slot : layout.slots) {
         if (!error.empty()) break;
-        error = WriteFile(spec.dir + "/MAIL/IGM" + std::to_string(slot.planet) + ".DAT", SlotBytes(slot));
+        error = WriteFile(layout.dir + "/MAIL/IGM" + std::to_string(slot.planet) + ".DAT", SlotBytes(slot));
     }
     return error;
 }

@@ -14,30 +14,30 @@ constexpr std::size_t SlotFlagsOffset = 1191;
 constexpr std::size_t SlotFlagCount = 20;
 constexpr std::size_t DeletedOffset = 1874;
 
-struct PlanetSpec {
+struct PlanetLayout {
     std::string name;
     int nameLength = -1;  // the length byte; -1 means the name's own length
     int slotFlags = 0;    // how many of the twenty flags are set
     bool deleted = false;
 };
 
-struct SlotSpec {
+struct SlotLayout {
     int planet = 0;
     std::vector<std::string> lines;  // written with CR LF after each
 };
 
-struct HostSpec {
+struct HostLayout {
     std::string dir;  // host path
     bool roster = true;
-    std::vector<PlanetSpec> planets;
+    std::vector<PlanetLayout> planets;
     std::size_t tailBytes = 0;  // bytes of an incomplete record after the last one
     bool mail = false;
-    std::vector<SlotSpec> slots;
+    std::vector<SlotLayout> slots;
 };
 
 // One record as the host writes it; the bytes the installer does not read are zero.
-std::vector<uint8_t> PlanetRecordBytes(const PlanetSpec& planet);
+std::vector<uint8_t> PlanetRecordBytes(const PlanetLayout& planet);
 // Writes the host directory; returns an error text, empty on success.
-std::string MakeHost(const HostSpec& spec);
+std::string MakeHost(const HostLayout& layout);
 
 }  // namespace zhost

@@ -98,24 +98,24 @@ int Fail(const std::string& message) {
 
 }  // namespace
 
-int Visit(const VisitSpec& spec) {
+int Visit(const VisitPlan& plan) {
     char real[PATH_MAX];
-    if (realpath(spec.hostDir.c_str(), real) == nullptr) return Fail("no host directory " + spec.hostDir);
-    std::string slotName = platform::DosPathOf(real) + "\\MAIL\\IGM" + std::to_string(spec.planet) + ".DAT";
+    if (realpath(plan.hostDir.c_str(), real) == nullptr) return Fail("no host directory " + plan.hostDir);
+    std::string slotName = platform::DosPathOf(real) + "\\MAIL\\IGM" + std::to_string(plan.planet) + ".DAT";
     std::string bytes;
     if (!ReadDosFile(slotName, bytes)) return Fail("no slot file " + slotName);
     std::vector<std::string> lines = SlotLines(bytes);
-    if (spec.line < 1 || spec.line > static_cast<int>(lines.size()))
-        return Fail("slot file " + slotName + " has no line " + std::to_string(spec.line));
-    SlotCommand command = CommandOf(lines[spec.line - 1], spec.node);
-    if (command.program.empty()) return Fail("line " + std::to_string(spec.line) + " holds no command");
-    std::string runDir = spec.cwd.empty() ? platform::HostPathOf(DirectoryOf(command.program)) : spec.cwd;
+    if (plan.line < 1 || plan.line > static_cast<int>(lines.size()))
+        return Fail("slot file " + slotName + " has no line " + std::to_string(plan.line));
+    SlotCommand command = CommandOf(lines[plan.line - 1], plan.node);
+    if (command.program.empty()) return Fail("line " + std::to_string(plan.line) + " holds no command");
+    std::string runDir = plan.cwd.empty() ? platform::HostPathOf(DirectoryOf(command.program)) : plan.cwd;
     if (runDir.empty() || !EnterDirectory(runDir)) return Fail("cannot enter " + runDir);
-    std::ofstream drop("INFO." + spec.node, std::ios::binary | std::ios::trunc);
-    drop << DropFileBytes(spec.node, spec.identity);
+    std::ofstream drop("INFO." + plan.node, std::ios::binary | std::ios::trunc);
+    drop << DropFileBytes(plan.node, plan.identity);
     drop.close();
-    if (!drop) return Fail("cannot write the drop file INFO." + spec.node);
-    std::printf("ZHOST: node %s runs %s %s\n", spec.node.c_str(), command.program.c_str(), command.tail.c_str());
+    if (!drop) return Fail("cannot write the drop file INFO." + plan.node);
+    std::printf("ZHOST: node %s runs %s %s\n", plan.node.c_str(), command.program.c_str(), command.tail.c_str());
     std::fflush(stdout);
     platform::DosResult<int> run = platform::RunProgram(command.program, command.tail);
     if (!run.ok()) return Fail("cannot run " + command.program + " (DOS error " +

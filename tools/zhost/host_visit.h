@@ -6,7 +6,7 @@
 
 namespace zhost {
 
-struct VisitSpec {
+struct VisitPlan {
     std::string hostDir;   // host path of the host directory
     int planet = 0;
     std::string node;      // node number as text
@@ -29,6 +29,6 @@ SlotCommand CommandOf(const std::string& line, const std::string& node);
 std::string DropFileBytes(const std::string& node, const std::string& identity);
 // Runs the visit; prints what it runs. Returns the program's exit code, or -1 after
 // printing an error to standard error.
-int Visit(const VisitSpec& spec);
+int Visit(const VisitPlan& plan);
 
 }  // namespace zhost

@@ -67,82 +67,82 @@ std::vector<std::string> SplitNames(const std::string& text) {
     return names;
 }
 
-zhost::PlanetSpec& PlanetAt(zhost::HostSpec& spec, int planet) {
-    while (static_cast<int>(spec.planets.size()) < planet) {
-        zhost::PlanetSpec added;
-        added.name = "Planet " + std::to_string(spec.planets.size() + 1);
-        spec.planets.push_back(added);
+zhost::PlanetLayout& PlanetAt(zhost::HostLayout& layout, int planet) {
+    while (static_cast<int>(layout.planets.size()) < planet) {
+        zhost::PlanetLayout added;
+        added.name = "Planet " + std::to_string(layout.planets.size() + 1);
+        layout.planets.push_back(added);
     }
-    return spec.planets[static_cast<std::size_t>(planet - 1)];
+    return layout.planets[static_cast<std::size_t>(planet - 1)];
 }
 
-zhost::SlotSpec& SlotFor(zhost::HostSpec& spec, int planet) {
-    for (zhost::SlotSpec& slot : spec.slots)
+zhost::SlotLayout& SlotFor(zhost::HostLayout& layout, int planet) {
+    for (zhost::SlotLayout& slot : layout.slots)
         if (slot.planet == planet) return slot;
-    spec.slots.push_back({planet, {}});
-    return spec.slots.back();
+    layout.slots.push_back({planet, {}});
+    return layout.slots.back();
 }
 
 // Applies one option with its value; false when it is not understood.
-bool ApplyMakeOption(zhost::HostSpec& spec, const std::string& option, const std::string& value) {
+bool ApplyMakeOption(zhost::HostLayout& layout, const std::string& option, const std::string& value) {
     int planet = 0, n = 0;
     std::string rest;
     if (option == "--planets") {
         for (const std::string& name : SplitNames(value)) {
-            zhost::PlanetSpec added;
+            zhost::PlanetLayout added;
             added.name = name;
-            spec.planets.push_back(added);
+            layout.planets.push_back(added);
         }
         return true;
     }
     if (option == "--count") {
         if (!ToInt(value, n) || n < 0) return false;
-        if (n > 0) PlanetAt(spec, n);
-        spec.planets.resize(static_cast<std::size_t>(n));
+        if (n > 0) PlanetAt(layout, n);
+        layout.planets.resize(static_cast<std::size_t>(n));
         return true;
     }
-    if (option == "--deleted") return ToInt(value, planet) && planet >= 1 && (PlanetAt(spec, planet).deleted = true);
-    if (option == "--tail") return ToInt(value, n) && n >= 0 && (spec.tailBytes = static_cast<std::size_t>(n), true);
-    if (option == "--empty-slot") return ToInt(value, planet) && planet >= 1 && (SlotFor(spec, planet), true);
+    if (option == "--deleted") return ToInt(value, planet) && planet >= 1 && (PlanetAt(layout, planet).deleted = true);
+    if (option == "--tail") return ToInt(value, n) && n >= 0 && (layout.tailBytes = static_cast<std::size_t>(n), true);
+    if (option == "--empty-slot") return ToInt(value, planet) && planet >= 1 && (SlotFor(layout, planet), true);
     if (!PlanetAndRest(value, planet, rest)) return false;
-    if (option == "--slot") return SlotFor(spec, planet).lines.push_back(rest), true;
+    if (option == "--slot") return SlotFor(layout, planet).lines.push_back(rest), true;
     if (!ToInt(rest, n) || n < 0) return false;
-    if (option == "--flags") return PlanetAt(spec, planet).slotFlags = n, true;
-    if (option == "--name-length") return n <= 255 && (PlanetAt(spec, planet).nameLength = n, true);
+    if (option == "--flags") return PlanetAt(layout, planet).slotFlags = n, true;
+    if (option == "--name-length") return n <= 255 && (PlanetAt(layout, planet).nameLength = n, true);
     return false;
 }
 
 int Make(const std::vector<std::string>& args) {
     if (args.size() < 2) return UsageError("make needs a host directory");
-    zhost::HostSpec spec;
-    spec.dir = args[1];
+    zhost::HostLayout layout;
+    layout.dir = args[1];
     for (std::size_t i = 2; i < args.size(); ++i) {
         const std::string& option = args[i];
-        if (option == "--mail") { spec.mail = true; continue; }
-        if (option == "--no-roster") { spec.roster = false; continue; }
-        if (i + 1 >= args.size() || !ApplyMakeOption(spec, option, args[i + 1]))
+        if (option == "--mail") { layout.mail = true; continue; }
+        if (option == "--no-roster") { layout.roster = false; continue; }
+        if (i + 1 >= args.size() || !ApplyMakeOption(layout, option, args[i + 1]))
             return UsageError("bad option " + option);
         ++i;
     }
-    std::string error = zhost::MakeHost(spec);
+    std::string error = zhost::MakeHost(layout);
     if (!error.empty()) return UsageError(error);
     return 0;
 }
 
 int VisitCommand(const std::vector<std::string>& args) {
     if (args.size() < 5) return UsageError("visit needs <hostdir> <planet> <node> <identity>");
-    zhost::VisitSpec spec;
-    spec.hostDir = args[1];
-    spec.node = args[3];
-    spec.identity = args[4];
-    if (!ToInt(args[2], spec.planet)) return UsageError("bad planet " + args[2]);
+    zhost::VisitPlan plan;
+    plan.hostDir = args[1];
+    plan.node = args[3];
+    plan.identity = args[4];
+    if (!ToInt(args[2], plan.planet)) return UsageError("bad planet " + args[2]);
     for (std::size_t i = 5; i < args.size(); i += 2) {
         if (i + 1 >= args.size()) return UsageError("option " + args[i] + " needs a value");
-        if (args[i] == "--line" && ToInt(args[i + 1], spec.line)) continue;
-        if (args[i] == "--cwd") { spec.cwd = args[i + 1]; continue; }
+        if (args[i] == "--line" && ToInt(args[i + 1], plan.line)) continue;
+        if (args[i] == "--cwd") { plan.cwd = args[i + 1]; continue; }
         return UsageError("bad option " + args[i]);
     }
-    int code = zhost::Visit(spec);
+    int code = zhost::Visit(plan);
     return code < 0 ? 2 : code;
 }
 
