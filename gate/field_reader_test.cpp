@@ -92,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Table, FieldRules, testing::ValuesIn(FieldCases),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST(FieldRules, NoFieldLeavesCtrlZUnread) {
-    FieldReader reader("a\x1a"s);
+    const std::string bytes = "a\x1a";
+    FieldReader reader(bytes);
     std::string field;
     EXPECT_EQ(ReadField(reader, field), FieldOutcome::Read);
     EXPECT_TRUE(AtEndOfData(reader));
