@@ -1,0 +1,262 @@
+#!/usr/bin/env bash
+# Builds the benchmark programs and prints one table of figures, each beside the tool an
+# operator would compare it with, in one run on this machine.
+#
+#   bench/run.sh            the full run (a few minutes on two cores)
+#   bench/run.sh --quick    fewer runs, for a check while developing
+#
+# BENCH_BUILD_DIR (default build-bench) is the build directory; BENCH_ENTRIES (default
+# 1000000) the number of entries in the played-today list.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD=${BENCH_BUILD_DIR:-$ROOT/build-bench}
+ENTRIES=${BENCH_ENTRIES:-1000000}
+RUNS=30
+MIN_TIME=1
+if [[ ${1:-} == --quick ]]; then
+    RUNS=5
+    MIN_TIME=0.2
+fi
+
+# ---- tools -------------------------------------------------------------------------------
+
+have() { command -v "$1" >/dev/null 2>&1; }
+
+install_missing() {
+    local packages=()
+    have hyperfine || packages+=(hyperfine)
+    [[ -x /usr/bin/time ]] || packages+=(time)
+    have strace || packages+=(strace)
+    have setsid || packages+=(util-linux)
+    have pkg-config || packages+=(pkg-config)
+    [[ -e /usr/include/vterm.h ]] || packages+=(libvterm-dev)
+    [[ -e /usr/include/benchmark/benchmark.h ]] || packages+=(libbenchmark-dev)
+    ((${#packages[@]} == 0)) && return 0
+    if [[ $(id -u) -ne 0 ]] || ! have apt-get; then
+        echo "bench: missing ${packages[*]}; install them (Debian packages) and run again" >&2
+        exit 1
+    fi
+    echo "bench: installing ${packages[*]}" >&2
+    apt-get update -qq >/dev/null
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${packages[@]}" >/dev/null
+}
+
+build() {
+    cmake -S "$ROOT/bench" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >"$WORK/cmake.log" 2>&1 ||
+        { cat "$WORK/cmake.log" >&2; exit 1; }
+    cmake --build "$BUILD" -j2 >>"$WORK/cmake.log" 2>&1 || { tail -40 "$WORK/cmake.log" >&2; exit 1; }
+}
+
+# ---- helpers -----------------------------------------------------------------------------
+
+# The DOS form of a host path under the default drive mapping (C: is /).
+dos_path() { printf 'C:%s' "$1" | tr '/' '\\' | tr '[:lower:]' '[:upper:]'; }
+
+# The programs never see a terminal: the gate would clear it, and the installer would take it.
+detached() { setsid -w "$@" </dev/null; }
+
+# hyperfine NAME... -- COMMAND...: median seconds of each command, one per line, in $WORK/NAME.csv.
+time_commands() {
+    local name=$1 dir=$2
+    shift 2
+    (cd "$dir" && detached hyperfine -N -i --style none --warmup 3 --runs "$RUNS" \
+        --export-csv "$WORK/$name.csv" "$@" >"$WORK/$name.log" 2>&1) ||
+        { cat "$WORK/$name.log" >&2; exit 1; }
+    # Columns: command,mean,stddev,median,user,system,min,max
+    tail -n +2 "$WORK/$name.csv" | awk -F, '{ print $4 }'
+}
+
+max_rss_kib() {
+    local dir=$1
+    shift
+    (cd "$dir" && detached /usr/bin/time -v "$@" >/dev/null 2>"$WORK/time.log") || true
+    awk -F': ' '/Maximum resident set size/ { print $2 }' "$WORK/time.log"
+}
+
+ms() { awk -v s="$1" 'BEGIN { printf "%.2f ms", s * 1000 }'; }
+mib() { awk -v k="$1" 'BEGIN { printf "%.2f MiB", k / 1024 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
+at_most() { awk -v a="$1" -v b="$2" -v g="$3" 'BEGIN { print (a / b <= g) ? "met" : "MISSED" }'; }
+at_least() { awk -v a="$1" -v b="$2" -v g="$3" 'BEGIN { print (a / b >= g) ? "met" : "MISSED" }'; }
+
+ROWS=()
+row() { ROWS+=("$(printf '| %s | %s | %s | %s | %s | %s |' "$@")"); }
+
+# ---- the gate ----------------------------------------------------------------------------
+
+# A board directory: the played-today list as the reset leaves it plus ENTRIES players, and a
+# drop file INFO.1 whose 23rd line is the identity.
+make_gate_dir() {
+    local dir=$1 identity=$2
+    mkdir -p "$dir"
+    cp "$WORK/list" "$dir/VOSKGRDG.DAT"
+    { for _ in $(seq 22); do printf 'field\r\n'; done; printf '%s\r\n' "$identity"; } >"$dir/INFO.1"
+}
+
+bench_gate() {
+    local bin=$BUILD/bin gate=$BUILD/bin/VOSKPREP.EXE absent='Player 9999999' first='Player 0000001'
+    mkdir -p "$WORK/reset"
+    : >"$WORK/reset/VOSKGRDG.DAT"
+    (cd "$WORK/reset" && detached "$bin/VOSKMNT.EXE")
+    { cat "$WORK/reset/VOSKGRDG.DAT"; awk -v n="$ENTRIES" 'BEGIN { for (i = 1; i <= n; i++) printf "Player %07d\r\n", i }'; } >"$WORK/list"
+    local list_mib
+    list_mib=$(du -m "$WORK/list" | cut -f1)
+
+    mkdir -p "$WORK/bin"
+    cp "$bin/null_interpreter" "$WORK/bin/NULL.EXE"
+    cp "$bin/COMMAND.EXE" "$bin/VOSK.EXE" "$WORK/bin/"
+    export COMSPEC
+    COMSPEC=$(dos_path "$WORK/bin/NULL.EXE")
+
+    # Absent identity: the whole list is read, the identity appended (the copy is laid anew
+    # before each run), and the interpreter started.
+    make_gate_dir "$WORK/absent" "$absent"
+    (cd "$WORK/absent" && detached "$gate" 1)
+    [[ $(tail -n 1 "$WORK/absent/VOSKGRDG.DAT") == "$absent"$'\r' ]] ||
+        { echo "bench: the gate did not append the identity" >&2; exit 1; }
+    local times gate_scan grep_scan
+    times=$(time_commands absent "$WORK/absent" --prepare "cp $WORK/list $WORK/absent/VOSKGRDG.DAT" \
+        "$gate 1" "grep -Fxq '$absent' VOSKGRDG.DAT")
+    gate_scan=$(sed -n 1p <<<"$times")
+    grep_scan=$(sed -n 2p <<<"$times")
+    row "Gate, identity absent from ${ENTRIES} entries (${list_mib} MiB): scan + append" "$(ms "$gate_scan")" \
+        "grep -Fxq: $(ms "$grep_scan")" "$(ratio "$gate_scan" "$grep_scan")" "<= 1.0x" "$(at_most "$gate_scan" "$grep_scan" 1.0)"
+
+    # Identity on the first entry: the gate ends at once.
+    make_gate_dir "$WORK/first" "$first"
+    local gate_first cpp_start
+    times=$(time_commands first "$WORK/first" "$gate 1" "$bin/minimal_cpp")
+    gate_first=$(sed -n 1p <<<"$times")
+    cpp_start=$(sed -n 2p <<<"$times")
+    row "Gate, identity on the first entry: start to end" "$(ms "$gate_first")" \
+        "empty C++ program: $(ms "$cpp_start")" "$(ratio "$gate_first" "$cpp_start")" "<= 1.2x" "$(at_most "$gate_first" "$cpp_start" 1.2)"
+
+    # Peak memory of the gate itself, read while the module (held open for a while) runs.
+    make_gate_dir "$WORK/memory" "$absent"
+    local hwm rss_cpp rss_grep
+    (
+        cd "$WORK/memory"
+        export VOSK_MODULE_SLEEP_MS=500 PATH="$WORK/bin:$PATH"
+        COMSPEC=$(dos_path "$WORK/bin/COMMAND.EXE")
+        setsid "$gate" 1 </dev/null >/dev/null &
+        pid=$!
+        for _ in $(seq 200); do [[ -e VOSKRUN.LOG ]] && break; sleep 0.01; done
+        awk '/VmHWM/ { print $2 }' "/proc/$pid/status" >"$WORK/hwm"
+        wait "$pid"
+    )
+    hwm=$(cat "$WORK/hwm")
+    [[ -n $hwm && -e $WORK/memory/VOSKRUN.LOG ]] || { echo "bench: the module did not start" >&2; exit 1; }
+    rss_cpp=$(max_rss_kib "$WORK/first" "$bin/minimal_cpp")
+    rss_grep=$(max_rss_kib "$WORK/absent" grep -Fxq "$absent" VOSKGRDG.DAT)
+    row "Gate peak memory (VmHWM) while the module runs" "$(mib "$hwm")" \
+        "empty C++ program: $(mib "$rss_cpp")" "$(ratio "$hwm" "$rss_cpp")" "<= 1 MiB" \
+        "$(awk -v k="$hwm" 'BEGIN { print (k <= 1024) ? "met" : "MISSED" }')"
+    row "" "" "grep -Fxq on the list: $(mib "$rss_grep")" "$(ratio "$hwm" "$rss_grep")" "" ""
+}
+
+# ---- the colour engine -------------------------------------------------------------------
+
+bench_engine() {
+    "$BUILD/bin/engine_bench" --benchmark_format=csv --benchmark_min_time="$MIN_TIME" >"$WORK/engine.csv" 2>/dev/null
+    # Columns: name,iterations,real_time,cpu_time,time_unit,...
+    local ours vterm same
+    ours=$(awk -F, '$1 == "\"ColorEngine\"" { print $3 }' "$WORK/engine.csv")
+    vterm=$(awk -F, '$1 == "\"LibvtermAnsi\"" { print $3 }' "$WORK/engine.csv")
+    same=$(awk -F, '$1 == "\"LibvtermSameBytes\"" { print $3 }' "$WORK/engine.csv")
+    local mbps
+    mbps=$(awk -v t="$ours" 'BEGIN { printf "%.0f MB/s", 10 / (t / 1000) }')
+    row "Colour engine, 10 MB of colour codes, ANSI and text into 80x25" "$(printf '%.1f ms (%s)' "$ours" "$mbps")" \
+        "libvterm 80x25, colour codes as SGR: $(printf '%.1f ms' "$vterm")" "$(ratio "$vterm" "$ours") faster" ">= 2x" \
+        "$(at_least "$vterm" "$ours" 2)"
+    row "" "" "libvterm 80x25, the same bytes: $(printf '%.1f ms' "$same")" "$(ratio "$same" "$ours") faster" "" ""
+}
+
+# ---- the terminal renderer ---------------------------------------------------------------
+
+bench_renderer() {
+    local dir=$WORK/menu
+    mkdir -p "$dir"
+    cp "$BUILD/bin/VOSKCFG.EXE" "$dir/"
+    : >"$dir/keys.txt"
+    # With no keys to give, the installer ends at its first key request: the main menu.
+    (cd "$dir" && VOSK_KEY_SCRIPT="$dir/keys.txt" VOSK_SCREEN_CAPTURE="$dir/menu.cap" detached ./VOSKCFG.EXE \
+        >/dev/null 2>&1) || true
+    [[ -s $dir/menu.cap ]] || { echo "bench: no screen capture of the main menu" >&2; exit 1; }
+    local row_of_install
+    row_of_install=$(grep -an 'nstall' "$dir/menu.cap" | head -n 1 | cut -d: -f1)
+    "$BUILD/bin/render_bytes" "$dir/menu.cap" "$row_of_install" >"$WORK/render.txt"
+    local first redraw repaint row_repaint cells
+    first=$(awk '$1 == "first_draw" { print $2 }' "$WORK/render.txt")
+    redraw=$(awk '$1 == "redraw_one_line" { print $2 }' "$WORK/render.txt")
+    repaint=$(awk '$1 == "full_repaint" { print $2 }' "$WORK/render.txt")
+    row_repaint=$(awk '$1 == "row_repaint" { print $2 }' "$WORK/render.txt")
+    cells=$(awk '$1 == "changed_cells" { print $2 }' "$WORK/render.txt")
+    row "Renderer, main menu drawn on a fresh terminal" "$first bytes" "full repaint: $repaint bytes" \
+        "$(ratio "$first" "$repaint")" "" ""
+    row "Renderer, main menu again after one line changed ($cells cells of row $row_of_install)" "$redraw bytes" \
+        "full repaint: $repaint bytes; that row alone: $row_repaint bytes" "$(ratio "$redraw" "$repaint")" \
+        "only that line" "$(awk -v r="$redraw" -v l="$row_repaint" -v c="$cells" 'BEGIN { print (r <= l && r >= c) ? "met" : "MISSED" }')"
+}
+
+# ---- system calls ------------------------------------------------------------------------
+
+# The calls on one file in a trace made with strace -y, in order, as "name result" lines.
+calls_on() { grep -aF "$2" "$1" | sed -E 's/^([a-z0-9_]+)\(.*\) += ([-0-9]+).*/\1 \2/'; }
+
+bench_syscalls() {
+    local bin=$BUILD/bin
+    # An admission: the gate's writes.
+    make_gate_dir "$WORK/admit" 'Player 9999999'
+    (cd "$WORK/admit" && detached strace -o "$WORK/admit.trace" -y "$bin/VOSKPREP.EXE" 1)
+    local list_writes all_writes
+    list_writes=$(calls_on "$WORK/admit.trace" 'VOSKGRDG.DAT>' | awk '$1 == "write"' | wc -l)
+    all_writes=$(grep -ac '^write(' "$WORK/admit.trace" || true)
+    row "System calls, an admission" "$list_writes write to the list ($all_writes writes in all)" "" "" "1 write" \
+        "$([[ $list_writes -eq 1 && $all_writes -eq 1 ]] && echo met || echo MISSED)"
+
+    # A slot-line append by the installer, on a planet whose slot file holds another module.
+    local host=$WORK/host cfg=$WORK/cfg
+    mkdir -p "$cfg"
+    cp "$bin/VOSKCFG.EXE" "$cfg/"
+    "$bin/ZHOST.EXE" make "$host" --count 3 --slot '2:`2Other module|C:\OTHER\OTHER.EXE *' >/dev/null
+    printf 'I%s<Enter>Y' "$(dos_path "$host")" >"$cfg/keys.txt"
+    (cd "$cfg" && VOSK_KEY_SCRIPT="$cfg/keys.txt" detached strace -o "$WORK/slot.trace" -y ./VOSKCFG.EXE \
+        >/dev/null 2>&1) || true
+    # From the last open of the slot file on: the append. Its probe reads end at the last read.
+    calls_on "$WORK/slot.trace" 'IGM2.DAT' | grep -v '^fcntl' |
+        awk '/^openat/ { n = 0 } { calls[++n] = $1 } END { for (i = 1; i <= n; i++) print calls[i] }' >"$WORK/slot.calls"
+    local sequence after_probe
+    sequence=$(uniq -c "$WORK/slot.calls" | awk '{ printf "%s%s%s", sep, $2, ($1 > 1 ? " x" $1 : ""); sep = ", " }')
+    after_probe=$(awk '{ calls[NR] = $1 } $1 == "read" { last = NR } END { for (i = last + 1; i <= NR; i++) printf "%s ", calls[i] }' "$WORK/slot.calls")
+    row "System calls, a slot-line append (sharing-marker fcntl calls left out)" "$sequence" "" "" \
+        "open, probe, 1 write, close" \
+        "$([[ $(head -n 1 "$WORK/slot.calls") == openat && $after_probe == "lseek write close " ]] && echo met || echo MISSED)"
+
+    # A 30-character line through the shared-access driver.
+    (cd "$WORK" && strace -o "$WORK/line.trace" -y "$bin/shared_line" "$WORK/LINE.TXT" 30)
+    local line_writes
+    line_writes=$(calls_on "$WORK/line.trace" 'LINE.TXT>' | awk '$1 == "write" { printf "%s%s bytes", sep, $2; sep = ", " }')
+    row "System calls, a 30-character line through the shared driver" "write: $line_writes" "" "" "1 write of 32 bytes" \
+        "$([[ $line_writes == "32 bytes" ]] && echo met || echo MISSED)"
+}
+
+# ---- the run -----------------------------------------------------------------------------
+
+WORK=$(mktemp -d /tmp/vosk-bench.XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+# The programs' drives and clock as on a plain board.
+for name in $(env | sed -n 's/^\(VOSK_[A-Z_]*\)=.*/\1/p'); do unset "$name"; done
+
+install_missing
+build
+bench_gate
+bench_engine
+bench_renderer
+bench_syscalls
+
+echo "Machine: $(nproc) cores, $(uname -sr), $(date -u '+%Y-%m-%d %H:%M UTC'); runs per timing: $RUNS"
+echo
+echo "| Figure | VOSK | Compared with | Ratio | Goal | Result |"
+echo "|---|---|---|---|---|---|"
+printf '%s\n' "${ROWS[@]}"
