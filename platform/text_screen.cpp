@@ -1,5 +1,6 @@
 #include "platform/text_screen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -60,10 +61,9 @@ void BlankRow(int row) {
     for (int column = 1; column <= ScreenColumns; ++column) At(column, row) = Cell{' ', state.attr};
 }
 
+// Rows 2 to 25 move up as one block: a line feed on row 25 is the engine's commonest heavy step.
 void ScrollUp() {
-    for (int row = 1; row < ScreenRows; ++row) {
-        for (int column = 1; column <= ScreenColumns; ++column) At(column, row) = At(column, row + 1);
-    }
+    std::copy(state.cells.begin() + ScreenColumns, state.cells.end(), state.cells.begin());
     BlankRow(ScreenRows);
 }
 
