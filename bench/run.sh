@@ -85,70 +85,88 @@ row() { ROWS+=("$(printf '| %s | %s | %s | %s | %s | %s |' "$@")"); }
 
 # ---- the gate ----------------------------------------------------------------------------
 
-# A board directory: the played-today list as the reset leaves it plus ENTRIES players, and a
-# drop file INFO.1 whose 23rd line is the identity.
+# The list and drop file are those of bench/gate/run.sh, so that its quick figures and these
+# agree: the reset's two lines and ENTRIES players "Player 0000001 of the board" and so on.
 make_gate_dir() {
     local dir=$1 identity=$2
     mkdir -p "$dir"
     cp "$WORK/list" "$dir/VOSKGRDG.DAT"
-    { for _ in $(seq 22); do printf 'field\r\n'; done; printf '%s\r\n' "$identity"; } >"$dir/INFO.1"
+    { for i in $(seq 22); do printf 'data line %d\r\n' "$i"; done; printf '%s\r\n' "$identity"; } >"$dir/INFO.1"
+}
+
+# One row of the gate against grep -Fxq, the identity absent from the list.
+gate_against_grep() {
+    local label=$1 identity=$2 dir=$WORK/absent-$3
+    make_gate_dir "$dir" "$identity"
+    (cd "$dir" && detached "$GATE" 1)
+    [[ $(tail -n 1 "$dir/VOSKGRDG.DAT") == "$identity"$'\r' ]] ||
+        { echo "bench: the gate did not append the identity" >&2; exit 1; }
+    local times gate grep_time
+    times=$(time_commands "absent-$3" "$dir" --prepare "cp $WORK/list $dir/VOSKGRDG.DAT" \
+        "$GATE 1" "grep -Fxq '$identity' VOSKGRDG.DAT")
+    gate=$(sed -n 1p <<<"$times")
+    grep_time=$(sed -n 2p <<<"$times")
+    row "Gate, $label: scan + append + interpreter start" "$(ms "$gate")" "grep -Fxq: $(ms "$grep_time")" \
+        "$(ratio "$gate" "$grep_time")" "<= 1.0x" "$(at_most "$gate" "$grep_time" 1.0)"
 }
 
 bench_gate() {
-    local bin=$BUILD/bin gate=$BUILD/bin/VOSKPREP.EXE absent='Player 9999999' first='Player 0000001'
+    local bin=$BUILD/bin first='Player 0000001 of the board'
+    GATE=$bin/VOSKPREP.EXE
     mkdir -p "$WORK/reset"
     : >"$WORK/reset/VOSKGRDG.DAT"
     (cd "$WORK/reset" && detached "$bin/VOSKMNT.EXE")
-    { cat "$WORK/reset/VOSKGRDG.DAT"; awk -v n="$ENTRIES" 'BEGIN { for (i = 1; i <= n; i++) printf "Player %07d\r\n", i }'; } >"$WORK/list"
+    { cat "$WORK/reset/VOSKGRDG.DAT"
+      awk -v n="$ENTRIES" 'BEGIN { for (i = 1; i <= n; i++) printf "Player %07d of the board\r\n", i }'; } >"$WORK/list"
     local list_mib
     list_mib=$(du -m "$WORK/list" | cut -f1)
 
     mkdir -p "$WORK/bin"
     cp "$bin/null_interpreter" "$WORK/bin/NULL.EXE"
     cp "$bin/COMMAND.EXE" "$bin/VOSK.EXE" "$WORK/bin/"
+    # The gate's own work is timed: the interpreter it starts ends at once.
     export COMSPEC
     COMSPEC=$(dos_path "$WORK/bin/NULL.EXE")
 
-    # Absent identity: the whole list is read, the identity appended (the copy is laid anew
-    # before each run), and the interpreter started.
-    make_gate_dir "$WORK/absent" "$absent"
-    (cd "$WORK/absent" && detached "$gate" 1)
-    [[ $(tail -n 1 "$WORK/absent/VOSKGRDG.DAT") == "$absent"$'\r' ]] ||
-        { echo "bench: the gate did not append the identity" >&2; exit 1; }
-    local times gate_scan grep_scan
-    times=$(time_commands absent "$WORK/absent" --prepare "cp $WORK/list $WORK/absent/VOSKGRDG.DAT" \
-        "$gate 1" "grep -Fxq '$absent' VOSKGRDG.DAT")
-    gate_scan=$(sed -n 1p <<<"$times")
-    grep_scan=$(sed -n 2p <<<"$times")
-    row "Gate, identity absent from ${ENTRIES} entries (${list_mib} MiB): scan + append" "$(ms "$gate_scan")" \
-        "grep -Fxq: $(ms "$grep_scan")" "$(ratio "$gate_scan" "$grep_scan")" "<= 1.0x" "$(at_most "$gate_scan" "$grep_scan" 1.0)"
+    gate_against_grep "identity absent from ${ENTRIES} entries (${list_mib} MiB), a name of another length" \
+        'Nobody Here' short
+    gate_against_grep "the same, a name as long as every entry" 'Player 9999999 of the board' long
+
+    # The scan alone: with the list read-only the gate stops at the append (error 75).
+    local dir=$WORK/scan times scan
+    make_gate_dir "$dir" 'Nobody Here'
+    chmod a-w "$dir/VOSKGRDG.DAT"
+    scan=$(time_commands scan "$dir" "$GATE 1")
+    row "Gate, the scan alone (the list read-only, so the gate stops at the append)" "$(ms "$scan")" "" "" "" ""
 
     # Identity on the first entry: the gate ends at once.
     make_gate_dir "$WORK/first" "$first"
     local gate_first cpp_start
-    times=$(time_commands first "$WORK/first" "$gate 1" "$bin/minimal_cpp")
+    times=$(time_commands first "$WORK/first" "$GATE 1" "$bin/minimal_cpp")
     gate_first=$(sed -n 1p <<<"$times")
     cpp_start=$(sed -n 2p <<<"$times")
     row "Gate, identity on the first entry: start to end" "$(ms "$gate_first")" \
-        "empty C++ program: $(ms "$cpp_start")" "$(ratio "$gate_first" "$cpp_start")" "<= 1.2x" "$(at_most "$gate_first" "$cpp_start" 1.2)"
+        "empty C++ program: $(ms "$cpp_start")" "$(ratio "$gate_first" "$cpp_start")" "<= 1.2x" \
+        "$(at_most "$gate_first" "$cpp_start" 1.2)"
 
-    # Peak memory of the gate itself, read while the module (held open for a while) runs.
-    make_gate_dir "$WORK/memory" "$absent"
+    # Peak memory of the gate itself, read while the module (held open for a while) runs
+    # through the interpreter stand-in.
+    make_gate_dir "$WORK/memory" 'Nobody Here'
     local hwm rss_cpp rss_grep
     (
         cd "$WORK/memory"
         export VOSK_MODULE_SLEEP_MS=500 PATH="$WORK/bin:$PATH"
         COMSPEC=$(dos_path "$WORK/bin/COMMAND.EXE")
-        setsid "$gate" 1 </dev/null >/dev/null &
+        setsid "$GATE" 1 </dev/null >/dev/null &
         pid=$!
-        for _ in $(seq 200); do [[ -e VOSKRUN.LOG ]] && break; sleep 0.01; done
+        for _ in $(seq 200); do [[ -s VOSKRUN.LOG ]] && break; sleep 0.01; done
         awk '/VmHWM/ { print $2 }' "/proc/$pid/status" >"$WORK/hwm"
         wait "$pid"
     )
     hwm=$(cat "$WORK/hwm")
     [[ -n $hwm && -e $WORK/memory/VOSKRUN.LOG ]] || { echo "bench: the module did not start" >&2; exit 1; }
     rss_cpp=$(max_rss_kib "$WORK/first" "$bin/minimal_cpp")
-    rss_grep=$(max_rss_kib "$WORK/absent" grep -Fxq "$absent" VOSKGRDG.DAT)
+    rss_grep=$(max_rss_kib "$WORK/absent-short" grep -Fxq 'Nobody Here' VOSKGRDG.DAT)
     row "Gate peak memory (VmHWM) while the module runs" "$(mib "$hwm")" \
         "empty C++ program: $(mib "$rss_cpp")" "$(ratio "$hwm" "$rss_cpp")" "<= 1 MiB" \
         "$(awk -v k="$hwm" 'BEGIN { print (k <= 1024) ? "met" : "MISSED" }')"
@@ -184,7 +202,7 @@ bench_renderer() {
         >/dev/null 2>&1) || true
     [[ -s $dir/menu.cap ]] || { echo "bench: no screen capture of the main menu" >&2; exit 1; }
     local row_of_install
-    row_of_install=$(grep -an 'nstall' "$dir/menu.cap" | head -n 1 | cut -d: -f1)
+    row_of_install=$(grep -an '(I)' "$dir/menu.cap" | head -n 1 | cut -d: -f1)
     "$BUILD/bin/render_bytes" "$dir/menu.cap" "$row_of_install" >"$WORK/render.txt"
     local first redraw repaint row_repaint cells
     first=$(awk '$1 == "first_draw" { print $2 }' "$WORK/render.txt")
@@ -207,7 +225,7 @@ calls_on() { grep -aF "$2" "$1" | sed -E 's/^([a-z0-9_]+)\(.*\) += ([-0-9]+).*/\
 bench_syscalls() {
     local bin=$BUILD/bin
     # An admission: the gate's writes.
-    make_gate_dir "$WORK/admit" 'Player 9999999'
+    make_gate_dir "$WORK/admit" 'Nobody Here'
     (cd "$WORK/admit" && detached strace -o "$WORK/admit.trace" -y "$bin/VOSKPREP.EXE" 1)
     local list_writes all_writes
     list_writes=$(calls_on "$WORK/admit.trace" 'VOSKGRDG.DAT>' | awk '$1 == "write"' | wc -l)
@@ -244,7 +262,7 @@ bench_syscalls() {
 # ---- the run -----------------------------------------------------------------------------
 
 WORK=$(mktemp -d /tmp/vosk-bench.XXXXXX)
-trap 'rm -rf "$WORK"' EXIT
+trap 'chmod -R u+w "$WORK"; rm -rf "$WORK"' EXIT
 # The programs' drives and clock as on a plain board.
 for name in $(env | sed -n 's/^\(VOSK_[A-Z_]*\)=.*/\1/p'); do unset "$name"; done
 
