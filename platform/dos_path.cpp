@@ -8,20 +8,27 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// One pass with a single point to come back to: a later '*' supersedes an earlier one, so
+// no pattern costs more than the product of the two lengths.
 bool MatchFrom(std::string_view p, std::string_view n) {
-    while (!p.empty()) {
-        if (p[0] == '*') {
-            p.remove_prefix(1);
-            for (size_t skip = 0; skip <= n.size(); ++skip)
-                if (MatchFrom(p, n.substr(skip))) return true;
+    size_t pi = 0, ni = 0;
+    size_t star = std::string_view::npos, resume = 0;
+    while (ni < n.size()) {
+        if (pi < p.size() && p[pi] == '*') {
+            star = pi++;
+            resume = ni;
+        } else if (pi < p.size() && (p[pi] == '?' || UpperAscii(p[pi]) == UpperAscii(n[ni]))) {
+            ++pi;
+            ++ni;
+        } else if (star != std::string_view::npos) {
+            pi = star + 1;
+            ni = ++resume;
+        } else {
             return false;
         }
-        if (n.empty()) return false;
-        if (p[0] != '?' && UpperAscii(p[0]) != UpperAscii(n[0])) return false;
-        p.remove_prefix(1);
-        n.remove_prefix(1);
     }
-    return n.empty();
+    while (pi < p.size() && p[pi] == '*') ++pi;
+    return pi == p.size();
 }
 
 }  // namespace

@@ -66,8 +66,15 @@ TEST(DosPathTest, WildcardsMatchAsOnDos) {
         {"*.DAT", "VOSK.BAK", false}, {"IGM?.DAT", "IGM3.DAT", true}, {"IGM?.DAT", "IGM12.DAT", false},
         {"X.*", "X", true},          {"X.*", "XY", false},       {"VOSK.DAT", "Vosk.Dat", true},
         {"*", "anything.at.all", true}, {"?", "", false},       {"A*B", "AxxB", true},
+        {"*A*B", "xAyAzB", true},    {"**.*", "X", true},        {"*A?", "AAB", true},
+        {"A*B*C", "AxCxB", false},   {"*?*?", "A", false},
     };
     for (const Case& c : cases) EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+    // Many stars against a long name that almost fits (once a search without end).
+    std::string stars;
+    for (int i = 0; i < 30; ++i) stars += "A*";
+    EXPECT_FALSE(WildcardMatch(stars + "B", std::string(200, 'A') + "C"));
+    EXPECT_TRUE(WildcardMatch(stars + "C", std::string(200, 'A') + "C"));
 }
 
 }  // namespace
