@@ -98,6 +98,9 @@ void StartKey(Decoder& d, uint8_t b, DecodeOutput& out) {
         d.pending.assign(1, static_cast<char>(b));
     } else if (b >= 0x80) {
         // a stray continuation byte or one that never starts UTF-8: dropped
+    } else if (b == 0) {
+        // NUL (Ctrl-Space, Ctrl-@) has no key code of its own here: passed on as 0, it would
+        // make the next key read as a scan code.
     } else if (b == 127 || b == 8) {
         out.codes.push_back(8);
     } else if (b == 12) {

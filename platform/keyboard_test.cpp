@@ -74,6 +74,11 @@ TEST(KeyDecoderTest, PlainBytesEscapeAndUtf8) {
     for (const DecodeCase& c : cases) EXPECT_EQ(Decode(c.bytes), c.codes) << c.terminal;
 }
 
+// A NUL from the terminal would otherwise turn the key after it into a scan code.
+TEST(KeyDecoderTest, NulGivesNoCodeAndLeavesTheNextKeyAlone) {
+    EXPECT_EQ(Decode(std::string_view("\0H\0\0q\0", 6)), (std::vector<int>{'H', 'q'}));
+}
+
 TEST(KeyDecoderTest, CtrlLAsksForRepaintAndIsNoKey) {
     bool repaint = false;
     EXPECT_EQ(Decode("\x0c", &repaint), std::vector<int>{});
