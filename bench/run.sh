@@ -230,7 +230,7 @@ bench_syscalls() {
     local list_writes all_writes
     list_writes=$(calls_on "$WORK/admit.trace" 'VOSKGRDG.DAT>' | awk '$1 == "write"' | wc -l)
     all_writes=$(grep -ac '^write(' "$WORK/admit.trace" || true)
-    row "System calls, an admission" "$list_writes write to the list ($all_writes writes in all)" "" "" "1 write" \
+    row "System calls, an admission" "$list_writes write to the list; writes in all: $all_writes" "" "" "1 write" \
         "$([[ $list_writes -eq 1 && $all_writes -eq 1 ]] && echo met || echo MISSED)"
 
     # A slot-line append by the installer, on a planet whose slot file holds another module.
