@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# Crash tests: each program is killed with SIGKILL at each of its file-changing system
+# calls in turn (strace fault injection, N = 1, 2, ... up to the number of such calls in an
+# undisturbed run), on files that hold other modules' or players' lines. After every kill
+# the file must hold exactly its old bytes or exactly its new ones.
+#   - install and uninstall (VOSKCFG) on a slot file with two other modules' lines;
+#   - the gate's admission (VOSKPREP) on a played-today list with other players;
+#   - the reset (VOSKMNT) on a list with players.
+# Usage: tests/crash/run.sh [bin-dir] [seconds]    (default build/bin, 600 s in all)
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+BIN=$(realpath "${1:-build/bin}")
+LIMIT=${2:-600}
+command -v strace >/dev/null || { echo "strace is needed" >&2; exit 2; }
+for p in VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE ZHOST.EXE COMMAND.EXE VOSK.EXE; do
+    [ -x "$BIN/$p" ] || { echo "missing $BIN/$p" >&2; exit 2; }
+done
+
+WORK=$(mktemp -d /tmp/voskcrash.XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+DEADLINE=$(( $(date +%s) + LIMIT ))
+SYSCALLS=(openat write pwrite64 ftruncate rename renameat renameat2 unlink unlinkat mkdir close)
+TRACED=$(IFS=,; echo "${SYSCALLS[*]}")
+FAILURES=0
+REPORT=()
+
+dos() { echo "C:$1" | tr '/' '\\' | tr '[:lower:]' '[:upper:]'; }
+
+# --- the cases: setup <dir>, run <dir> [strace options...], check <dir> -> "old", "new" or a complaint
+
+OTHER1='`2Star `0Traders|C:\DOORS\STAR\STAR.EXE *'
+OTHER2='`4Mining Guild|C:\DOORS\MINE\MINE.EXE *'
+TITLE='`1V`9o`1s`9k`4'"'"'s Grudge'
+
+board() {  # <dir> [slot lines...]
+    local d=$1; shift
+    mkdir -p "$d/VOSK"
+    cp "$BIN/VOSKCFG.EXE" "$d/VOSK/"
+    local args=(make "$d/HOST" --planets Alpha,Beta,Gamma --mail)
+    for line in "$@"; do args+=(--slot "2:$line"); done
+    "$BIN/ZHOST.EXE" "${args[@]}" >/dev/null
+    printf 'C:\\OLD\\HOST\\\r\n2\r\n' >"$d/VOSK/VOSK.DAT"
+}
+
+module_line() { echo "$TITLE|$(dos "$1/VOSK")\\VOSKPREP.EXE *"; }
+
+install_setup() {
+    board "$1" "$OTHER1" "$OTHER2"
+    printf '%s\r\n%s\r\n' "$OTHER1" "$OTHER2" >"$1/old"
+    printf '%s\r\n%s\r\n%s\r\n' "$OTHER1" "$OTHER2" "$(module_line "$1")" >"$1/new"
+    printf 'I%s<Enter><Enter> Q' "$(dos "$1/HOST")" >"$1/keys"
+}
+uninstall_setup() {
+    board "$1" "$OTHER1" "$(module_line "$1")" "$OTHER2"
+    printf '%s\r\n%s\r\n%s\r\n' "$OTHER1" "$(module_line "$1")" "$OTHER2" >"$1/old"
+    printf '%s\r\n%s\r\n' "$OTHER1" "$OTHER2" >"$1/new"
+    printf 'U%s<Enter><Enter> Q' "$(dos "$1/HOST")" >"$1/keys"
+}
+installer_run() {
+    local d=$1; shift
+    (cd "$d/VOSK" && VOSK_KEY_SCRIPT="$d/keys" timeout 20 setsid "$@" ./VOSKCFG.EXE </dev/null >/dev/null 2>&1) 2>/dev/null
+}
+slot_check() {
+    local slot=$1/HOST/MAIL/IGM2.DAT
+    [ -e "$1/HOST/MAIL/IGM2.BAK" ] && extra=" (backup left)" || extra=""
+    if [ ! -e "$slot" ]; then echo "slot file missing$extra"
+    elif cmp -s "$slot" "$1/old"; then echo "old$extra"
+    elif cmp -s "$slot" "$1/new"; then echo "new$extra"
+    else echo "slot file torn: $(od -c "$slot" | head -3 | tr -s ' ' | tr '\n' ' ')"; fi
+}
+
+CREDIT_FIELD_SEP=$'\r\n'
+gate_setup() {
+    local d=$1
+    mkdir -p "$d"
+    cp "$BIN/VOSKPREP.EXE" "$BIN/VOSK.EXE" "$d/"
+    { for i in $(seq 1 22); do printf 'field %d\r\n' "$i"; done; printf 'Zed Player\r\n'; } >"$d/INFO.1"
+    printf 'Credit line\r\n\r\nAnna\r\nBert\r\n' >"$d/VOSKGRDG.DAT"
+    cp "$d/VOSKGRDG.DAT" "$d/old"
+    { cat "$d/old"; printf 'Zed Player\r\n'; } >"$d/new"
+}
+gate_run() {
+    local d=$1; shift
+    (cd "$d" && COMSPEC=$(dos "$BIN/COMMAND.EXE") timeout 20 setsid "$@" ./VOSKPREP.EXE 1 </dev/null >/dev/null 2>&1) 2>/dev/null
+}
+reset_setup() {
+    local d=$1
+    mkdir -p "$d"
+    cp "$BIN/VOSKMNT.EXE" "$d/"
+    printf 'Credit line\r\n\r\nAnna\r\nBert\r\n' >"$d/VOSKGRDG.DAT"
+    cp "$d/VOSKGRDG.DAT" "$d/old"
+    (cd "$d" && mkdir fresh && cp VOSKMNT.EXE fresh/ && printf 'x\r\n' >fresh/VOSKGRDG.DAT \
+        && cd fresh && setsid ./VOSKMNT.EXE </dev/null >/dev/null 2>&1; cp VOSKGRDG.DAT ../new)
+}
+reset_run() {
+    local d=$1; shift
+    (cd "$d" && timeout 20 setsid "$@" ./VOSKMNT.EXE </dev/null >/dev/null 2>&1) 2>/dev/null
+}
+list_check() {
+    local list=$1/VOSKGRDG.DAT
+    if [ ! -e "$list" ]; then echo "list missing"
+    elif cmp -s "$list" "$1/old"; then echo "old"
+    elif cmp -s "$list" "$1/new"; then echo "new"
+    else echo "list torn: $(od -c "$list" | head -3 | tr -s ' ' | tr '\n' ' ')"; fi
+}
+
+# --- the driver
+
+# crash_case <name> <setup> <run> <check>
+crash_case() {
+    local name=$1 setup=$2 run=$3 check=$4
+    local d=$WORK/$name-clean
+    $setup "$d"
+    $run "$d" strace -qq -o "$d/trace" -e trace="$TRACED"
+    local clean
+    clean=$($check "$d")
+    if [ "$clean" != new ]; then
+        echo "$name: an undisturbed run leaves '$clean', not the new bytes" >&2
+        FAILURES=$((FAILURES + 1))
+        return
+    fi
+    local kills=0 olds=0 news=0 bad=0 backups=0
+    for sc in "${SYSCALLS[@]}"; do
+        local count
+        count=$(grep -c "^$sc(" "$d/trace")
+        for ((n = 1; n <= count; n++)); do
+            if [ "$(date +%s)" -ge "$DEADLINE" ]; then
+                echo "$name: time limit reached" >&2
+                FAILURES=$((FAILURES + 1))
+                break 3
+            fi
+            local k=$WORK/$name-$sc-$n
+            $setup "$k"
+            $run "$k" strace -qq -o /dev/null -e trace="$sc" -e inject="$sc:signal=SIGKILL:when=$n"
+            local state
+            state=$($check "$k")
+            kills=$((kills + 1))
+            # A backup left by a kill mid-way is harmless: the next uninstall replaces it.
+            if [ "${state% (backup left)}" != "$state" ]; then
+                backups=$((backups + 1))
+                state=${state% (backup left)}
+            fi
+            case "$state" in
+                old) olds=$((olds + 1)) ;;
+                new) news=$((news + 1)) ;;
+                *) bad=$((bad + 1)); echo "$name: killed at $sc #$n: $state" >&2 ;;
+            esac
+            rm -rf "$k"
+        done
+    done
+    FAILURES=$((FAILURES + bad))
+    REPORT+=("$(printf '%-10s %6d %6d %6d %6d %8d' "$name" "$kills" "$olds" "$news" "$bad" "$backups")")
+}
+
+crash_case install install_setup installer_run slot_check
+crash_case uninstall uninstall_setup installer_run slot_check
+crash_case gate gate_setup gate_run list_check
+crash_case reset reset_setup reset_run list_check
+
+printf '%-10s %6s %6s %6s %6s %8s\n' case kills old new other "bak left"
+for line in "${REPORT[@]}"; do echo "$line"; done
+[ "$FAILURES" -eq 0 ]
