@@ -1,0 +1,74 @@
+// The gate and the reset on a disk that fills at each byte they write in turn. The screen
+// capture goes through a FIFO, which the file-size limit does not cut, so the failure line
+// can be read whatever the limit.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/gate_fixture.h"
+
+namespace gatetest {
+namespace {
+
+// Runs `program` with the capture sent through a FIFO. The FIFO is open for reading before
+// the program starts, so its open never waits, and the pipe holds the whole capture.
+harness::RunResult RunWithFifoCapture(const std::string& program, harness::RunOptions options,
+                                      const std::string& fifo) {
+    mkfifo(fifo.c_str(), 0600);
+    const int in = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    options.env.emplace_back("VOSK_SCREEN_CAPTURE", fifo);
+    options.ignoreSigxfsz = true;
+    harness::RunResult run = harness::Run(program, options);
+    std::string capture;
+    char buffer[4096];
+    for (ssize_t n; (n = read(in, buffer, sizeof buffer)) > 0;) capture.append(buffer, static_cast<std::size_t>(n));
+    close(in);
+    unlink(fifo.c_str());
+    run.screen = harness::ParseScreen(capture);
+    return run;
+}
+
+std::string FailureLine(const harness::Screen& screen) {
+    for (int row = 1; row <= 25; ++row)
+        if (screen.text(row).rfind("Error ", 0) == 0) return screen.text(row);
+    return "";
+}
+
+TEST(Faults, GateOnAFullDiskShows61AndKeepsTheEarlierLines) {
+    harness::TempDir dir;
+    const std::string list = ResetList + "Anna\r\nBert\r\n";
+    const std::string line = "Kira Vos\r\n";
+    for (std::size_t limit = list.size(); limit < list.size() + line.size(); ++limit) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        harness::WriteFile(dir / "INFO.3", DropFile(line));
+        harness::WriteFile(dir / "VOSKGRDG.DAT", list);
+        harness::RunOptions options = GateRun(dir.path(), {"3"});
+        options.fileSizeLimit = limit;
+        harness::RunResult run = RunWithFifoCapture(harness::Program("VOSKPREP.EXE"), options, dir / "capture");
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(FailureLine(run.screen), "Error 61 at pgm-ctr: 8");
+        EXPECT_EQ(harness::ReadFile(dir / "VOSKGRDG.DAT").substr(0, list.size()), list);
+        EXPECT_FALSE(harness::FileExists(dir / "VOSKRUN.LOG"));
+    }
+}
+
+TEST(Faults, ResetOnAFullDiskShows61) {
+    harness::TempDir dir;
+    for (std::size_t limit = 0; limit < ResetList.size(); ++limit) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        harness::WriteFile(dir / "VOSKGRDG.DAT", "Anna\r\n");
+        harness::RunOptions options;
+        options.dir = dir.path();
+        options.fileSizeLimit = limit;
+        harness::RunResult run = RunWithFifoCapture(harness::Program("VOSKMNT.EXE"), options, dir / "capture");
+        EXPECT_EQ(run.exitCode, 0);
+        // The credit line and its line end are one write, the empty line the next.
+        const char* step = limit < CreditLine.size() + 2 ? "5" : "6";
+        EXPECT_EQ(FailureLine(run.screen), std::string("Error 61 at pgm-ctr: ") + step);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+}  // namespace
+}  // namespace gatetest

@@ -1,0 +1,136 @@
+// The installer under faults: a disk that fills at each write in turn, read-only slot files,
+// a read-only MAIL directory and a missing host directory. Whatever fails, the other
+// modules' lines and VOSK.DAT stay as they were.
+#include <unistd.h>
+
+#include "tests/installer_fixture.h"
+
+namespace installer_test {
+namespace {
+
+const std::string Other1 = "`2Star `0Traders|C:\\DOORS\\STAR\\STAR.EXE *";
+const std::string Other2 = "`4Mining Guild|C:\\DOORS\\MINE\\MINE.EXE *";
+const std::string OldSettings = "C:\\OLD\\HOST\\\r\n2\r\n";
+
+struct FaultBoard : Board {
+    FaultBoard() {
+        MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
+        harness::WriteFile(module + "/VOSK.DAT", OldSettings);
+    }
+    harness::RunResult RunLimited(const std::string& keys, uint64_t limit) {
+        harness::RunOptions options;
+        options.dir = module;
+        options.keyScript = keys;
+        options.fileSizeLimit = limit;
+        options.ignoreSigxfsz = true;
+        return harness::Run(module + "/VOSKCFG.EXE", options);
+    }
+    std::string Install() const { return "I" + HostAnswer() + "<Enter> Q"; }
+    std::string Uninstall() const { return "U" + HostAnswer() + "<Enter> Q"; }
+};
+
+// The automatic I/O check ended the program: its line on standard output, its code as the
+// exit code (not 0 from the menu's Q, not 3 from keys run out at a later pause). Standard
+// output goes to a file, so a file-size limit cuts it too.
+void ExpectStoppedByCheck(const harness::RunResult& run, std::size_t limit = std::string::npos) {
+    const std::string start = std::string("Runtime error ").substr(0, limit);
+    EXPECT_EQ(run.out.substr(0, start.size()), start) << run.out;
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.exitCode, 3);
+}
+
+// Every size at which the append can be cut: the install stops through the check, the old
+// lines stay whole in front, and VOSK.DAT is not touched.
+TEST(Faults, DiskFullAtEachByteOfTheAppendStopsTheInstall) {
+    const std::string old = Lines({Other1, Other2});
+    FaultBoard board;
+    const std::size_t full = (old + board.ModuleLine() + "\r\n").size();
+    for (std::size_t limit = old.size(); limit < full; ++limit) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        board.WriteSlot(2, old);
+        harness::RunResult run = board.RunLimited(board.Install(), limit);
+        ExpectStoppedByCheck(run, limit);
+        EXPECT_EQ(board.Slot(2).substr(0, old.size()), old);
+        EXPECT_EQ(board.Settings(), OldSettings);
+    }
+}
+
+// The backup is cut at each size: the uninstall stops before the backup replaces the slot
+// file, which keeps every line.
+TEST(Faults, DiskFullAtEachByteOfTheBackupLeavesTheSlotFileWhole) {
+    FaultBoard board;
+    const std::string old = Lines({Other1, board.ModuleLine(), Other2});
+    const std::size_t kept = Lines({Other1, Other2}).size();
+    for (std::size_t limit = 0; limit < kept; ++limit) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        board.WriteSlot(2, old);
+        harness::RunResult run = board.RunLimited(board.Uninstall(), limit);
+        ExpectStoppedByCheck(run, limit);
+        EXPECT_EQ(board.Slot(2), old);
+    }
+}
+
+TEST(Faults, ReadOnlySlotFileStopsTheInstallAndStaysAsItWas) {
+    FaultBoard board;
+    const std::string old = Lines({Other1, Other2});
+    board.WriteSlot(2, old);
+    harness::SetReadOnly(board.SlotPath(2), true);
+    harness::RunResult run = board.Run(board.Install(), {});
+    ExpectStoppedByCheck(run);
+    EXPECT_TRUE(RowsWith(run.screen, "WORLD INSTALLED.").empty());
+    EXPECT_EQ(board.Slot(2), old);
+    EXPECT_EQ(board.Settings(), OldSettings);
+}
+
+TEST(Faults, MissingHostDirectoryIsReportedAndNothingIsCreated) {
+    for (const char* operation : {"I", "U"}) {
+        SCOPED_TRACE(operation);
+        Board board;
+        harness::WriteFile(board.module + "/VOSK.DAT", OldSettings);
+        // The keys run out at the pause after the message.
+        harness::RunResult run = board.Run(operation + board.HostAnswer(), {});
+        EXPECT_EQ(run.exitCode, 3) << run.out;
+        EXPECT_EQ(RowsWith(run.screen, "CANNOT LOCATE ZENTARI.DAT IN THAT DIR").size(), 1u);
+        EXPECT_FALSE(fs::exists(board.host));
+        EXPECT_EQ(harness::FileNames(board.module), (std::vector<std::string>{"VOSK.DAT", "VOSKCFG.EXE"}));
+        EXPECT_EQ(board.Settings(), OldSettings);
+    }
+}
+
+// A MAIL directory on a read-only mount (a private mount namespace, so root is refused
+// too): installing stops through the check, uninstalling cannot write its backup, and
+// nothing changes.
+class ReadOnlyMail : public ::testing::Test {
+protected:
+    static bool MountsAvailable() {
+        return std::system("unshare -rm sh -c 'mount --bind /tmp /tmp' >/dev/null 2>&1") == 0;
+    }
+    harness::RunResult RunWithReadOnlyMail(Board& board, const std::string& keys) {
+        const std::string mail = board.host + "/MAIL";
+        harness::RunOptions options;
+        options.dir = board.module;
+        options.keyScript = keys;
+        options.args = {"-rm", "sh", "-c",
+                        "mount --bind " + mail + " " + mail + " && mount -o remount,bind,ro " + mail +
+                            " && exec ./VOSKCFG.EXE"};
+        return harness::Run("/usr/bin/unshare", options);
+    }
+};
+
+TEST_F(ReadOnlyMail, InstallAndUninstallChangeNothing) {
+    if (!MountsAvailable()) GTEST_SKIP() << "no private mount namespaces here";
+    FaultBoard board;
+    const std::string old = Lines({Other1, board.ModuleLine(), Other2});
+    board.WriteSlot(2, old);
+    for (const std::string& keys : {board.Uninstall(), "I" + board.HostAnswer() + "D3<Enter><Enter> Q"}) {
+        SCOPED_TRACE(keys);
+        harness::RunResult run = RunWithReadOnlyMail(board, keys);
+        ExpectStoppedByCheck(run);
+        EXPECT_EQ(board.Slot(2), old);
+        EXPECT_EQ(harness::FileNames(board.host + "/MAIL"), std::vector<std::string>{"IGM2.DAT"});
+        EXPECT_EQ(board.Settings(), OldSettings);
+    }
+}
+
+}  // namespace
+}  // namespace installer_test
