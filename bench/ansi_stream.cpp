@@ -4,6 +4,8 @@
 #include <random>
 #include <string_view>
 
+#include "console/color_engine.h"
+
 namespace bench {
 namespace {
 
@@ -12,23 +14,12 @@ constexpr std::string_view ForegroundCodes = "1234567890!@#$%*b";
 // ANSI colour index of each PC colour 0 to 7.
 constexpr std::array<int, 8> PcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
-int PcColourOfCode(char code) {
-    switch (code) {
-        case '0': return 10;
-        case '!': return 11;
-        case '@': return 12;
-        case '#': return 13;
-        case '$': return 14;
-        case '%': return 15;
-        case '*': return 0;
-        default: return code - '0';
-    }
 }
 
 // The SGR sequence that gives a terminal the colour of one colour code.
 std::string ForegroundSgr(char code) {
     if (code == 'b') return "\x1b[5;31m";
-    const int colour = PcColourOfCode(code);
+    const int colour = console::ForegroundCode(code);
     const int base = colour >= 8 ? 90 : 30;
     return "\x1b[" + std::to_string(base + PcToAnsi[static_cast<std::size_t>(colour & 7)]) + "m";
 }

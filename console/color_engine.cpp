@@ -28,20 +28,6 @@ void ForgetSequence() {
     engine.boldOn = false;
 }
 
-int ForegroundCode(char code) {
-    switch (code) {
-        case '0': return 10;
-        case '!': return 11;
-        case '@': return 12;
-        case '#': return 13;
-        case '$': return 14;
-        case '%': return 15;
-        case '*': return 0;
-        case 'b': return 20;  // red, blinking
-        default: return (code >= '1' && code <= '9') ? code - '0' : -1;
-    }
-}
-
 // Applies the code after a grave accent at text[i]; returns the index of the last
 // character it consumed.
 std::size_t ApplyColorCode(const support::PString& text, std::size_t i) {
@@ -133,6 +119,20 @@ void ApplyAttributeSequence(const support::PString& s) {
 }
 
 }  // namespace
+
+int ForegroundCode(char code) {
+    switch (code) {
+        case '0': return 10;
+        case '!': return 11;
+        case '@': return 12;
+        case '#': return 13;
+        case '$': return 14;
+        case '%': return 15;
+        case '*': return 0;
+        case 'b': return 20;  // red, blinking
+        default: return (code >= '1' && code <= '9') ? code - '0' : -1;
+    }
+}
 
 EngineState& Engine() { return engine; }
 

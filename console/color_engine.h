@@ -34,6 +34,9 @@ inline constexpr std::array<int16_t, 8> AnsiToPcBright = {8, 12, 10, 14, 9, 13, 
 // The characters that end a gathered sequence; no others do.
 inline constexpr std::string_view SequenceEnders = "\x0e" "ABCDHJKfkmsu";
 
+// The foreground that a colour-code character sets (20 for blinking red), -1 for none.
+int ForegroundCode(char code);
+
 void RenderColorText(support::PString text);
 void WriteColor(support::PString text);
 void WriteColorLn(support::PString text);  // then carriage return and line feed
