@@ -14,8 +14,6 @@ constexpr std::string_view ForegroundCodes = "1234567890!@#$%*b";
 // ANSI colour index of each PC colour 0 to 7.
 constexpr std::array<int, 8> PcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
-}
-
 // The SGR sequence that gives a terminal the colour of one colour code.
 std::string ForegroundSgr(char code) {
     if (code == 'b') return "\x1b[5;31m";
