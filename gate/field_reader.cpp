@@ -4,6 +4,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "gate/list_search.h"
+
 namespace gate {
 namespace {
 
@@ -43,6 +45,7 @@ bool Refill(FieldReader& reader) {
         return false;
     }
     reader.window = std::string_view(reader.buffer.data(), got.value);
+    ++reader.blocksRead;
     return true;
 }
 
@@ -215,36 +218,45 @@ FieldOutcome MatchField(FieldReader& reader, std::string_view expected, bool& ma
 
 namespace {
 
-// Passes over the plain fields ended by CR LF that lie wholly within the bytes at hand,
-// comparing each with `expected`, up to the first match (taken) or the first other field
-// (left for the long way). This is the whole scan of an ordinary list.
-bool FindQuickly(FieldReader& reader, std::string_view expected) {
-    const std::string_view w = reader.window;
-    size_t start = 0;
+struct PlainScan {
     bool found = false;
-    while (start < w.size() && w[start] != Blank && w[start] != Quote) {
-        const size_t end = start + PlainRunLength(w.substr(start));
-        if (end + 1 >= w.size() || w[end] != Cr || w[end + 1] != Lf) break;
-        found = end - start == expected.size() && std::memcmp(w.data() + start, expected.data(), expected.size()) == 0;
-        start = end + 2;
-        if (found) break;
+    size_t afterSpecial = 0;  // bytes of the window after its first special byte; 0 also when it
+                              // has none, and what is left is a line that runs on into the next block
+};
+
+// Takes the plain lines at the start of the window and searches them for `expected`: on a
+// match the window is left just past that line, else past them all.
+PlainScan ScanPlainLines(FieldReader& reader, LineSearch& search) {
+    const PlainLines plain = MeasurePlainLines(reader.window);
+    const size_t hit = FindLine(reader.window.substr(0, plain.length), search);
+    if (hit != NoLine) {
+        reader.window.remove_prefix(hit);
+        return {true, 0};
     }
-    reader.window.remove_prefix(start);
-    return found;
+    reader.window.remove_prefix(plain.length);
+    if (plain.special == NoLine) return {};
+    return {false, reader.window.size() - (plain.special - plain.length) - 1};
 }
 
 }  // namespace
 
 FieldOutcome FindField(FieldReader& reader, std::string_view expected, bool& found) {
     found = false;
-    for (;;) {
-        if (FindQuickly(reader, expected)) {
+    LineSearch search = StartLineSearch(expected);
+    while (!AtEndOfData(reader)) {
+        const PlainScan plain = ScanPlainLines(reader, search);
+        if (plain.found) {
             found = true;
             return FieldOutcome::Read;
         }
-        if (AtEndOfData(reader)) break;
-        const FieldOutcome outcome = MatchField(reader, expected, found);
-        if (outcome != FieldOutcome::Read || found) return outcome;
+        // What follows goes field by field until its special byte has been taken, or until a
+        // field runs on into the next block (a line that was not whole).
+        const uint32_t block = reader.blocksRead;
+        while (!reader.window.empty() && reader.blocksRead == block && reader.window.size() > plain.afterSpecial &&
+               !AtEndOfData(reader)) {
+            const FieldOutcome outcome = MatchField(reader, expected, found);
+            if (outcome != FieldOutcome::Read || found) return outcome;
+        }
     }
     return reader.error == platform::DosError::None ? FieldOutcome::Read : FieldOutcome::Failed;
 }

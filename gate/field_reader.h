@@ -29,6 +29,7 @@ struct FieldReader {
     std::string_view window;  // bytes not yet taken
     bool exhausted = false;   // nothing more to read from the handle
     platform::DosError error = platform::DosError::None;  // a failed read, which also ends the data
+    uint32_t blocksRead = 0;  // DOS reads that gave bytes: tells a new block from the one before
     std::array<char, 32768> buffer{};
     uint16_t blockSize = static_cast<uint16_t>(buffer.size());  // bytes asked of each DOS read
 };
@@ -44,6 +45,8 @@ FieldOutcome SkipField(FieldReader& reader);
 // Takes one field and tells whether it has exactly the bytes of `expected`, without keeping it.
 FieldOutcome MatchField(FieldReader& reader, std::string_view expected, bool& matches);
 // Takes fields until one matches `expected` or the data ends (Read: either way, see `found`).
+// Runs of lines that read as one entry each are searched for the line without reading their
+// fields; the answer is the same as field by field.
 FieldOutcome FindField(FieldReader& reader, std::string_view expected, bool& found);
 
 // True when no byte remains or the next byte is 26 (also after a failed read).

@@ -1,0 +1,41 @@
+#pragma once
+// A search of the played-today list that finds a line without reading it field by field.
+//
+// A run of whole lines that holds none of the bytes the field rules treat specially reads as
+// one entry per line: each line is its bytes up to CR LF. In such a run an identity is an
+// entry exactly when it stands alone on a line, so the run is checked once, sixteen or
+// thirty-two bytes at a time, and then searched for that line; only what lies outside such
+// runs needs the field rules.
+#include <cstddef>
+#include <string_view>
+
+namespace gate {
+
+constexpr size_t NoLine = std::string_view::npos;
+
+struct PlainLines {
+    size_t length = 0;        // the whole plain lines at the start: 0, or just past a line feed
+    size_t special = NoLine;  // the first byte that breaks the run, or NoLine when none does
+};
+
+// Measures the plain lines at the start of `bytes`, which begin where a field read would. A
+// plain line is its bytes and CR LF: no comma, tab, byte 26, carriage return or line feed among
+// its bytes, and no blank or double quote as its first byte. A carriage return as the very last
+// byte is not special: its line is simply not whole yet.
+PlainLines MeasurePlainLines(std::string_view bytes);
+
+// The identity looked for in plain lines.
+struct LineSearch {
+    std::string_view identity;
+    bool possible = false;  // false when no plain line can be the identity
+    size_t probe = 0;       // the byte tested before a whole line is compared; it moves to where
+                            // the last line of the same length differed, so a list of similar
+                            // names soon stops offering candidates
+};
+LineSearch StartLineSearch(std::string_view identity);
+
+// The offset just past the first line of `lines` (plain lines, as measured above) whose bytes
+// are exactly the identity, or NoLine.
+size_t FindLine(std::string_view lines, LineSearch& search);
+
+}  // namespace gate
