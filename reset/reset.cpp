@@ -22,38 +22,58 @@ void ShowLine(std::string_view text) {
     platform::screen::PutText("\r\n");
 }
 
-// Only an ordinary file counts: a hidden or system list is left alone.
-void DeleteList() {
+// The new list is written beside the old one and then renamed over it in one step, so a
+// reset cut off at any point (a full disk, a kill) leaves the old list whole, never a list
+// that is gone or cut short.
+constexpr std::string_view NewListName = "VOSKGRDG.TMP";
+
+[[noreturn]] void FailKeepingOldList(platform::DosError code, uint16_t position) {
+    platform::DosDelete(NewListName);
+    gate::FailDos(code, position);
+}
+
+// Only an ordinary file counts: a hidden or system list is left alone. A read-only list
+// stays as it is.
+void CheckListCanBeReplaced() {
     const auto found = platform::DosFindFirst(gate::ListName, 0);
     if (!found.ok()) gate::FailDos(found.error, AtDelete);
-    const platform::DosError deleted = platform::DosDelete(gate::ListName);
-    if (deleted != platform::DosError::None) gate::FailDos(deleted, AtDelete);
+    if (found.value.attributes & platform::attr::ReadOnly) gate::FailDos(platform::DosError::AccessDenied, AtDelete);
 }
 
 void WriteOrFail(platform::DosHandle list, std::string_view bytes, uint16_t position) {
     const auto wrote = platform::DosWrite(list, bytes.data(), static_cast<uint16_t>(bytes.size()));
-    if (!wrote.ok()) gate::FailDos(wrote.error, position);
-    if (wrote.value < bytes.size()) gate::Fail(gate::Situation::DiskFull, position);
+    if (wrote.ok() && wrote.value == bytes.size()) return;
+    platform::DosClose(list);
+    if (!wrote.ok()) FailKeepingOldList(wrote.error, position);
+    platform::DosDelete(NewListName);
+    gate::Fail(gate::Situation::DiskFull, position);
 }
 
-void WriteList() {
-    const auto list = platform::DosCreate(gate::ListName, 0);
-    if (!list.ok()) gate::FailDos(list.error, AtCreate);
+void WriteNewList() {
+    const auto list = platform::DosCreate(NewListName, 0);
+    if (!list.ok()) FailKeepingOldList(list.error, AtCreate);
     WriteOrFail(list.value, std::string(gate::CreditText) + std::string(gate::LineEnd), AtCredit);
     WriteOrFail(list.value, gate::LineEnd, AtEmptyLine);
     platform::DosClose(list.value);
 }
 
+void ReplaceList() {
+    const platform::DosError replaced = platform::DosReplace(NewListName, gate::ListName);
+    if (replaced != platform::DosError::None) FailKeepingOldList(replaced, AtDelete);
+}
+
 }  // namespace
 
-// The gates' lock is held while the list is gone or half written, so no gate sees it so.
+// The gates' lock is held from the search to the replace, so no gate appends to the old
+// list after the new one was written.
 void RunReset() {
     platform::screen::Clear();
     ShowLine("Vosk's Grudge Maintenace");
     const auto lock = platform::AcquireExclusiveLock(gate::ListName);
     if (!lock.ok()) gate::FailDos(lock.error, AtDelete);
-    DeleteList();
-    WriteList();
+    CheckListCanBeReplaced();
+    WriteNewList();
+    ReplaceList();
     platform::ReleaseLock(lock.value);
     ShowLine("Maintenance Complete.");
 }

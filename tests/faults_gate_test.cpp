@@ -67,6 +67,7 @@ TEST(Faults, ResetOnAFullDiskShows61) {
         const char* step = limit < CreditLine.size() + 2 ? "5" : "6";
         EXPECT_EQ(FailureLine(run.screen), std::string("Error 61 at pgm-ctr: ") + step);
         EXPECT_EQ(run.out, "");
+        EXPECT_EQ(harness::ReadFile(dir / "VOSKGRDG.DAT"), "Anna\r\n");
     }
 }
 

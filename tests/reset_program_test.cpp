@@ -100,8 +100,8 @@ TEST_F(ResetProgram, ReadOnlyListStaysAsItWas) {
     EXPECT_EQ(ReadFile(List()), ResetList + "Kira\r\n");
 }
 
-// The file-size limit also cuts the screen capture, so only the list and the exit code show.
-TEST_F(ResetProgram, DiskFullLeavesTheListCutShort) {
+// The file-size limit also cuts the screen capture, so only the files and the exit code show.
+TEST_F(ResetProgram, DiskFullKeepsTheOldListWhole) {
     for (size_t limit : {size_t{10}, gatetest::CreditLine.size() + 3}) {
         WriteFile(List(), "old\r\n");
         harness::RunOptions options;
@@ -110,7 +110,8 @@ TEST_F(ResetProgram, DiskFullLeavesTheListCutShort) {
         const auto r = RunReset({}, options);
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(ReadFile(List()), ResetList.substr(0, limit));
+        EXPECT_EQ(ReadFile(List()), "old\r\n");
+        EXPECT_EQ(harness::FileNames(dir.path()), std::vector<std::string>{"VOSKGRDG.DAT"});
     }
 }
 
