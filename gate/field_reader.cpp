@@ -226,11 +226,10 @@ struct PlainScan {
 
 // Takes the plain lines at the start of the window and searches them for `expected`: on a
 // match the window is left just past that line, else past them all.
-PlainScan ScanPlainLines(FieldReader& reader, LineSearch& search) {
-    const PlainLines plain = MeasurePlainLines(reader.window);
-    const size_t hit = FindLine(reader.window.substr(0, plain.length), search);
-    if (hit != NoLine) {
-        reader.window.remove_prefix(hit);
+PlainScan TakePlainLines(FieldReader& reader, LineSearch& search) {
+    const PlainLines plain = ScanPlainLines(reader.window, search);
+    if (plain.match != NoLine) {
+        reader.window.remove_prefix(plain.match);
         return {true, 0};
     }
     reader.window.remove_prefix(plain.length);
@@ -244,7 +243,7 @@ FieldOutcome FindField(FieldReader& reader, std::string_view expected, bool& fou
     found = false;
     LineSearch search = StartLineSearch(expected);
     while (!AtEndOfData(reader)) {
-        const PlainScan plain = ScanPlainLines(reader, search);
+        const PlainScan plain = TakePlainLines(reader, search);
         if (plain.found) {
             found = true;
             return FieldOutcome::Read;

@@ -41,7 +41,8 @@ using Mask = signed char __attribute__((vector_size(Width)));  // what comparing
 }
 
 // Whether the byte at `i` breaks a run of plain lines.
-bool IsSpecialAt(std::string_view w, size_t i) {
+[[gnu::always_inline]] inline bool IsSpecialAt(std::string_view w, size_t i) {
+    if (static_cast<unsigned char>(w[i]) > Comma) return false;  // every byte of interest is at most 44
     switch (w[i]) {
         case Comma:
         case Tab:
@@ -80,11 +81,9 @@ bool IsSpecialAt(std::string_view w, size_t i) {
     return Any(flags);
 }
 
-VOSK_WIDE_SCAN size_t FirstSpecial(std::string_view w) {
+// The first special byte at or after i - 1, for i >= 1.
+VOSK_WIDE_SCAN size_t FirstSpecialFrom(std::string_view w, size_t i) {
     const size_t n = w.size();
-    if (n == 0) return NoLine;
-    if (IsSpecialAt(w, 0)) return 0;
-    size_t i = 1;
     while (i + Step <= n && !AnySpecialPair(w.data() + i)) i += Step;
     // The flagged pairs, or the last bytes, one by one.
     for (size_t j = i - 1; j < n; ++j) {
@@ -93,31 +92,34 @@ VOSK_WIDE_SCAN size_t FirstSpecial(std::string_view w) {
     return NoLine;
 }
 
-// A line of the identity's length may follow the line feed at `p`: the byte after the line
-// feed's line is a carriage return, and the probed byte agrees.
+// A line of the identity's length may follow the line feed at `p`: the byte after that line
+// is a carriage return, and the probed byte agrees (for the empty identity the probe is that
+// carriage return).
 struct Candidates {
     size_t length;
     size_t probe;
     unsigned char probeByte;
 };
 
-[[gnu::always_inline]] inline void MarkCandidates(const char* p, const Candidates& c, Mask& hits) {
-    Block before, end, probed;
-    Load(before, p);
-    Load(end, p + c.length + 1);
-    Load(probed, p + 1 + c.probe);
-    hits |= (before == Lf) & (end == Cr) & (probed == c.probeByte);
-}
-
-[[gnu::always_inline]] inline bool AnyCandidate(const char* p, const Candidates& c) {
-    Mask hits{};
-    MarkCandidates(p, c, hits);
-    MarkCandidates(p + Width, c, hits);
-    return Any(hits);
+Candidates CandidatesOf(const LineSearch& search) {
+    const std::string_view id = search.identity;
+    return {id.size(), search.probe, static_cast<unsigned char>(id.empty() ? Cr : id[search.probe])};
 }
 
 bool IsCandidate(const char* p, const Candidates& c) {
     return p[0] == Lf && p[c.length + 1] == Cr && static_cast<unsigned char>(p[1 + c.probe]) == c.probeByte;
+}
+
+// Marks, as MarkSpecialPairs does, the special pairs and also the candidates at p to p + Width - 1.
+[[gnu::always_inline]] inline void MarkSpecialsAndCandidates(const char* p, const Candidates& c, Mask& flags) {
+    Block before, at, end, probed;
+    Load(before, p - 1);
+    Load(at, p);
+    Load(end, p + c.length + 1);
+    Load(probed, p + 1 + c.probe);
+    const Mask lf = at == Lf;
+    flags |= ((before == Cr) ^ lf) | ((before == Lf) & ((at | 2) == Quote)) | (at == Comma) | (at == Tab) |
+             (at == CtrlZ) | (lf & (end == Cr) & (probed == c.probeByte));
 }
 
 // Compares a whole line with the identity; where they differ becomes the probe.
@@ -129,42 +131,69 @@ bool IsIdentity(const char* line, LineSearch& search) {
     return false;
 }
 
-// A line that is the identity, other than the first: its line feed before it at j.
-VOSK_WIDE_SCAN size_t FindLaterLine(std::string_view lines, LineSearch& search) {
-    const char* p = lines.data();
-    const size_t n = lines.size();
-    const size_t length = search.identity.size();
-    auto candidates = [&] {
-        return Candidates{length, search.probe, static_cast<unsigned char>(search.identity[search.probe])};
-    };
-    Candidates c = candidates();
-    size_t j = 0;
-    for (; j + length + 1 + Step <= n; j += Step) {
-        if (!AnyCandidate(p + j, c)) continue;
-        for (size_t q = j; q < j + Step; ++q) {
-            if (!IsCandidate(p + q, c)) continue;
-            if (IsIdentity(p + q + 1, search)) return q + length + 3;
-            c = candidates();
+// Just past the line end whose carriage return is at `cr`: with its line feed when one follows.
+size_t PastLineEnd(std::string_view w, size_t cr) { return cr + 1 < w.size() && w[cr + 1] == Lf ? cr + 2 : cr + 1; }
+
+struct Scanned {
+    size_t special = NoLine;
+    size_t match = NoLine;
+    size_t next = 1;  // the first pair not yet looked at
+};
+
+// Looks at the candidates before the line feed at q (from q on) and at the byte at q, in that
+// order; tells whether the scan ends there.
+bool Resolve(std::string_view w, size_t q, bool candidate, LineSearch& search, Candidates& c, Scanned& scanned) {
+    if (IsSpecialAt(w, q)) {
+        scanned.special = q;
+        return true;
+    }
+    if (!candidate || !IsCandidate(w.data() + q, c)) return false;
+    if (IsIdentity(w.data() + q + 1, search)) {
+        scanned.match = PastLineEnd(w, q + c.length + 1);
+        return true;
+    }
+    c = CandidatesOf(search);
+    return false;
+}
+
+// The first step from i on whose bytes hold a special pair or a candidate, or the first step
+// for which a candidate would need bytes beyond n. No call is made inside, so the compared
+// bytes stay in registers.
+[[gnu::always_inline]] inline size_t NextFlaggedStep(const char* p, size_t n, size_t i, const Candidates& c) {
+    for (; i + c.length + 1 + Step <= n; i += Step) {
+        Mask flags{};
+        MarkSpecialsAndCandidates(p + i, c, flags);
+        MarkSpecialsAndCandidates(p + i + Width, c, flags);
+        if (Any(flags)) break;
+    }
+    return i;
+}
+
+// The special bytes and the lines that are the identity, together, for as long as the bytes
+// that a candidate needs lie within w.
+VOSK_WIDE_SCAN Scanned ScanWithCandidates(std::string_view w, LineSearch& search) {
+    const size_t n = w.size();
+    Candidates c = CandidatesOf(search);
+    Scanned scanned;
+    size_t i = NextFlaggedStep(w.data(), n, 1, c);
+    while (i + c.length + 1 + Step <= n) {
+        for (size_t q = i - 1; q < i + Step; ++q) {
+            if (Resolve(w, q, q >= i, search, c, scanned)) return scanned;
         }
+        i = NextFlaggedStep(w.data(), n, i + Step, c);
     }
-    for (; j + length + 2 <= n; ++j) {
-        if (!IsCandidate(p + j, c)) continue;
-        if (IsIdentity(p + j + 1, search)) return j + length + 3;
-        c = candidates();
-    }
-    return NoLine;
+    scanned.next = i;
+    return scanned;
+}
+
+// The lines that end before `end`, whole.
+size_t LinesBefore(std::string_view bytes, size_t end) {
+    end = std::min(end, bytes.size());
+    const size_t lastLf = end == 0 ? NoLine : bytes.rfind(Lf, end - 1);
+    return lastLf == NoLine ? 0 : lastLf + 1;
 }
 
 }  // namespace
-
-PlainLines MeasurePlainLines(std::string_view bytes) {
-    PlainLines plain;
-    plain.special = FirstSpecial(bytes);
-    const size_t end = std::min(plain.special, bytes.size());
-    const size_t lastLf = end == 0 ? NoLine : bytes.rfind(Lf, end - 1);
-    plain.length = lastLf == NoLine ? 0 : lastLf + 1;
-    return plain;
-}
 
 LineSearch StartLineSearch(std::string_view identity) {
     LineSearch search;
@@ -176,16 +205,43 @@ LineSearch StartLineSearch(std::string_view identity) {
     return search;
 }
 
-size_t FindLine(std::string_view lines, LineSearch& search) {
+PlainLines ScanPlainLines(std::string_view bytes, LineSearch& search) {
     const std::string_view id = search.identity;
-    if (!search.possible || lines.size() < id.size() + 2) return NoLine;
-    if (lines.substr(0, id.size()) == id && lines[id.size()] == Cr) return id.size() + 2;
-    if (id.empty()) {
-        // In plain lines a line feed followed by a carriage return starts an empty line.
-        const size_t at = lines.find("\n\r");
-        return at == NoLine ? NoLine : at + 3;
+    const size_t n = bytes.size();
+    PlainLines plain;
+    // The first line has no line feed before it, and needs no check: it is the identity's bytes.
+    if (search.possible && n > id.size() && bytes.substr(0, id.size()) == id && bytes[id.size()] == Cr) {
+        plain.match = PastLineEnd(bytes, id.size());
+        return plain;
     }
-    return FindLaterLine(lines, search);
+    if (n == 0) return plain;
+    if (IsSpecialAt(bytes, 0)) {
+        plain.special = 0;
+        return plain;
+    }
+    Scanned scanned;
+    if (search.possible) scanned = ScanWithCandidates(bytes, search);
+    if (scanned.match == NoLine && scanned.special == NoLine) {
+        // The last bytes: the special byte first, then the candidates before it.
+        const size_t from = scanned.next;
+        scanned.special = FirstSpecialFrom(bytes, from);
+        const size_t last = std::min(scanned.special, n > id.size() + 1 ? n - id.size() - 1 : 0);
+        Candidates c = CandidatesOf(search);
+        for (size_t q = from; search.possible && q < last && scanned.match == NoLine; ++q) {
+            if (!IsCandidate(bytes.data() + q, c)) continue;
+            if (IsIdentity(bytes.data() + q + 1, search)) scanned.match = PastLineEnd(bytes, q + id.size() + 1);
+            c = CandidatesOf(search);
+        }
+    }
+    plain.match = scanned.match;
+    plain.special = scanned.special;
+    plain.length = LinesBefore(bytes, scanned.special);
+    return plain;
+}
+
+PlainLines MeasurePlainLines(std::string_view bytes) {
+    LineSearch none;
+    return ScanPlainLines(bytes, none);
 }
 
 }  // namespace gate

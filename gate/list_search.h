@@ -3,9 +3,9 @@
 //
 // A run of whole lines that holds none of the bytes the field rules treat specially reads as
 // one entry per line: each line is its bytes up to CR LF. In such a run an identity is an
-// entry exactly when it stands alone on a line, so the run is checked once, sixteen or
-// thirty-two bytes at a time, and then searched for that line; only what lies outside such
-// runs needs the field rules.
+// entry exactly when it stands alone on a line, so one pass, sixteen or thirty-two bytes at a
+// time, checks the run and looks for that line; only what lies outside such runs needs the
+// field rules.
 #include <cstddef>
 #include <string_view>
 
@@ -16,13 +16,9 @@ constexpr size_t NoLine = std::string_view::npos;
 struct PlainLines {
     size_t length = 0;        // the whole plain lines at the start: 0, or just past a line feed
     size_t special = NoLine;  // the first byte that breaks the run, or NoLine when none does
+    size_t match = NoLine;    // just past the line end of the first line that is the identity
+                              // (its carriage return, and the line feed after it if there is one)
 };
-
-// Measures the plain lines at the start of `bytes`, which begin where a field read would. A
-// plain line is its bytes and CR LF: no comma, tab, byte 26, carriage return or line feed among
-// its bytes, and no blank or double quote as its first byte. A carriage return as the very last
-// byte is not special: its line is simply not whole yet.
-PlainLines MeasurePlainLines(std::string_view bytes);
 
 // The identity looked for in plain lines.
 struct LineSearch {
@@ -34,8 +30,16 @@ struct LineSearch {
 };
 LineSearch StartLineSearch(std::string_view identity);
 
-// The offset just past the first line of `lines` (plain lines, as measured above) whose bytes
-// are exactly the identity, or NoLine.
-size_t FindLine(std::string_view lines, LineSearch& search);
+// Scans the plain lines at the start of `bytes`, which begin where a field read would, and
+// searches them for the identity in the same pass. A plain line is its bytes and CR LF: no
+// comma, tab, byte 26, carriage return or line feed among its bytes, and no blank or double
+// quote as its first byte. A carriage return as the very last byte is not special: its line is
+// simply not whole yet. The identity matches a line that is its bytes and a carriage return
+// after plain lines, whatever follows (so also the last, unfinished line); the scan stops
+// there, and only `match` counts.
+PlainLines ScanPlainLines(std::string_view bytes, LineSearch& search);
+
+// The same scan without an identity.
+PlainLines MeasurePlainLines(std::string_view bytes);
 
 }  // namespace gate

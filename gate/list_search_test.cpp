@@ -40,9 +40,12 @@ const std::vector<MeasureCase> MeasureCases = {
 class PlainLineMeasure : public testing::TestWithParam<MeasureCase> {};
 
 TEST_P(PlainLineMeasure, StopsAtTheFirstSpecialByte) {
-    const PlainLines plain = MeasurePlainLines(GetParam().bytes);
-    EXPECT_EQ(plain.length, GetParam().length);
-    EXPECT_EQ(plain.special, GetParam().special);
+    LineSearch absent = StartLineSearch("absent");
+    for (const PlainLines& plain : {MeasurePlainLines(GetParam().bytes), ScanPlainLines(GetParam().bytes, absent)}) {
+        EXPECT_EQ(plain.length, GetParam().length);
+        EXPECT_EQ(plain.special, GetParam().special);
+        EXPECT_EQ(plain.match, NoLine);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PlainLineMeasure, testing::ValuesIn(MeasureCases),
@@ -82,7 +85,8 @@ std::vector<Change> ChangesOfLine(size_t start, size_t cr) {
 
 // Each kind of special byte put into every line in turn, the whole text shifted byte by byte:
 // the scan reports that byte and stops at the start of its line, wherever it falls in the
-// steps of the vector loop or after them.
+// steps of the vector loop or after them, with or without an identity searched for (the one
+// here ends like some lines of its length, so candidates are met on the way).
 TEST(PlainLineMeasure, FindsEachKindOfSpecialByteAtEveryOffset) {
     for (size_t shift = 0; shift < 64; ++shift) {
         std::vector<size_t> starts;
@@ -91,14 +95,19 @@ TEST(PlainLineMeasure, FindsEachKindOfSpecialByteAtEveryOffset) {
             for (const Change& change : ChangesOfLine(starts[line], starts[line + 1] - 2)) {
                 std::string bytes = base;
                 bytes[change.at] = change.byte;
-                const PlainLines plain = MeasurePlainLines(bytes);
-                EXPECT_EQ(plain.special, change.special) << change.what << " in line " << line << ", shift " << shift;
-                EXPECT_EQ(plain.length, starts[line]) << change.what << " in line " << line << ", shift " << shift;
+                LineSearch absent = StartLineSearch("xbbbbbb");
+                for (const PlainLines& plain : {MeasurePlainLines(bytes), ScanPlainLines(bytes, absent)}) {
+                    EXPECT_EQ(plain.special, change.special) << change.what << " in line " << line << ", shift " << shift;
+                    EXPECT_EQ(plain.length, starts[line]) << change.what << " in line " << line << ", shift " << shift;
+                }
             }
         }
-        const PlainLines whole = MeasurePlainLines(base);
-        EXPECT_EQ(whole.special, NoLine);
-        EXPECT_EQ(whole.length, base.size());
+        LineSearch absent = StartLineSearch("xbbbbbb");
+        for (const PlainLines& whole : {MeasurePlainLines(base), ScanPlainLines(base, absent)}) {
+            EXPECT_EQ(whole.special, NoLine);
+            EXPECT_EQ(whole.length, base.size());
+            EXPECT_EQ(whole.match, NoLine);
+        }
     }
 }
 
@@ -127,6 +136,10 @@ const std::vector<FindCase> FindCases = {
     {"IdentityWithComma", "a,b\r\n", "a,b", NoLine},
     {"IdentityFirstBlank", "x\r\n", " x", NoLine},
     {"LongerThanTheLines", Names, std::string(100, 'K'), NoLine},
+    {"UnfinishedLastLine", "a\r\nKira\r", "Kira", 8},
+    {"UnfinishedFirstLine", "Kira\r", "Kira", 5},
+    {"CarriageReturnAloneAfterIt", "a\r\nKira\rb\r\n", "Kira", 8},
+    {"AfterASpecialByte", "a,\r\nKira\r\n", "Kira", NoLine},
     {"Empty", "", "", NoLine},
 };
 
@@ -134,7 +147,7 @@ class PlainLineFind : public testing::TestWithParam<FindCase> {};
 
 TEST_P(PlainLineFind, FindsTheWholeLine) {
     LineSearch search = StartLineSearch(GetParam().identity);
-    EXPECT_EQ(FindLine(GetParam().lines, search), GetParam().end);
+    EXPECT_EQ(ScanPlainLines(GetParam().lines, search).match, GetParam().end);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PlainLineFind, testing::ValuesIn(FindCases),
@@ -156,11 +169,13 @@ TEST(PlainLineFind, FindsTheIdentityAmongLinesOfItsLength) {
         const size_t end = lines.size();
         for (size_t after = 0; after < 3; ++after) lines += "Player 000123" + std::to_string(after) + " of the board\r\n";
         LineSearch search = StartLineSearch(identity);
-        EXPECT_EQ(FindLine(lines, search), end) << before << " lines before";
+        EXPECT_EQ(ScanPlainLines(lines, search).match, end) << before << " lines before";
         std::string absent = identity;
         absent.back() = 'D';
         LineSearch missing = StartLineSearch(absent);
-        EXPECT_EQ(FindLine(lines, missing), NoLine) << before << " lines before";
+        const PlainLines plain = ScanPlainLines(lines, missing);
+        EXPECT_EQ(plain.match, NoLine) << before << " lines before";
+        EXPECT_EQ(plain.length, lines.size()) << before << " lines before";
     }
 }
 
