@@ -140,8 +140,9 @@ struct Scanned {
     size_t next = 1;  // the first pair not yet looked at
 };
 
-// Looks at the candidates before the line feed at q (from q on) and at the byte at q, in that
-// order; tells whether the scan ends there.
+// Looks at the byte at q: a special byte ends the scan there; a line feed that starts a
+// candidate line (looked for only when `candidate`) is compared with the identity, and a match
+// ends the scan too. Tells whether the scan ends at q.
 bool Resolve(std::string_view w, size_t q, bool candidate, LineSearch& search, Candidates& c, Scanned& scanned) {
     if (IsSpecialAt(w, q)) {
         scanned.special = q;
@@ -209,7 +210,8 @@ PlainLines ScanPlainLines(std::string_view bytes, LineSearch& search) {
     const std::string_view id = search.identity;
     const size_t n = bytes.size();
     PlainLines plain;
-    // The first line has no line feed before it, and needs no check: it is the identity's bytes.
+    // The first line has no line feed before it and needs no check: its bytes are the
+    // identity's, which hold no special byte.
     if (search.possible && n > id.size() && bytes.substr(0, id.size()) == id && bytes[id.size()] == Cr) {
         plain.match = PastLineEnd(bytes, id.size());
         return plain;
