@@ -2,6 +2,7 @@
 # Builds the fuzz targets with clang (build-fuzz) and runs each for a bounded time on a copy
 # of its seed corpus, then prints executions and findings per target.
 # Usage: fuzz/run.sh [seconds-per-target] [workers-per-target]
+#        (FUZZ_TARGETS="fuzz_roster ..." runs only those targets)
 # Findings (crash-*, timeout-*, oom-*) are kept in build-fuzz/findings/<target>/.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +12,8 @@ root=$(pwd)
 out=$root/build-fuzz/runs
 findings=$root/build-fuzz/findings
 targets=(fuzz_field_reader fuzz_color_engine fuzz_key_decoder fuzz_dos_path fuzz_settings fuzz_roster fuzz_line_editor)
+# shellcheck disable=SC2206
+[ -n "${FUZZ_TARGETS:-}" ] && targets=($FUZZ_TARGETS)
 
 cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ >/dev/null || exit 1
 cmake --build build-fuzz -j"$(nproc)" >/dev/null || { echo "fuzz build failed" >&2; exit 1; }
