@@ -4,18 +4,13 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "gate/field_bytes.h"
 #include "gate/list_search.h"
 
 namespace gate {
 namespace {
 
-constexpr char Blank = ' ';
-constexpr char Quote = '"';
-constexpr char Comma = ',';
-constexpr char Cr = '\r';
-constexpr char Lf = '\n';
-constexpr char Tab = '\t';
-constexpr char CtrlZ = static_cast<char>(EndOfDataByte);
+using namespace bytes;
 
 // Where the collected bytes of a field go: kept, compared, or thrown away.
 struct Sink {
@@ -124,6 +119,16 @@ int TakeRun(FieldReader& reader, Sink& sink, bool plain) {
     return -1;
 }
 
+// A comma ends the read, and so does a carriage return with one line feed straight after it;
+// any other byte is left for the next read.
+void TakeFieldEnd(FieldReader& reader, int c) {
+    if (c == Comma) Take(reader);
+    if (c == Cr) {
+        Take(reader);
+        TakeIf(reader, Lf);
+    }
+}
+
 void ReadQuoted(FieldReader& reader, Sink& sink) {
     Take(reader);  // the opening quote
     if (TakeRun(reader, sink, false) != Quote) return;
@@ -134,11 +139,7 @@ void ReadQuoted(FieldReader& reader, Sink& sink) {
             Take(reader);
             continue;
         }
-        if (c == Comma) Take(reader);
-        if (c == Cr) {
-            Take(reader);
-            TakeIf(reader, Lf);
-        }
+        TakeFieldEnd(reader, c);
         return;
     }
 }
@@ -150,11 +151,7 @@ void ReadPlain(FieldReader& reader, Sink& sink) {
             Take(reader);  // dropped from the field
             continue;
         }
-        if (c == Comma) Take(reader);
-        if (c == Cr) {
-            Take(reader);
-            TakeIf(reader, Lf);
-        }
+        TakeFieldEnd(reader, c);
         return;
     }
 }

@@ -11,12 +11,13 @@
 #include <string>
 #include <string_view>
 
+#include "gate/field_bytes.h"
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
 
 namespace gate {
 
-constexpr uint8_t EndOfDataByte = 26;
+constexpr uint8_t EndOfDataByte = bytes::EndOfData;
 
 struct FieldReader {
     explicit FieldReader(platform::DosHandle file) : handle(file) {}

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "gate/field_bytes.h"
+
 // On x86-64 the two vector loops are built twice, for AVX2 and for the baseline, and the copy
 // that suits the processor is chosen when the program starts.
 #if defined(__x86_64__) && defined(__ELF__)
@@ -15,13 +17,7 @@
 namespace gate {
 namespace {
 
-constexpr char Blank = ' ';
-constexpr char Quote = '"';
-constexpr char Comma = ',';
-constexpr char Cr = '\r';
-constexpr char Lf = '\n';
-constexpr char Tab = '\t';
-constexpr char CtrlZ = 26;
+using namespace bytes;
 
 constexpr size_t Width = 32;
 constexpr size_t Step = 2 * Width;  // bytes tested before one branch
