@@ -27,9 +27,14 @@ void ShowLine(std::string_view text) {
 // that is gone or cut short.
 constexpr std::string_view NewListName = "VOSKGRDG.TMP";
 
-[[noreturn]] void FailKeepingOldList(platform::DosError code, uint16_t position) {
+// The number is taken before the clean-up, whose own calls would replace the extended error.
+[[noreturn]] void FailKeepingOldList(uint16_t number, uint16_t position) {
     platform::DosDelete(NewListName);
-    gate::FailDos(code, position);
+    gate::Fail(number, position);
+}
+
+[[noreturn]] void FailKeepingOldList(platform::DosError code, uint16_t position) {
+    FailKeepingOldList(gate::ErrorNumberAfterFailure(code), position);
 }
 
 // Only an ordinary file counts: a hidden or system list is left alone. A read-only list
@@ -43,10 +48,10 @@ void CheckListCanBeReplaced() {
 void WriteOrFail(platform::DosHandle list, std::string_view bytes, uint16_t position) {
     const auto wrote = platform::DosWrite(list, bytes.data(), static_cast<uint16_t>(bytes.size()));
     if (wrote.ok() && wrote.value == bytes.size()) return;
+    const uint16_t number = wrote.ok() ? gate::ErrorNumber(gate::Situation::DiskFull)
+                                       : gate::ErrorNumberAfterFailure(wrote.error);
     platform::DosClose(list);
-    if (!wrote.ok()) FailKeepingOldList(wrote.error, position);
-    platform::DosDelete(NewListName);
-    gate::Fail(gate::Situation::DiskFull, position);
+    FailKeepingOldList(number, position);
 }
 
 void WriteNewList() {

@@ -1,6 +1,7 @@
 // VOSKMNT run as a program: the recreated list, its screen, and each failure it can meet here.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,15 @@ TEST_F(ResetProgram, ReadOnlyListStaysAsItWas) {
     harness::SetReadOnly(List(), true);
     ExpectFailure(RunReset(), "Error 75 at pgm-ctr: 3");
     EXPECT_EQ(ReadFile(List()), ResetList + "Kira\r\n");
+}
+
+// A name in the way of the new list (here a directory) keeps the create from happening.
+TEST_F(ResetProgram, ListThatCannotBeCreatedKeepsTheOldOne) {
+    WriteFile(List(), ResetList + "Kira\r\n");
+    std::filesystem::create_directory(dir / "VOSKGRDG.TMP");
+    ExpectFailure(RunReset(), "Error 75 at pgm-ctr: 4");
+    EXPECT_EQ(ReadFile(List()), ResetList + "Kira\r\n");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "VOSKGRDG.TMP"));
 }
 
 // The file-size limit also cuts the screen capture, so only the files and the exit code show.
