@@ -264,13 +264,42 @@ DosResult<uint32_t> DosSeek(DosHandle h, int32_t offset, SeekOrigin origin) {
     return {static_cast<uint32_t>(pos), DosError::None};
 }
 
+namespace {
+
+// Writes a file's data and size through to the device. Pipes, terminals and devices have
+// nothing to flush (EINVAL, EROFS): that is no failure.
+DosError FlushDescriptor(int fd) {
+    while (fsync(fd) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EINVAL || errno == EROFS) return DosError::None;
+        return DosErrorFromErrno(errno);
+    }
+    return DosError::None;
+}
+
+}  // namespace
+
+// DOS's close writes the file's buffers and directory entry out: what a program has written
+// and closed survives a power cut. A handle without write access has nothing to flush. The
+// handle is gone whatever the flush gives; its failure is reported, the write may be lost.
 DosError DosClose(DosHandle h) {
     OpenFile* f = HandleEntry(h);
     if (f == nullptr) return Fail(DosError::InvalidHandle);
-    const int fd = f->fd;
+    const OpenFile closing = *f;
     *f = OpenFile{};
-    if (fd > 2 && close(fd) != 0 && errno != EINTR) return FailErrno();
+    if (closing.fd <= 2) return DosError::None;
+    const DosError flushed = closing.access == ShareAccess::Read ? DosError::None : FlushDescriptor(closing.fd);
+    const DosError closed = close(closing.fd) == 0 || errno == EINTR ? DosError::None : DosErrorFromErrno(errno);
+    if (flushed != DosError::None) return Fail(flushed);
+    if (closed != DosError::None) return Fail(closed);
     return DosError::None;
+}
+
+DosError DosCommit(DosHandle h) {
+    OpenFile* f = HandleEntry(h);
+    if (f == nullptr) return Fail(DosError::InvalidHandle);
+    const DosError flushed = FlushDescriptor(f->fd);
+    return flushed == DosError::None ? DosError::None : Fail(flushed);
 }
 
 DosError DosDelete(std::string_view name) {
@@ -322,13 +351,39 @@ DosError DosRename(std::string_view from, std::string_view to) {
     return rename(p.from.c_str(), p.to.c_str()) == 0 ? DosError::None : FailErrno();
 }
 
+namespace {
+
+std::string HostDirectoryOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+// Flushes a file or directory by its host name. O_NONBLOCK: opening a FIFO must not wait
+// for a writer.
+DosError FlushHostPath(const std::string& path, int flags) {
+    int fd = open(path.c_str(), flags | O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 && errno == EACCES && flags == 0) fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return DosErrorFromErrno(errno);
+    const DosError flushed = FlushDescriptor(fd);
+    close(fd);
+    return flushed;
+}
+
+}  // namespace
+
+// The new file's bytes reach the device before its name takes the old one's place, and the
+// directory after: a power cut leaves the old file or the whole new one, and a replace that
+// reports success stays done. A flush that fails after the rename is still reported.
 DosError DosReplace(std::string_view from, std::string_view to) {
     RenamePair p = ResolveRename(from, to);
     if (p.error != DosError::None) return Fail(p.error);
     struct stat st {};
     if (p.toExists && stat(p.to.c_str(), &st) == 0 && (IsDirectory(st) || IsReadOnly(st)))
         return Fail(DosError::AccessDenied);
-    return rename(p.from.c_str(), p.to.c_str()) == 0 ? DosError::None : FailErrno();
+    if (DosError e = FlushHostPath(p.from, 0); e != DosError::None) return Fail(e);
+    if (rename(p.from.c_str(), p.to.c_str()) != 0) return FailErrno();
+    if (DosError e = FlushHostPath(HostDirectoryOf(p.to), O_DIRECTORY); e != DosError::None) return Fail(e);
+    if (HostDirectoryOf(p.from) != HostDirectoryOf(p.to)) {
+        if (DosError e = FlushHostPath(HostDirectoryOf(p.from), O_DIRECTORY); e != DosError::None) return Fail(e);
+    }
+    return DosError::None;
 }
 
 DosError DosMakeDir(std::string_view name) {

@@ -49,10 +49,13 @@ DosResult<uint16_t> DosRead(DosHandle h, void* buffer, uint16_t count);     // 3
 DosResult<uint16_t> DosWrite(DosHandle h, const void* buffer, uint16_t count);
 DosResult<uint32_t> DosSeek(DosHandle h, int32_t offset, SeekOrigin origin);  // 42h
 DosError DosClose(DosHandle h);                                               // 3Eh
+// DosClose flushes a handle with write access to the device first and reports a failed flush.
+DosError DosCommit(DosHandle h);  // 68h: flushes the file's data and size to the device now
 DosError DosDelete(std::string_view name);                                    // 41h
 // 56h: fails with AccessDenied when the new name exists.
 DosError DosRename(std::string_view from, std::string_view to);
 // Renames over an existing file in one step: at every moment `to` is the old file or the new one.
+// The new file is flushed before the rename and the directory after it, so the change is durable.
 DosError DosReplace(std::string_view from, std::string_view to);
 DosError DosMakeDir(std::string_view name);    // 39h
 DosError DosChangeDir(std::string_view name);  // 3Bh: a name with a drive changes that drive's directory

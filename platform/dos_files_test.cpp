@@ -1,17 +1,23 @@
 #include "platform/dos_files.h"
 
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/drives.h"
@@ -218,6 +224,72 @@ TEST_F(DosFilesTest, RenameRefusesAnExistingTargetAndReplaceSwapsInOneStep) {
     EXPECT_EQ(ReadHostFile(dir / "B.DAT"), "new");
     EXPECT_EQ(DosRename("B.DAT", "C.Dat"), DosError::None);
     EXPECT_EQ(ReadHostFile(dir / "C.Dat"), "new");
+}
+
+// Makes every later fsync and fdatasync of this process fail with EIO, as on a failing disk.
+bool MakeFlushesFail() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fdatasync, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Runs `body` in a child process whose flushes fail and gives back the codes it reports.
+// Empty when the kernel offers no seccomp filters.
+std::vector<int> CodesWithFailingFlushes(const std::function<std::vector<int>()>& body) {
+    int out[2];
+    if (pipe(out) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(out[0]);
+        std::vector<int> codes;
+        if (MakeFlushesFail()) codes = body();
+        const auto size = static_cast<ssize_t>(codes.size() * sizeof(int));
+        _exit(write(out[1], codes.data(), static_cast<size_t>(size)) == size ? 0 : 1);
+    }
+    close(out[1]);
+    std::vector<int> codes;
+    int code = 0;
+    while (read(out[0], &code, sizeof code) == static_cast<ssize_t>(sizeof code)) codes.push_back(code);
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return codes;
+}
+
+TEST_F(DosFilesTest, CloseAndCommitReportAFlushThatFails) {
+    MakeFile("IN.DAT", "data");
+    const std::vector<int> codes = CodesWithFailingFlushes([] {
+        DosResult<DosHandle> out = DosCreate("OUT.DAT", 0);
+        DosWrite(out.value, "abc", 3);
+        const int committed = Code(DosCommit(out.value));
+        const int closed = Code(DosClose(out.value));
+        const int extended = Code(DosExtendedError());
+        const int closedAgain = Code(DosClose(out.value));  // the handle is gone all the same
+        DosResult<DosHandle> in = DosOpen("IN.DAT", openmode::Read);
+        const int readerClosed = Code(DosClose(in.value));  // nothing to flush
+        return std::vector<int>{committed, closed, extended, closedAgain, readerClosed};
+    });
+    if (codes.empty()) GTEST_SKIP() << "no seccomp filters here";
+    const int failure = Code(DosError::GeneralFailure);
+    EXPECT_EQ(codes, (std::vector<int>{failure, failure, failure, Code(DosError::InvalidHandle), 0}));
+    EXPECT_EQ(ReadHostFile(dir / "OUT.DAT"), "abc");
+}
+
+TEST_F(DosFilesTest, ReplaceFlushesTheNewFileBeforeItTakesTheOldName) {
+    MakeFile("A.TMP", "new");
+    MakeFile("B.DAT", "old");
+    const std::vector<int> codes = CodesWithFailingFlushes([] { return std::vector<int>{Code(DosReplace("A.TMP", "B.DAT"))}; });
+    if (codes.empty()) GTEST_SKIP() << "no seccomp filters here";
+    EXPECT_EQ(codes, std::vector<int>{Code(DosError::GeneralFailure)});
+    EXPECT_EQ(ReadHostFile(dir / "B.DAT"), "old");
+    EXPECT_EQ(ReadHostFile(dir / "A.TMP"), "new");
 }
 
 TEST_F(DosFilesTest, DirectoriesAndTheCurrentDirectoryFollowTheHost) {
