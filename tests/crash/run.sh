@@ -3,6 +3,10 @@
 # calls in turn (strace fault injection, N = 1, 2, ... up to the number of such calls in an
 # undisturbed run), on files that hold other modules' or players' lines. After every kill
 # the file must hold exactly its old bytes or exactly its new ones.
+# A kill leaves what the program handed to the system; a power cut leaves only what reached
+# the device. So the undisturbed run's calls are also checked for the order that survives a
+# power cut: each file written is flushed before it is closed or renamed, and each rename is
+# followed by a flush of the directory it renamed into.
 #   - install and uninstall (VOSKCFG) on a slot file with two other modules' lines;
 #   - the gate's admission (VOSKPREP) on a played-today list with other players;
 #   - the reset (VOSKMNT) on a list with players.
@@ -19,7 +23,7 @@ done
 WORK=$(mktemp -d /tmp/voskcrash.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 DEADLINE=$(( $(date +%s) + LIMIT ))
-SYSCALLS=(openat write pwrite64 ftruncate rename renameat renameat2 unlink unlinkat mkdir close)
+SYSCALLS=(openat write pwrite64 ftruncate fsync fdatasync rename renameat renameat2 unlink unlinkat mkdir close)
 TRACED=$(IFS=,; echo "${SYSCALLS[*]}")
 FAILURES=0
 REPORT=()
@@ -104,6 +108,40 @@ list_check() {
     else echo "list torn: $(od -c "$list" | head -3 | tr -s ' ' | tr '\n' ' ')"; fi
 }
 
+# --- the flush order
+
+# durability_check <trace of strace -y>: prints one line per call that a power cut could undo.
+durability_check() {
+    awk '
+    function dir_of(p) { sub(/\/[^\/]*$/, "", p); return p == "" ? "/" : p }
+    function quoted(line, n,    i, rest) {
+        rest = line
+        for (i = 1; i <= n; i++) {
+            if (!match(rest, /"[^"]*"/)) return ""
+            if (i == n) return substr(rest, RSTART + 1, RLENGTH - 2)
+            rest = substr(rest, RSTART + RLENGTH)
+        }
+    }
+    / = -1 / { next }
+    match($0, /^(write|pwrite64|ftruncate|fsync|fdatasync|close)\([0-9]+</) {
+        call = substr($0, 1, index($0, "(") - 1)
+        fd = substr($0, length(call) + 2); fd = substr(fd, 1, index(fd, "<") - 1)
+        path = substr($0, index($0, "<") + 1); path = substr(path, 1, index(path, ">") - 1)
+        if (path !~ /^\// || path ~ /^\/dev\//) next
+        if (call == "write" || call == "pwrite64" || call == "ftruncate") dirty[fd] = path
+        else if (call == "fsync" || call == "fdatasync") { delete dirty[fd]; delete unsynced_dir[path] }
+        else if (fd in dirty) { print "closed " dirty[fd] " without a flush"; delete dirty[fd] }
+        next
+    }
+    /^rename(at|at2)?\(/ {
+        from = quoted($0, 1); to = quoted($0, 2)
+        for (fd in dirty) if (dirty[fd] == from) print "renamed " from " before flushing it"
+        unsynced_dir[dir_of(to)] = 1
+    }
+    END { for (d in unsynced_dir) print "renamed into " d " without flushing the directory" }
+    ' "$1"
+}
+
 # --- the driver
 
 # crash_case <name> <setup> <run> <check>
@@ -111,13 +149,20 @@ crash_case() {
     local name=$1 setup=$2 run=$3 check=$4
     local d=$WORK/$name-clean
     $setup "$d"
-    $run "$d" strace -qq -o "$d/trace" -e trace="$TRACED"
+    $run "$d" strace -qq -y -o "$d/trace" -e trace="$TRACED"
     local clean
     clean=$($check "$d")
     if [ "$clean" != new ]; then
         echo "$name: an undisturbed run leaves '$clean', not the new bytes" >&2
         FAILURES=$((FAILURES + 1))
         return
+    fi
+    local undone
+    undone=$(durability_check "$d/trace")
+    if [ -n "$undone" ]; then
+        echo "$name: a power cut could undo what the run reports done:" >&2
+        echo "$undone" | sed 's/^/    /' >&2
+        FAILURES=$((FAILURES + 1))
     fi
     local kills=0 olds=0 news=0 bad=0 backups=0
     for sc in "${SYSCALLS[@]}"; do
