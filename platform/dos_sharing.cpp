@@ -2,51 +2,25 @@
 
 #include <fcntl.h>
 
-#include <vector>
-
 namespace platform {
 
 namespace {
 
-// Marker bytes, far past any data a DOS program can address. Each open holds a shared lock
-// on one byte per thing it does ("I read", "I deny writing", ...); another open conflicts
-// when a byte it must find free is locked by anyone else.
+// Marker bytes, far past any data a DOS program can address: one byte for each pair of
+// access and sharing mode. Each open holds a shared lock on its own mode's byte; another
+// open is refused when anyone else holds the byte of a mode that it may not stand beside.
+// So the rules live only in SharingAllows, and the locks carry each open's whole mode.
 constexpr off_t MarkerBase = off_t{1} << 62;
-enum Marker : off_t {
-    AccessRead = 0,
-    AccessWrite = 1,
-    DenyRead = 2,
-    DenyWrite = 3,
-    ModeCompat = 4,
-    ModeShared = 5,
-    MarkerCount = 6,
-};
+constexpr int AccessCount = 3;
+constexpr int DenyCount = 5;
+constexpr off_t MarkerCount = AccessCount * DenyCount;
+
+off_t MarkerOf(ShareOpen o) { return static_cast<off_t>(o.deny) * AccessCount + static_cast<off_t>(o.access); }
 
 bool Reads(ShareAccess a) { return a != ShareAccess::Write; }
 bool Writes(ShareAccess a) { return a != ShareAccess::Read; }
 bool DeniesRead(ShareDeny d) { return d == ShareDeny::All || d == ShareDeny::Read; }
 bool DeniesWrite(ShareDeny d) { return d == ShareDeny::All || d == ShareDeny::Write; }
-
-std::vector<Marker> HeldMarkers(ShareOpen o) {
-    std::vector<Marker> held;
-    if (Reads(o.access)) held.push_back(AccessRead);
-    if (Writes(o.access)) held.push_back(AccessWrite);
-    if (DeniesRead(o.deny)) held.push_back(DenyRead);
-    if (DeniesWrite(o.deny)) held.push_back(DenyWrite);
-    held.push_back(o.deny == ShareDeny::Compat ? ModeCompat : ModeShared);
-    return held;
-}
-
-// The markers that others must not hold for `o` to be opened.
-std::vector<Marker> ConflictMarkers(ShareOpen o) {
-    std::vector<Marker> against;
-    if (Reads(o.access)) against.push_back(DenyRead);
-    if (Writes(o.access)) against.push_back(DenyWrite);
-    if (DeniesRead(o.deny)) against.push_back(AccessRead);
-    if (DeniesWrite(o.deny)) against.push_back(AccessWrite);
-    against.push_back(o.deny == ShareDeny::Compat ? ModeShared : ModeCompat);
-    return against;
-}
 
 struct flock MarkerLock(short type, off_t marker, off_t length) {
     struct flock lock {};
@@ -58,7 +32,7 @@ struct flock MarkerLock(short type, off_t marker, off_t length) {
     return lock;
 }
 
-bool HeldByOthers(int fd, Marker marker) {
+bool HeldByOthers(int fd, off_t marker) {
     struct flock probe = MarkerLock(F_WRLCK, marker, 1);
     if (fcntl(fd, F_OFD_GETLK, &probe) != 0) return false;
     return probe.l_type != F_UNLCK;
@@ -82,18 +56,19 @@ bool SharingAllows(ShareOpen held, ShareOpen wanted) {
     return true;
 }
 
-// Markers are taken first and checked after, without a lock around the pair: of two opens
-// racing each other both may be refused (the callers retry on "access denied"), but never
-// both admitted, since the later of the two checks sees the other's markers.
+// The marker is taken first and the others checked after, without a lock around the pair:
+// of two opens racing each other both may be refused (the callers retry on "access denied"),
+// but never both admitted, since the later of the two checks sees the other's marker (the
+// rules are the same both ways round).
 bool ClaimSharing(int fd, ShareOpen open) {
-    for (Marker m : HeldMarkers(open)) {
-        struct flock lock = MarkerLock(F_RDLCK, m, 1);
-        // A descriptor opened for writing only cannot hold shared locks; such an open
-        // stays outside the sharing rules.
-        if (fcntl(fd, F_OFD_SETLK, &lock) != 0) return true;
-    }
-    for (Marker m : ConflictMarkers(open)) {
-        if (HeldByOthers(fd, m)) {
+    struct flock own = MarkerLock(F_RDLCK, MarkerOf(open), 1);
+    // A descriptor opened for writing only cannot hold shared locks; such an open stays
+    // outside the sharing rules.
+    if (fcntl(fd, F_OFD_SETLK, &own) != 0) return true;
+    for (int deny = 0; deny < DenyCount; ++deny) {
+        for (int access = 0; access < AccessCount; ++access) {
+            const ShareOpen other{static_cast<ShareAccess>(access), static_cast<ShareDeny>(deny)};
+            if (SharingAllows(other, open) || !HeldByOthers(fd, MarkerOf(other))) continue;
             struct flock unlock = MarkerLock(F_UNLCK, 0, MarkerCount);
             fcntl(fd, F_OFD_SETLK, &unlock);
             return false;

@@ -36,7 +36,6 @@ const char* const SharingTable[15] = {
 };
 
 ShareOpen OpenOfIndex(int i) { return {static_cast<ShareAccess>(i % 3), static_cast<ShareDeny>(i / 3)}; }
-uint8_t ModeOfIndex(int i) { return static_cast<uint8_t>((i / 3) << 4 | (i % 3)); }
 bool TableAllows(int held, int wanted) { return SharingTable[held][wanted + wanted / 3] == 'Y'; }
 
 TEST(DosSharingTest, FollowsTheDosSharingTable) {
@@ -55,7 +54,51 @@ TEST(DosSharingTest, CompatibilityReadOfReadOnlyFileCountsAsDenyWrite) {
                                {ShareAccess::Read, ShareDeny::Write}));
 }
 
-// Another process holds the file open with one mode while this one asks for another.
+// DOS's sharing rules, stated here on their own. An open in a sharing mode does reading,
+// writing or both, and lets others do all of that, only reading, only writing or nothing
+// (deny none, deny write, deny read, deny all). Two such opens stand together when each
+// lets the other do what it does. An open in compatibility mode stands beside no open in a
+// sharing mode and beside every other one in compatibility mode, except that on a read-only
+// file an open for reading in compatibility mode is taken as reading with deny write.
+constexpr unsigned Reading = 1, Writing = 2;
+
+struct ModeRules {
+    bool compat = false;
+    unsigned does = 0;
+    unsigned letsOthers = 0;
+};
+
+ModeRules RulesOf(uint8_t mode, bool readOnlyFile) {
+    constexpr unsigned Does[3] = {Reading, Writing, Reading | Writing};  // by the access bits
+    constexpr unsigned Lets[5] = {0, 0, Reading, Writing, Reading | Writing};  // by the sharing bits
+    ModeRules rules;
+    rules.does = Does[mode & 0x07];
+    rules.compat = (mode >> 4) == 0;
+    rules.letsOthers = Lets[mode >> 4];
+    if (rules.compat && readOnlyFile && rules.does == Reading) rules = {false, Reading, Reading};
+    return rules;
+}
+
+bool StandTogether(const ModeRules& a, const ModeRules& b) {
+    if (a.compat || b.compat) return a.compat && b.compat;
+    return (a.does & ~b.letsOthers) == 0 && (b.does & ~a.letsOthers) == 0;
+}
+
+// Every open-mode byte of function 3Dh: read, write, read/write in each sharing mode.
+std::vector<uint8_t> AllModes() {
+    std::vector<uint8_t> modes;
+    for (uint8_t sharing = 0; sharing <= 4; ++sharing)
+        for (uint8_t access = 0; access <= 2; ++access) modes.push_back(static_cast<uint8_t>(sharing << 4 | access));
+    return modes;
+}
+
+std::string Describe(uint8_t mode) {
+    static const char* const Access[] = {"read", "write", "read/write"};
+    static const char* const Sharing[] = {"compatibility", "deny all", "deny write", "deny read", "deny none"};
+    return std::string(Access[mode & 0x07]) + " " + Sharing[mode >> 4];
+}
+
+// Other processes hold the file open with some modes while this one asks for another.
 class SharingAcrossProcessesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,20 +106,24 @@ protected:
         fs::create_directories(dir);
         file = (dir / "shared.dat").string();
         std::ofstream(file) << "data";
+        name = DosPathOf(file);
     }
     void TearDown() override {
-        if (child > 0) Release();
+        ReleaseAll();
+        fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
         fs::remove_all(dir);
     }
-    // Starts a holder; true when its open succeeded.
+    // Starts a holder process; true when its open succeeded. It keeps the file open until
+    // ReleaseAll.
     bool Hold(uint8_t mode) {
         int ready[2], release[2];
         if (pipe(ready) != 0 || pipe(release) != 0) return false;
-        child = fork();
+        const pid_t child = fork();
         if (child == 0) {
             close(ready[0]);
             close(release[1]);
-            DosResult<DosHandle> h = DosOpen(DosPathOf(file), mode);
+            for (const Holder& other : holders) close(other.releaseFd);  // each holder sees only its own release
+            DosResult<DosHandle> h = DosOpen(name, mode);
             const char result = h.ok() ? 'y' : 'n';
             if (write(ready[1], &result, 1) != 1) _exit(2);
             char c;
@@ -85,52 +132,114 @@ protected:
         }
         close(ready[1]);
         close(release[0]);
-        releaseFd = release[1];
+        holders.push_back({child, release[1]});
         char result = 'n';
         if (read(ready[0], &result, 1) != 1) result = 'n';
         close(ready[0]);
         return result == 'y';
     }
-    void Release() {
-        close(releaseFd);
-        int status = 0;
-        waitpid(child, &status, 0);
-        child = -1;
+    void ReleaseAll() {
+        for (const Holder& h : holders) {
+            close(h.releaseFd);
+            int status = 0;
+            waitpid(h.pid, &status, 0);
+        }
+        holders.clear();
     }
-    fs::path dir;
-    std::string file;
-    pid_t child = -1;
-    int releaseFd = -1;
-};
-
-TEST_F(SharingAcrossProcessesTest, RefusesWhatTheOtherProcessDenies) {
-    struct Case {
-        int held, wanted;
-    };
-    // deny none RW vs read deny write, deny write R vs deny none R / W, compat vs deny none,
-    // compat vs compat, deny read W vs deny read W.
-    const std::vector<Case> cases = {{14, 6}, {6, 12}, {6, 13}, {2, 12}, {0, 2}, {10, 10}, {7, 9}, {3, 0}};
-    for (const Case& c : cases) {
-        ASSERT_TRUE(Hold(ModeOfIndex(c.held))) << c.held;
-        DosResult<DosHandle> h = DosOpen(DosPathOf(file), ModeOfIndex(c.wanted));
-        const bool allowed = TableAllows(c.held, c.wanted);
-        EXPECT_EQ(h.ok(), allowed) << "held " << c.held << " wanted " << c.wanted;
+    // Asks for `mode` here and checks the answer against `expected`; a granted open is closed.
+    void ExpectOpen(uint8_t mode, bool expected, const std::string& what) {
+        DosResult<DosHandle> h = DosOpen(name, mode);
+        EXPECT_EQ(h.ok(), expected) << what << ", asked " << Describe(mode);
         if (h.ok()) {
             DosClose(h.value);
-        } else {
-            EXPECT_EQ(h.error, DosError::AccessDenied);
-            EXPECT_EQ(DosExtendedError(), DosError::SharingViolation);
+        } else if (!expected) {
+            EXPECT_EQ(h.error, DosError::AccessDenied) << what << ", asked " << Describe(mode);
+            EXPECT_EQ(DosExtendedError(), DosError::SharingViolation) << what << ", asked " << Describe(mode);
         }
-        Release();
+    }
+    struct Holder {
+        pid_t pid;
+        int releaseFd;
+    };
+    fs::path dir;
+    std::string file, name;
+    std::vector<Holder> holders;
+};
+
+TEST_F(SharingAcrossProcessesTest, EveryModeAskedAgainstEveryModeHeldByAnotherProcess) {
+    for (uint8_t held : AllModes()) {
+        ASSERT_TRUE(Hold(held)) << Describe(held);
+        const std::string what = Describe(held) + " held";
+        for (uint8_t wanted : AllModes())
+            ExpectOpen(wanted, StandTogether(RulesOf(held, false), RulesOf(wanted, false)), what);
+        // A create asks for reading and writing in compatibility mode; refused, it empties nothing.
+        const bool createAllowed = StandTogether(RulesOf(held, false), RulesOf(openmode::ReadWrite, false));
+        DosResult<DosHandle> created = DosCreate(name, 0);
+        EXPECT_EQ(created.ok(), createAllowed) << what << ", create";
+        if (created.ok()) DosClose(created.value);
+        EXPECT_EQ(fs::file_size(file), createAllowed ? 0u : 4u) << what << ", create";
+        std::ofstream(file) << "data";
+        ReleaseAll();
+    }
+}
+
+// Only opens for reading get past a read-only file; among them, compatibility mode counts as
+// deny write.
+TEST_F(SharingAcrossProcessesTest, EveryModeOnAReadOnlyFile) {
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::remove);
+    for (uint8_t held : AllModes()) {
+        if (RulesOf(held, true).does != Reading) {
+            EXPECT_FALSE(Hold(held)) << Describe(held);
+            ReleaseAll();
+            continue;
+        }
+        ASSERT_TRUE(Hold(held)) << Describe(held);
+        for (uint8_t wanted : AllModes()) {
+            if (RulesOf(wanted, true).does == Reading) {
+                ExpectOpen(wanted, StandTogether(RulesOf(held, true), RulesOf(wanted, true)), Describe(held) + " held");
+            } else {
+                DosResult<DosHandle> h = DosOpen(name, wanted);
+                EXPECT_EQ(h.error, DosError::AccessDenied) << Describe(wanted);
+                EXPECT_EQ(DosExtendedError(), DosError::AccessDenied) << Describe(wanted);
+            }
+        }
+        ReleaseAll();
+    }
+}
+
+// An open must stand beside every holder, not only the first.
+TEST_F(SharingAcrossProcessesTest, AnOpenIsCheckedAgainstEveryHolder) {
+    using namespace openmode;
+    struct Case {
+        std::vector<uint8_t> held;
+        uint8_t wanted;
+    };
+    const std::vector<Case> cases = {
+        {{Read | DenyNone, Write | DenyNone}, Read | DenyWrite},
+        {{Write | DenyNone, Read | DenyNone}, Write | DenyRead},
+        {{Read | DenyWrite, Read | DenyNone}, ReadWrite | DenyNone},
+        {{Read | DenyWrite, Read | DenyWrite}, Read | DenyNone},
+        {{Read | ShareCompat, ReadWrite | ShareCompat}, Write | ShareCompat},
+    };
+    for (const Case& c : cases) {
+        std::string what = "held";
+        for (uint8_t held : c.held) {
+            ASSERT_TRUE(Hold(held)) << Describe(held);
+            what += " " + Describe(held) + ";";
+        }
+        bool expected = true;
+        for (uint8_t held : c.held) expected = expected && StandTogether(RulesOf(held, false), RulesOf(c.wanted, false));
+        ExpectOpen(c.wanted, expected, what);
+        ReleaseAll();
     }
 }
 
 TEST_F(SharingAcrossProcessesTest, HolderLeavingFreesTheFileAndCreateRespectsDenyModes) {
     ASSERT_TRUE(Hold(openmode::Read | openmode::DenyWrite));
-    EXPECT_EQ(DosCreate(DosPathOf(file), 0).error, DosError::AccessDenied);
+    EXPECT_EQ(DosCreate(name, 0).error, DosError::AccessDenied);
     EXPECT_EQ(fs::file_size(file), 4u);  // a refused create leaves the data alone
-    Release();
-    DosResult<DosHandle> h = DosOpen(DosPathOf(file), openmode::ReadWrite | openmode::DenyNone);
+    ReleaseAll();
+    DosResult<DosHandle> h = DosOpen(name, openmode::ReadWrite | openmode::DenyNone);
     ASSERT_TRUE(h.ok());
     DosClose(h.value);
 }
