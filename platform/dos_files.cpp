@@ -277,6 +277,37 @@ DosError FlushDescriptor(int fd) {
     return DosError::None;
 }
 
+std::string HostDirectoryOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+// Flushes a file or directory by its host name. O_NONBLOCK: opening a FIFO must not wait
+// for a writer.
+DosError FlushHostPath(const std::string& path, int flags) {
+    int fd = open(path.c_str(), flags | O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 && errno == EACCES && flags == 0) fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return DosErrorFromErrno(errno);
+    const DosError flushed = FlushDescriptor(fd);
+    close(fd);
+    return flushed;
+}
+
+// A new file's name lives in its directory, which fsync of the file alone need not write
+// out. The directory is found by the name the system keeps for the descriptor; a file that
+// has none left (deleted while open) or is no regular file needs no directory entry.
+DosError FlushDirectoryOfDescriptor(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink == 0) return DosError::None;
+    char target[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = readlink(link.c_str(), target, sizeof target);
+    if (n <= 0 || n == static_cast<ssize_t>(sizeof target) || target[0] != '/') return DosError::None;
+    return FlushHostPath(HostDirectoryOf(std::string(target, static_cast<size_t>(n))), O_DIRECTORY);
+}
+
+DosError FlushWrittenFile(int fd) {
+    if (DosError e = FlushDescriptor(fd); e != DosError::None) return e;
+    return FlushDirectoryOfDescriptor(fd);
+}
+
 }  // namespace
 
 // DOS's close writes the file's buffers and directory entry out: what a program has written
@@ -288,7 +319,7 @@ DosError DosClose(DosHandle h) {
     const OpenFile closing = *f;
     *f = OpenFile{};
     if (closing.fd <= 2) return DosError::None;
-    const DosError flushed = closing.access == ShareAccess::Read ? DosError::None : FlushDescriptor(closing.fd);
+    const DosError flushed = closing.access == ShareAccess::Read ? DosError::None : FlushWrittenFile(closing.fd);
     const DosError closed = close(closing.fd) == 0 || errno == EINTR ? DosError::None : DosErrorFromErrno(errno);
     if (flushed != DosError::None) return Fail(flushed);
     if (closed != DosError::None) return Fail(closed);
@@ -298,7 +329,7 @@ DosError DosClose(DosHandle h) {
 DosError DosCommit(DosHandle h) {
     OpenFile* f = HandleEntry(h);
     if (f == nullptr) return Fail(DosError::InvalidHandle);
-    const DosError flushed = FlushDescriptor(f->fd);
+    const DosError flushed = FlushWrittenFile(f->fd);
     return flushed == DosError::None ? DosError::None : Fail(flushed);
 }
 
@@ -350,23 +381,6 @@ DosError DosRename(std::string_view from, std::string_view to) {
     if (lstat(p.to.c_str(), &st) == 0) return Fail(DosError::AccessDenied);
     return rename(p.from.c_str(), p.to.c_str()) == 0 ? DosError::None : FailErrno();
 }
-
-namespace {
-
-std::string HostDirectoryOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
-
-// Flushes a file or directory by its host name. O_NONBLOCK: opening a FIFO must not wait
-// for a writer.
-DosError FlushHostPath(const std::string& path, int flags) {
-    int fd = open(path.c_str(), flags | O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0 && errno == EACCES && flags == 0) fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return DosErrorFromErrno(errno);
-    const DosError flushed = FlushDescriptor(fd);
-    close(fd);
-    return flushed;
-}
-
-}  // namespace
 
 // The new file's bytes reach the device before its name takes the old one's place, and the
 // directory after: a power cut leaves the old file or the whole new one, and a replace that

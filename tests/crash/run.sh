@@ -5,8 +5,8 @@
 # the file must hold exactly its old bytes or exactly its new ones.
 # A kill leaves what the program handed to the system; a power cut leaves only what reached
 # the device. So the undisturbed run's calls are also checked for the order that survives a
-# power cut: each file written is flushed before it is closed or renamed, and each rename is
-# followed by a flush of the directory it renamed into.
+# power cut: each file written is flushed before it is closed or renamed, and each create
+# or rename is followed by a flush of the directory that holds the new name.
 #   - install and uninstall (VOSKCFG) on a slot file with two other modules' lines;
 #   - the gate's admission (VOSKPREP) on a played-today list with other players;
 #   - the reset (VOSKMNT) on a list with players.
@@ -123,6 +123,12 @@ durability_check() {
         }
     }
     / = -1 / { next }
+    /^openat\(.*O_CREAT.* = [0-9]+<\// {
+        path = substr($0, index($0, " = ")); path = substr(path, index(path, "<") + 1)
+        path = substr(path, 1, index(path, ">") - 1)
+        unsynced_dir[dir_of(path)] = "created " path
+        next
+    }
     match($0, /^(write|pwrite64|ftruncate|fsync|fdatasync|close)\([0-9]+</) {
         call = substr($0, 1, index($0, "(") - 1)
         fd = substr($0, length(call) + 2); fd = substr(fd, 1, index(fd, "<") - 1)
@@ -136,9 +142,9 @@ durability_check() {
     /^rename(at|at2)?\(/ {
         from = quoted($0, 1); to = quoted($0, 2)
         for (fd in dirty) if (dirty[fd] == from) print "renamed " from " before flushing it"
-        unsynced_dir[dir_of(to)] = 1
+        unsynced_dir[dir_of(to)] = "renamed " from " to " to
     }
-    END { for (d in unsynced_dir) print "renamed into " d " without flushing the directory" }
+    END { for (d in unsynced_dir) print unsynced_dir[d] " without flushing the directory" }
     ' "$1"
 }
 
