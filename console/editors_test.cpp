@@ -60,6 +60,7 @@ TEST_F(EditorTest, EditLineKeys) {
         {"Backspace at the start does nothing", "abc", 10, "<Home><Bksp><Enter>", "abc"},
         {"Delete at the start", "abc", 10, "<Home><Del><Enter>", "bc"},
         {"Delete at the end of a full field", "abcde", 5, "<End><Del><Enter>", "abcde"},
+        {"Left moves back one", "abc", 10, "<End><Left>X<Enter>", "abXc"},
         {"Left stops at the start", "abc", 10, "<Home><Left>z<Enter>", "zabc"},
         {"Right stops after the text", "ab", 10, "<Home><Right><Right><Right>z<Enter>", "abz"},
         {"unknown scan code ignored", "ab", 10, "<Up><Down><Enter>", "ab"},
