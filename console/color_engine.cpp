@@ -10,6 +10,13 @@ namespace screen = platform::screen;
 
 EngineState engine;
 
+constexpr int ColorNumber(platform::Color c) { return static_cast<int>(c); }
+constexpr int PlainForeground = ColorNumber(platform::Color::LightGrey);
+constexpr int PlainBackground = ColorNumber(platform::Color::Black);
+// Added to a foreground number, makes it blink (SetForeground takes 16 and up as blinking).
+constexpr int Blinking = 128;
+constexpr int16_t AnsiWhite = 7;
+
 void WriteChar(uint8_t c) {
     screen::PutChar(c);
     support::AutoCheckIo("console output");
@@ -100,18 +107,18 @@ void ApplyAttributeSequence(const support::PString& s) {
     } while (p < s.size());
     if (engine.resetSeen) {
         if (!engine.fgSeen && !engine.bgSeen) {
-            screen::SetForeground(7);
-            screen::SetBackground(0);
-            engine.currentFg = 7;
+            screen::SetForeground(PlainForeground);
+            screen::SetBackground(PlainBackground);
+            engine.currentFg = AnsiWhite;
         }
         if (!engine.fgSeen && engine.bgSeen) {
-            screen::SetForeground(7);
-            engine.currentFg = 7;
+            screen::SetForeground(PlainForeground);
+            engine.currentFg = AnsiWhite;
         }
         if (engine.boldOn && !engine.fgSeen) screen::SetForeground(AnsiToPcBright[engine.currentFg]);
-        if (engine.blinkOn && !engine.fgSeen) screen::SetForeground(AnsiToPc[engine.currentFg] + 128);
-        if (engine.blinkOn && engine.boldOn && !engine.fgSeen) screen::SetForeground(AnsiToPcBright[engine.currentFg] + 128);
-        if (engine.fgSeen && !engine.bgSeen) screen::SetBackground(0);
+        if (engine.blinkOn && !engine.fgSeen) screen::SetForeground(AnsiToPc[engine.currentFg] + Blinking);
+        if (engine.blinkOn && engine.boldOn && !engine.fgSeen) screen::SetForeground(AnsiToPcBright[engine.currentFg] + Blinking);
+        if (engine.fgSeen && !engine.bgSeen) screen::SetBackground(PlainBackground);
     }
     if (!engine.attrSeen) screen::SetForeground(AnsiToPcBright[engine.currentFg]);
     if (engine.boldOn && !engine.fgSeen) screen::SetForeground(AnsiToPcBright[engine.currentFg]);
@@ -220,7 +227,7 @@ void ApplyAnsiParameter(int16_t n) {
         engine.fgSeen = true;
         engine.currentFg = static_cast<int16_t>(i);
         int fg = engine.boldOn ? AnsiToPcBright[i] : AnsiToPc[i];
-        screen::SetForeground(engine.blinkOn ? fg + 128 : fg);
+        screen::SetForeground(engine.blinkOn ? fg + Blinking : fg);
     } else if (n >= 40 && n <= 47) {
         engine.attrSeen = true;
         screen::SetBackground(AnsiToPc[n - 40]);

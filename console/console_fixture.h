@@ -18,6 +18,7 @@
 #include "platform/terminal.h"
 #include "platform/text_screen.h"
 #include "platform/video.h"
+#include "platform/test_reset.h"
 
 namespace console {
 
@@ -42,12 +43,7 @@ inline std::string CaptureWhenKeysRunOut(const char* keys, const std::function<v
 class ConsoleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::terminal::UseNoTerminal();
-        platform::keyboard::ClearQueue();
-        platform::video::SetAdapter(platform::video::AdapterKind::EgaColor);
-        platform::video::ResetCursorShape();
-        platform::screen::SetAttribute(0x07);
-        platform::screen::Clear();
+        platform::ResetForTests();
         Engine() = EngineState{};
         InsertMode = true;
     }

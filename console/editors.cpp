@@ -17,7 +17,11 @@ bool InsertMode = true;
 namespace {
 
 namespace screen = platform::screen;
+namespace keycode = platform::keyboard::keycode;
 using support::PString;
+
+// Bits 4-6 of a PC attribute byte.
+int BackgroundOf(uint8_t attr) { return (attr >> 4) & 0x07; }
 
 uint8_t Upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
 
@@ -60,8 +64,9 @@ void SetEditingCursor() {
 // A key that came as 0 and a scan code.
 void EditScanKey(const Field& f, PString& s, int cx, uint8_t scan) {
     const int length = static_cast<int>(s.size());
-    switch (scan) {
-        case 83: {  // Delete
+    using platform::keyboard::ScanCode;
+    switch (static_cast<ScanCode>(scan)) {
+        case ScanCode::Del: {
             if (cx - f.fx < length) s.erase(static_cast<std::size_t>(cx - f.fx));
             screen::MoveCursor(f.fx, f.fy);
             WritePlain(s);
@@ -69,21 +74,21 @@ void EditScanKey(const Field& f, PString& s, int cx, uint8_t scan) {
             screen::MoveCursor(cx, f.fy);
             break;
         }
-        case 82:  // Insert
+        case ScanCode::Ins:
             InsertMode = !InsertMode;
             ShowModeCursor();
             break;
-        case 71: screen::MoveCursor(f.fx, f.fy); break;  // Home
-        case 73:                                          // PgUp
+        case ScanCode::Home: screen::MoveCursor(f.fx, f.fy); break;
+        case ScanCode::PgUp:
             if (!f.numeric) screen::MoveCursor(f.fx, f.fy);
             break;
-        case 79: case 81:  // End, PgDn
+        case ScanCode::End: case ScanCode::PgDn:
             if (!f.numeric) screen::MoveCursor(f.fx + length, f.fy);
             break;
-        case 75:  // Left
+        case ScanCode::Left:
             if (cx > f.fx) screen::MoveCursor(cx - 1, f.fy);
             break;
-        case 77:  // Right
+        case ScanCode::Right:
             if (cx - f.fx < length) screen::MoveCursor(cx + 1, f.fy);
             break;
         default: break;
@@ -121,17 +126,16 @@ void EnterChar(const Field& f, PString& s, int cx, uint8_t k) {
 
 // Steps shared by both editors: set up the field, run the keys, trim. Returns the text
 // and leaves the remembered background in `savedBackground`.
-PString Edit(Field& f, int16_t column, int16_t row, int16_t background, int16_t foreground, const PString& initial,
-             int& savedBackground) {
+PString Edit(Field& f, const EditField& field, const PString& initial, int& savedBackground) {
     PString s = initial;
     if (static_cast<int>(s.size()) > f.maxLen) s.resize(static_cast<std::size_t>(f.maxLen));
-    if (column > 0 && row > 0) screen::MoveCursor(column, row);
+    if (field.column > 0 && field.row > 0) screen::MoveCursor(field.column, field.row);
     f.fx = screen::CursorColumn();
     f.fy = screen::CursorRow();
-    savedBackground = (screen::Attribute() >> 4) & 0x07;
-    if (background > 0) {
-        screen::SetBackground(background);
-        screen::SetForeground(foreground);
+    savedBackground = BackgroundOf(screen::Attribute());
+    if (field.background > 0) {
+        screen::SetBackground(field.background);
+        screen::SetForeground(field.foreground);
     }
     WritePlain(s);
     BlankTail(f, s);
@@ -142,7 +146,7 @@ PString Edit(Field& f, int16_t column, int16_t row, int16_t background, int16_t 
     for (;;) {
         const int cx = screen::CursorColumn();
         const uint8_t k = platform::keyboard::ReadKey();
-        if (firstKey && k != 0 && k != 13 && k != 27) {
+        if (firstKey && k != keycode::Extended && k != keycode::Enter && k != keycode::Escape) {
             // The first character typed replaces the whole text.
             s = PString(static_cast<char>(k));
             support::PadRight(s, f.maxLen);
@@ -153,14 +157,14 @@ PString Edit(Field& f, int16_t column, int16_t row, int16_t background, int16_t 
             continue;
         }
         firstKey = false;
-        if (k == 13) break;
-        if (k == 27) {
+        if (k == keycode::Enter) break;
+        if (k == keycode::Escape) {
             s = initial;
             break;
         }
-        if (k == 0) {
+        if (k == keycode::Extended) {
             EditScanKey(f, s, cx, platform::keyboard::ReadKey());
-        } else if (k == 8) {
+        } else if (k == keycode::Backspace) {
             Backspace(f, s, cx);
         } else {
             EnterChar(f, s, cx, k);
@@ -191,7 +195,7 @@ bool DigitsValue(const PString& s, int32_t& value) {
 void ChooseKey(char& key, const PString& allowed) {
     for (;;) {
         const uint8_t k = Upper(platform::keyboard::ReadKey());
-        if (k == 13) {
+        if (k == keycode::Enter) {
             key = static_cast<char>(Upper(allowed.at(0)));
             return;
         }
@@ -204,29 +208,27 @@ void ChooseKey(char& key, const PString& allowed) {
     }
 }
 
-void EditLine(PString& result, int16_t column, int16_t row, int16_t maxLen, int16_t background, int16_t foreground,
-              PString initial) {
+void EditLine(PString& result, const EditField& field, PString initial) {
     Field f;
-    f.maxLen = maxLen;
+    f.maxLen = field.maxLen;
     int savedBackground = 0;
-    PString s = Edit(f, column, row, background, foreground, initial, savedBackground);
+    PString s = Edit(f, field, initial, savedBackground);
     result = s;
     WriteColor(s);
-    WriteSpaces(maxLen - static_cast<int>(support::StripColorCodes(s).size()) + 1);
+    WriteSpaces(field.maxLen - static_cast<int>(support::StripColorCodes(s).size()) + 1);
 }
 
-int32_t EditNumber(int16_t column, int16_t row, int16_t maxLen, int16_t background, int16_t foreground,
-                   int32_t fallback) {
+int32_t EditNumber(const EditField& field, int32_t fallback) {
     Field f;
-    f.maxLen = maxLen;
+    f.maxLen = field.maxLen;
     f.numeric = true;
     int savedBackground = 0;
-    PString s = Edit(f, column, row, background, foreground, support::NumToText(fallback), savedBackground);
+    PString s = Edit(f, field, support::NumToText(fallback), savedBackground);
     if (s.empty()) s = PString("0");
     int32_t value = fallback;
     if (!DigitsValue(s, value)) value = fallback;
     WritePlain(s);
-    WriteSpaces(maxLen - static_cast<int>(s.size()) + 1);
+    WriteSpaces(field.maxLen - static_cast<int>(s.size()) + 1);
     return value;
 }
 

@@ -3,6 +3,7 @@
 // each read key by key.
 #include <cstdint>
 
+#include "platform/text_screen.h"
 #include "support/pstring.h"
 
 namespace console {
@@ -13,14 +14,26 @@ extern bool InsertMode;
 // Waits for one of the characters of `allowed` (case ignored) and stores it in upper case;
 // Enter gives the first one.
 void ChooseKey(char& key, const support::PString& allowed);
-// Edits a line in a field of maxLen cells (plus one for the cursor after the text) at the
-// column and row given, or at the cursor when they are 0. A background above 0 colours
-// the field. Escape gives back the initial text as passed in.
-void EditLine(support::PString& result, int16_t column, int16_t row, int16_t maxLen, int16_t background,
-              int16_t foreground, support::PString initial);
+// Where an editor's field stands and how it looks. Named members, so that a call cannot
+// swap a row for a width: EditLine(s, {.maxLen = 40, .background = 1, .foreground = 15}, t).
+struct EditField {
+    int16_t column = 0;  // column and row 0: the field starts at the cursor
+    int16_t row = 0;
+    int16_t maxLen = 1;       // cells for the text; one more holds the cursor after it
+    int16_t background = 0;   // above 0: the field is drawn in these colours
+    int16_t foreground = 0;
+};
+
+// The colour number of a named PC colour, for an EditField.
+constexpr int16_t ColorNumber(platform::Color c) { return static_cast<int16_t>(c); }
+// The installer's input fields: white on blue.
+constexpr int16_t InputBackground = ColorNumber(platform::Color::Blue);
+constexpr int16_t InputForeground = ColorNumber(platform::Color::White);
+
+// Edits a line in the field. Escape gives back the initial text as passed in.
+void EditLine(support::PString& result, const EditField& field, support::PString initial);
 // The same editor for a number: starts from the decimal text of `fallback`, returns the
 // digits typed as a number, or `fallback` when the text is not a number.
-int32_t EditNumber(int16_t column, int16_t row, int16_t maxLen, int16_t background, int16_t foreground,
-                   int32_t fallback);
+int32_t EditNumber(const EditField& field, int32_t fallback);
 
 }  // namespace console

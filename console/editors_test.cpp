@@ -44,6 +44,7 @@ TEST_F(EditorTest, EditLineKeys) {
     const std::vector<LineCase> cases = {
         {"first key replaces", "C:\\OLD", 10, "D<Enter>", "D"},
         {"Home keeps the text", "C:\\OLD  ", 10, "<Home><Enter>", "C:\\OLD"},
+        {"Home after End goes to the start", "abc", 10, "<End><Home>z<Enter>", "zabc"},
         {"Enter keeps the text", "abc", 10, "<Enter>", "abc"},
         {"Backspace first is a character", "abc", 10, "<Bksp><Enter>", ""},
         {"End after a first key: end of field", "abc", 5, "x<End>y<Enter>", "x   y"},
@@ -59,6 +60,7 @@ TEST_F(EditorTest, EditLineKeys) {
         {"Backspace at the start does nothing", "abc", 10, "<Home><Bksp><Enter>", "abc"},
         {"Delete at the start", "abc", 10, "<Home><Del><Enter>", "bc"},
         {"Delete at the end of a full field", "abcde", 5, "<End><Del><Enter>", "abcde"},
+        {"Left moves back one", "abc", 10, "<End><Left>X<Enter>", "abXc"},
         {"Left stops at the start", "abc", 10, "<Home><Left>z<Enter>", "zabc"},
         {"Right stops after the text", "ab", 10, "<Home><Right><Right><Right>z<Enter>", "abz"},
         {"unknown scan code ignored", "ab", 10, "<Up><Down><Enter>", "ab"},
@@ -72,7 +74,7 @@ TEST_F(EditorTest, EditLineKeys) {
         SetUp();
         Keys(c.keys);
         PString result = "unset";
-        EditLine(result, 5, 3, c.maxLen, 1, 15, c.initial);
+        EditLine(result, {.column = 5, .row = 3, .maxLen = c.maxLen, .background = 1, .foreground = 15}, c.initial);
         EXPECT_EQ(result.str(), c.result) << c.name;
         EXPECT_EQ(platform::keyboard::QueuedCount(), 0u) << c.name;
     }
@@ -81,10 +83,10 @@ TEST_F(EditorTest, EditLineKeys) {
 TEST_F(EditorTest, InsertModeOutlivesTheCall) {
     Keys("<Ins><Enter>");
     PString result;
-    EditLine(result, 1, 1, 10, 1, 15, "abc");
+    EditLine(result, {.column = 1, .row = 1, .maxLen = 10, .background = 1, .foreground = 15}, "abc");
     EXPECT_FALSE(InsertMode);
     Keys("<Home>X<Enter>");
-    EditLine(result, 1, 1, 10, 1, 15, "abc");
+    EditLine(result, {.column = 1, .row = 1, .maxLen = 10, .background = 1, .foreground = 15}, "abc");
     EXPECT_EQ(result.str(), "Xbc");
 }
 
@@ -97,7 +99,7 @@ TEST_F(EditorTest, FinalRedrawInCallersBackgroundAndFieldForeground) {
     screen::MoveCursor(13, 3);
     Keys("<End>`4x<Enter>");
     PString result;
-    EditLine(result, 0, 0, 10, 1, 15, "ab");
+    EditLine(result, {.column = 0, .row = 0, .maxLen = 10, .background = 1, .foreground = 15}, "ab");
     EXPECT_EQ(result.str(), "ab`4x");
     EXPECT_EQ(Row(3, 13, 30, false), "abx" + std::string(8, ' ') + "      #");
     EXPECT_EQ(AttrAt(13, 3), 0x0F);  // white on the caller's black
@@ -113,7 +115,7 @@ TEST_F(EditorTest, DeleteAtTheEndOfAFullFieldDrawsNothingOutside) {
     screen::PutText("##");
     Keys("<End><Del><Enter>");
     PString result;
-    EditLine(result, 1, 1, 9, 0, 0, "abcdefghi");
+    EditLine(result, {.column = 1, .row = 1, .maxLen = 9, .background = 0, .foreground = 0}, "abcdefghi");
     EXPECT_EQ(result.str(), "abcdefghi");
     EXPECT_EQ(Row(1), "abcdefghi ##");
 }
@@ -121,7 +123,7 @@ TEST_F(EditorTest, DeleteAtTheEndOfAFullFieldDrawsNothingOutside) {
 std::string CaptureWhileEditing(const char* keys, const char* initial) {
     return CaptureWhenKeysRunOut(keys, [&] {
         PString result;
-        EditLine(result, 3, 2, 5, 1, 14, initial);
+        EditLine(result, {.column = 3, .row = 2, .maxLen = 5, .background = 1, .foreground = 14}, initial);
     });
 }
 
@@ -167,7 +169,7 @@ TEST_F(EditorTest, EditNumber) {
     for (const Case& c : cases) {
         SetUp();
         Keys(c.keys);
-        int32_t value = EditNumber(5, 4, c.maxLen, 1, 15, c.fallback);
+        int32_t value = EditNumber({.column = 5, .row = 4, .maxLen = c.maxLen, .background = 1, .foreground = 15}, c.fallback);
         EXPECT_EQ(value, c.result) << c.name;
         EXPECT_EQ(Row(4, 5, 5 + c.maxLen, false), std::string(c.shown) + std::string(c.maxLen + 1 - std::string(c.shown).size(), ' ')) << c.name;
         EXPECT_EQ(screen::CursorColumn(), 5 + c.maxLen + 1) << c.name;

@@ -13,7 +13,7 @@ namespace console {
 namespace video = platform::video;
 
 void PauseMore() {
-    platform::screen::SetForeground(2);
+    platform::screen::SetForeground(static_cast<int>(platform::Color::Green));
     const support::PString prompt = "  `![`9MORE`!]";
     WriteColor(prompt);
     std::size_t n = support::StripColorCodes(prompt).size();
@@ -24,22 +24,27 @@ void PauseMore() {
 }
 
 int DisplayKind() {
+    // Function 12h answers with BL unchanged when there is no EGA to answer; BH is 0 for a
+    // colour display.
     constexpr uint8_t EgaQuery = 0x10;
     if (video::EgaInformation(EgaQuery).bl != EgaQuery) {
-        return video::EgaInformation(EgaQuery).bh == 0 ? 3 : 2;
+        return video::EgaInformation(EgaQuery).bh == 0 ? display::EgaColor : display::EgaMonochrome;
     }
-    int initialMode = (video::EquipmentList() >> 4) & 3;
-    return initialMode == 3 ? 0 : 1;
+    // Bits 4-5 of the equipment list: 3 is the 80-column monochrome mode.
+    constexpr int MonochromeMode = 3;
+    const int initialMode = (video::EquipmentList() >> 4) & 3;
+    return initialMode == MonochromeMode ? display::Monochrome : display::ColorGraphics;
 }
 
 uint16_t CellHeight() {
     switch (DisplayKind()) {
-        case 0: return 14;
-        case 1: return 8;
+        case display::Monochrome: return 14;
+        case display::ColorGraphics: return 8;
         default: return video::FontBytesPerCharacter();
     }
 }
 
+// Bit 5 of the start line turns the cursor off.
 void HideCursor() { video::SetCursorShape(0x20, 0); }
 
 void NormalCursor() {

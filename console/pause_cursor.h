@@ -6,8 +6,13 @@
 namespace console {
 
 void PauseMore();  // shows the prompt, waits for a key, removes the prompt
-// 0 monochrome adapter, 1 colour graphics adapter, 2 EGA or better with a monochrome
-// display, 3 EGA or better with a colour display.
+// What DisplayKind answers.
+namespace display {
+constexpr int Monochrome = 0;     // monochrome adapter
+constexpr int ColorGraphics = 1;  // colour graphics adapter
+constexpr int EgaMonochrome = 2;  // EGA or better with a monochrome display
+constexpr int EgaColor = 3;       // EGA or better with a colour display
+}  // namespace display
 int DisplayKind();
 uint16_t CellHeight();  // scan lines per character
 void HideCursor();

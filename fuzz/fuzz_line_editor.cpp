@@ -120,20 +120,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     kb::ClearQueue();
     kb::QueueKeys(keys);
 
-    const auto column = static_cast<int16_t>(f.column);
-    const auto row = static_cast<int16_t>(f.row);
-    const auto maxLen = static_cast<int16_t>(f.maxLen);
+    const console::EditField field{.column = static_cast<int16_t>(f.column),
+                                   .row = static_cast<int16_t>(f.row),
+                                   .maxLen = static_cast<int16_t>(f.maxLen),
+                                   .background = background,
+                                   .foreground = foreground};
     if (number) {
         // A default that fits the field (Escape shows its text whole).
         int32_t limit = 1;
         for (int i = 0; i < std::min(f.maxLen, 9); ++i) limit *= 10;
         const int32_t fallback = static_cast<int32_t>(initial.size() * 7919) % limit;
-        const int32_t value = console::EditNumber(column, row, maxLen, background, foreground, fallback);
+        const int32_t value = console::EditNumber(field, fallback);
         if (!anyKeys) FUZZ_CHECK(value >= 0 || value == fallback, "number %d from the default %d", value, fallback);
     } else {
         support::PString result;
         const support::PString start(initial);
-        console::EditLine(result, column, row, maxLen, background, foreground, start);
+        console::EditLine(result, field, start);
         FUZZ_CHECK(static_cast<int>(result.size()) <= f.maxLen || result.view() == start.view().substr(0, result.size()),
                    "a result of %zu characters in a field of %d", result.size(), f.maxLen);
     }

@@ -48,7 +48,9 @@ bool AskHostDir(InstallerState& state) {
     console::WriteColorLn("`\\`\\  `9Please specify which directory `!ZENTARI.DAT`9 is in.");
     console::WriteColor("  Directory : `%");
     support::PString answer;
-    console::EditLine(answer, 0, 0, HostDirFieldLength, 1, 15, state.HostDir);
+    console::EditLine(answer,
+                      {.maxLen = HostDirFieldLength, .background = console::InputBackground, .foreground = console::InputForeground},
+                      state.HostDir);
     state.HostDir = HostDirFromAnswer(answer);
     console::WriteColorLn("`\\");
     if (!support::FileExists(state.HostDir + "ZENTARI.DAT")) return RosterMissing();

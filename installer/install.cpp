@@ -83,7 +83,8 @@ support::PString SlotFileName(const InstallerState& state, const char* extension
 void AskPlanet(InstallerState& state) {
     console::WriteColor("`\\  `9Which planet `!#`9 my friend? (`!1 to " + support::GroupDigits(state.PlanetCount) +
                         ", 0 to abort`9) : `%");
-    int32_t chosen = console::EditNumber(0, 0, PlanetFieldLength, 1, 15, state.CurrentPlanet);
+    int32_t chosen = console::EditNumber({.maxLen = PlanetFieldLength, .background = console::InputBackground, .foreground = console::InputForeground},
+                                           state.CurrentPlanet);
     state.CurrentPlanet = static_cast<int8_t>(support::Clamp(chosen, 0, state.PlanetCount));
     console::WriteColorLn("");
 }

@@ -16,6 +16,14 @@ enum class ScanCode : uint8_t {
     F11 = 133, F12 = 134,
 };
 
+// Codes of keys that give a character the editors act on; Extended comes before a scan code.
+namespace keycode {
+constexpr uint8_t Extended = 0;
+constexpr uint8_t Backspace = 8;
+constexpr uint8_t Enter = 13;
+constexpr uint8_t Escape = 27;
+}  // namespace keycode
+
 // Waits for a key and returns its next code. The source, in order: codes queued by
 // QueueKeys, the key script named by VOSK_KEY_SCRIPT, the terminal. Once a queue or a
 // script is in use and runs dry, the program ends with "key script exhausted" and exit

@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/terminal.h"
+#include "platform/test_reset.h"
 
 namespace platform::keyboard {
 namespace {
@@ -98,10 +99,7 @@ TEST(KeyDecoderTest, EscapeWaitsForTheTimeOut) {
 
 class KeyQueueTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        terminal::UseNoTerminal();
-        ClearQueue();
-    }
+    void SetUp() override { platform::ResetForTests(); }
 };
 
 TEST_F(KeyQueueTest, ScriptTokensBecomeCodesOneAtATime) {

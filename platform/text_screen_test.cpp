@@ -11,6 +11,7 @@
 #include "platform/speaker.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
+#include "platform/test_reset.h"
 
 namespace platform {
 namespace {
@@ -18,9 +19,7 @@ namespace {
 class TextScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        terminal::UseNoTerminal();
-        screen::SetAttribute(0x07);
-        screen::Clear();
+        ResetForTests();
     }
     static std::string Row(int row) {
         std::string text;

@@ -9,6 +9,7 @@
 #include "support/file_utils.h"
 #include "support/format.h"
 #include "support/test_files.h"
+#include "platform/test_reset.h"
 
 namespace support {
 namespace {
@@ -21,7 +22,7 @@ const platform::DosDate June21{2024, 6, 21, 5};
 
 class CheckIoTest : public ::testing::Test {
 protected:
-    void TearDown() override { platform::UseRealClock(); }
+    void TearDown() override { platform::ResetForTests(); }
 };
 
 TEST_F(CheckIoTest, StartingAWindowLooksAtNothingElse) {
@@ -66,7 +67,7 @@ struct ReportCase {
 
 class CheckIoReportTest : public ::testing::TestWithParam<ReportCase> {
 protected:
-    void TearDown() override { platform::UseRealClock(); }
+    void TearDown() override { platform::ResetForTests(); }
 };
 
 // The screen rows of a capture file, 80 characters each.
@@ -120,7 +121,7 @@ struct StampCase {
 
 class LogTimeStampTest : public ::testing::TestWithParam<StampCase> {
 protected:
-    void TearDown() override { platform::UseRealClock(); }
+    void TearDown() override { platform::ResetForTests(); }
 };
 
 TEST_P(LogTimeStampTest, TwelveHourStampWithoutTheYear) {

@@ -11,6 +11,7 @@
 #include "platform/process.h"
 #include "support/io_status.h"
 #include "support/test_files.h"
+#include "platform/test_reset.h"
 
 namespace support {
 namespace {
@@ -65,7 +66,7 @@ struct TimeoutCase {
 
 class TimedOutTest : public ::testing::TestWithParam<TimeoutCase> {
 protected:
-    void TearDown() override { platform::UseRealClock(); }
+    void TearDown() override { platform::ResetForTests(); }
 };
 
 TEST_P(TimedOutTest, WholeSecondsSinceTheStartMark) {

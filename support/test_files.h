@@ -3,40 +3,28 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/dos_files.h"
 #include "support/io_status.h"
+#include "tests/harness/harness.h"
 
 namespace support::testing {
 
-class TempDir {
+// The harness's fresh temporary directory, with the names the support tests use; each test
+// starts with nothing pending.
+class TempDir : public harness::TempDir {
 public:
-    TempDir() {
-        std::random_device random;
-        path_ = std::filesystem::temp_directory_path() / ("vosksup" + std::to_string(random()));
-        std::filesystem::create_directories(path_);
-        TakeIoStatus();  // each test starts with nothing pending
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+    TempDir() { TakeIoStatus(); }
 
-    std::filesystem::path Host(const std::string& name) const { return path_ / name; }
-    // The DOS name of a file in this directory, e.g. "C:\TMP\VOSKSUP1\X.TXT".
+    std::filesystem::path Host(const std::string& name) const { return std::filesystem::path(path()) / name; }
+    // The DOS name of a file in this directory, e.g. "C:\TMP\VOSK-AB12CD\X.TXT".
     std::string Dos(const std::string& name = "") const {
-        std::string dir = platform::DosPathOf(path_.string());
+        std::string dir = platform::DosPathOf(path());
         return name.empty() ? dir : dir + "\\" + name;
     }
-
-private:
-    std::filesystem::path path_;
 };
 
 // Names parameterised cases after their `label` field.

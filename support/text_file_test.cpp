@@ -213,5 +213,35 @@ TEST(TextPendingTest, FirstFailureStaysPending) {
     EXPECT_EQ(TakeIoStatus(), 5);
 }
 
+// At close the buffered text is written out and then the file closed. When the write-out
+// fails, its code is the one left pending even if the close fails too or succeeds.
+TEST(TextPendingTest, FailedWriteOutWinsOverTheClose) {
+    struct Case {
+        const char* name;
+        TextStep writeOut;
+        TextStep close;
+        int32_t pending;
+    };
+    const Case cases[] = {
+        {"write-out fails, close works", [](TextFile&) { return int32_t{101}; }, [](TextFile&) { return int32_t{0}; }, 101},
+        {"both fail", [](TextFile&) { return int32_t{101}; }, [](TextFile&) { return int32_t{6}; }, 101},
+        {"only the close fails", [](TextFile&) { return int32_t{0}; }, [](TextFile&) { return int32_t{6}; }, 6},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        TextFile file;
+        AssignText(file, dir.Dos("OUT.TXT"));
+        OpenWrite(file);
+        ASSERT_EQ(TakeIoStatus(), 0) << c.name;
+        const platform::DosHandle handle = file.handle;
+        file.inOutStep = c.writeOut;
+        file.closeStep = c.close;
+        CloseText(file);
+        EXPECT_EQ(TakeIoStatus(), c.pending) << c.name;
+        EXPECT_EQ(file.mode, TextMode::Closed) << c.name;
+        (void)platform::DosClose(handle);  // the stand-in steps left it open
+    }
+}
+
 }  // namespace
 }  // namespace support

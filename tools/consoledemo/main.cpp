@@ -32,11 +32,11 @@ void ShowColours() {
 void TryEditors() {
     WriteColor("`7A line (Ins toggles insert/overwrite, Esc restores): ");
     PString line;
-    console::EditLine(line, 0, 0, 24, 1, 15, "C:\\ZENTARI\\");
+    console::EditLine(line, {.maxLen = 24, .background = console::InputBackground, .foreground = console::InputForeground}, "C:\\ZENTARI\\");
     WriteColorLn("");
     WriteColorLn("`7You typed: `$" + line);
     WriteColor("`7A number (two digits): ");
-    int32_t n = console::EditNumber(0, 0, 2, 1, 15, 7);
+    int32_t n = console::EditNumber({.maxLen = 2, .background = console::InputBackground, .foreground = console::InputForeground}, 7);
     WriteColorLn("");
     WriteColorLn("`7The number: `$" + support::NumToText(n) + "`7, grouped times 1000: `$" +
                  support::GroupDigits(n * 1000));

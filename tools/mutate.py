@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Applies small changes to central checks, one at a time, to a copy of the tree, and reports
+which of them the unit tests catch. A change that no test catches shows a gap in the tests.
+
+Run by hand from the repository root (not by CI; it rebuilds once per change):
+
+    tools/mutate.py            # the unit test programs only
+    tools/mutate.py --all      # the whole CTest suite, whole-program tests included
+    tools/mutate.py --list     # the changes, without running anything
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+# (file, text to find, text to put in its place, what the change breaks)
+MUTATIONS = [
+    ("platform/dos_sharing.cpp",
+     "    if (DeniesWrite(held.deny) && Writes(wanted.access)) return false;\n", "",
+     "sharing rule: a held deny-write no longer refuses a writer"),
+    ("platform/dos_sharing.cpp",
+     "    if (DeniesRead(o.deny)) against.push_back(AccessRead);\n", "",
+     "cross-process sharing: a deny-read open no longer checks for readers"),
+    ("gate/field_bytes.h", "constexpr char Comma = ',';", "constexpr char Comma = ';';",
+     "field rules: the comma no longer ends a field"),
+    ("gate/field_bytes.h", "constexpr uint8_t EndOfData = 26;", "constexpr uint8_t EndOfData = 27;",
+     "field rules: Ctrl-Z no longer ends the data"),
+    ("console/editors.cpp", "case ScanCode::Home:", "case ScanCode::Up:",
+     "line editor: Home acts as Up"),
+    ("console/editors.cpp", "case ScanCode::Left:", "case ScanCode::Down:",
+     "line editor: Left acts as Down"),
+    ("platform/keyboard.h", "Home = 71, Up = 72", "Home = 70, Up = 72",
+     "key codes: Home's scan code"),
+    ("gate/gate_error.cpp", "case 4: return 67;", "case 4: return 68;",
+     "error numbers: too many open files"),
+    ("platform/dos_errno.cpp", "    case EROFS: return DosError::WriteProtect;\n", "",
+     "errno table: a read-only file system"),
+    ("support/text_file.cpp", "LeaveIoStatus(written != 0 ? written : closed);",
+     "LeaveIoStatus(closed != 0 ? closed : written);",
+     "text files: a failed close wins over a failed write-out"),
+]
+
+UNIT_TESTS = ["platform_tests", "support_tests", "console_tests", "gate_tests", "installer_tests"]
+
+
+def run(cmd, cwd, quiet=True):
+    out = subprocess.DEVNULL if quiet else None
+    return subprocess.run(cmd, cwd=cwd, stdout=out, stderr=out).returncode
+
+
+def tests_pass(build, whole_suite):
+    if whole_suite:
+        return run(["ctest", "--test-dir", build, "-j", str(os.cpu_count() or 2)], build) == 0
+    for name in UNIT_TESTS:
+        binary = os.path.join(build, "tests", name)
+        if os.path.exists(binary) and run([binary], build) != 0:
+            return False
+    return True
+
+
+def copy_tree(repo, dest):
+    files = subprocess.run(["git", "ls-files", "-co", "--exclude-standard"], cwd=repo, check=True,
+                           capture_output=True, text=True).stdout.split("\n")
+    for name in filter(None, files):
+        if not os.path.isfile(os.path.join(repo, name)):
+            continue
+        os.makedirs(os.path.dirname(os.path.join(dest, name)) or dest, exist_ok=True)
+        shutil.copy2(os.path.join(repo, name), os.path.join(dest, name))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--all", action="store_true", help="run the whole CTest suite for each change")
+    parser.add_argument("--list", action="store_true", help="list the changes and stop")
+    args = parser.parse_args()
+    if args.list:
+        for path, _, _, what in MUTATIONS:
+            print(f"{path}: {what}")
+        return 0
+
+    repo = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    work = tempfile.mkdtemp(prefix="vosk-mutate-")
+    src, build = os.path.join(work, "src"), os.path.join(work, "build")
+    copy_tree(repo, src)
+    if run(["cmake", "-S", src, "-B", build], work) != 0:
+        sys.exit("configure failed")
+
+    def build_ok():
+        return run(["cmake", "--build", build, "-j", str(os.cpu_count() or 2)], work) == 0
+
+    if not build_ok() or not tests_pass(build, args.all):
+        sys.exit(f"the unchanged tree does not build or pass its tests ({work})")
+
+    survivors = 0
+    for path, find, replace, what in MUTATIONS:
+        target = os.path.join(src, path)
+        original = open(target, encoding="utf-8").read()
+        if find not in original:
+            print(f"STALE     {path}: {what} (text not found)")
+            continue
+        open(target, "w", encoding="utf-8").write(original.replace(find, replace, 1))
+        if not build_ok():
+            verdict = "NO BUILD"
+        elif tests_pass(build, args.all):
+            verdict = "SURVIVED"
+            survivors += 1
+        else:
+            verdict = "caught"
+        open(target, "w", encoding="utf-8").write(original)
+        print(f"{verdict:9} {path}: {what}", flush=True)
+
+    shutil.rmtree(work, ignore_errors=True)
+    return 1 if survivors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
