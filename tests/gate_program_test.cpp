@@ -186,7 +186,7 @@ TEST_F(GateProgram, NodeTextFormsDropFileAndLaunchCommand) {
     const std::vector<TailCase> cases = {
         {"leading blank dropped", {"", "3"}, "INFO.3", "3"},
         {"leading blanks dropped", {"", "", "12"}, "INFO.12", "12"},
-        {"trailing blank kept in the file name", {"3", ""}, "INFO.3 ", "3"},
+        {"trailing blank of the file name ignored", {"3", ""}, "INFO.3", "3"},
         {"long node text cut in the launch command", {longNode}, "INFO." + longNode, longNode.substr(0, 115)},
     };
     for (const TailCase& c : cases) {
