@@ -48,9 +48,10 @@ void LeaveIfListed(platform::DosHandle list, std::string_view identity) {
 }
 
 platform::DosHandle AppendIdentity(std::string_view identity) {
-    const auto list = OpenListForAppend();
+    AppendSpot spot;
+    const auto list = OpenListForAppend(spot);
     if (!list.ok()) FailDos(list.error, AtAppendOpen);
-    const AppendResult appended = AppendEntry(list.value, identity);
+    const AppendResult appended = AppendEntry(list.value, spot, identity);
     if (appended.outcome == AppendOutcome::DiskFull) Fail(Situation::DiskFull, AtAppendWrite);
     if (appended.outcome == AppendOutcome::Failed) FailDos(appended.error, AtAppendWrite);
     return list.value;

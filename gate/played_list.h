@@ -1,6 +1,7 @@
 #pragma once
 // The played-today list VOSKGRDG.DAT: one line per admitted player, after the reset's credit
 // line and an empty line. It is read with the field rules, so each line reads as one entry.
+#include <string>
 #include <string_view>
 
 #include "gate/field_reader.h"
@@ -24,9 +25,15 @@ struct ScanResult {
 // Reads entries until one matches `identity` exactly or the data ends.
 ScanResult ScanList(FieldReader& list, std::string_view identity);
 
+// Where a new line goes, and the bytes it overwrites there, so that a failed write can be undone.
+struct AppendSpot {
+    uint32_t position = 0;
+    std::string overwritten;  // from the position to the old end: empty, or at most 256 bytes
+};
+
 // Opens the list for appending, creating it when missing, and places the file position on
 // the first byte 26 within its last 256 bytes (so the new line overwrites it), else at the end.
-platform::DosResult<platform::DosHandle> OpenListForAppend();
+platform::DosResult<platform::DosHandle> OpenListForAppend(AppendSpot& spot);
 
 enum class AppendOutcome : uint8_t { Written, DiskFull, Failed };
 struct AppendResult {
@@ -34,7 +41,8 @@ struct AppendResult {
     platform::DosError error = platform::DosError::None;  // when Failed
 };
 // Writes the identity and its line end in one write (a DOS write takes at most 65535 bytes,
-// so a longer line goes out in as few writes as that allows).
-AppendResult AppendEntry(platform::DosHandle list, std::string_view identity);
+// so a longer line goes out in as few writes as that allows). When a write fails or comes
+// back short, the list is put back as it was before.
+AppendResult AppendEntry(platform::DosHandle list, const AppendSpot& spot, std::string_view identity);
 
 }  // namespace gate

@@ -233,13 +233,25 @@ DosResult<uint16_t> DosRead(DosHandle h, void* buffer, uint16_t count) {
     return {static_cast<uint16_t>(done), DosError::None};
 }
 
-// A write of 0 bytes writes nothing (DOS would cut the file at the position, which the
-// programs never ask for and which would lose data after an end-of-file mark).
+namespace {
+
+// DOS cuts the file at the current position when asked to write nothing. The standard
+// handles are devices there, which have nothing to cut.
+DosResult<uint16_t> CutAtPosition(int fd) {
+    if (fd <= 2) return {0, DosError::None};
+    const off_t position = lseek(fd, 0, SEEK_CUR);
+    if (position < 0 || ftruncate(fd, position) != 0) return FailWith<uint16_t>(DosErrorFromErrno(errno));
+    return {0, DosError::None};
+}
+
+}  // namespace
+
 DosResult<uint16_t> DosWrite(DosHandle h, const void* buffer, uint16_t count) {
     ++Files().writes;
     OpenFile* f = HandleEntry(h);
     if (f == nullptr) return FailWith<uint16_t>(DosError::InvalidHandle);
     if (f->access == ShareAccess::Read) return FailWith<uint16_t>(DosError::AccessDenied);
+    if (count == 0) return CutAtPosition(f->fd);
     const auto* bytes = static_cast<const char*>(buffer);
     size_t done = 0;
     while (done < count) {

@@ -45,7 +45,8 @@ enum class SeekOrigin : uint8_t { Start = 0, Current = 1, End = 2 };
 DosResult<DosHandle> DosOpen(std::string_view name, uint8_t mode);          // 3Dh
 DosResult<DosHandle> DosCreate(std::string_view name, uint8_t attributes);  // 3Ch: creates or truncates
 DosResult<uint16_t> DosRead(DosHandle h, void* buffer, uint16_t count);     // 3Fh: 0 at end of file
-// 40h. A full disk is not an error, as on DOS: the count written comes back short.
+// 40h. A full disk is not an error, as on DOS: the count written comes back short. A count of
+// 0 cuts the file at the current position.
 DosResult<uint16_t> DosWrite(DosHandle h, const void* buffer, uint16_t count);
 DosResult<uint32_t> DosSeek(DosHandle h, int32_t offset, SeekOrigin origin);  // 42h
 DosError DosClose(DosHandle h);                                               // 3Eh

@@ -60,5 +60,18 @@ TEST_F(DosFilesEdgeTest, BlanksAtTheEndOfANameAreNotPartOfIt) {
     EXPECT_FALSE(fs::exists(dir / "NEW.DAT  "));
 }
 
+// A write of nothing cuts the file where its position stands, as on DOS.
+TEST_F(DosFilesEdgeTest, WriteOfNothingCutsTheFileAtItsPosition) {
+    MakeFile("LIST.DAT", "keep|cut away");
+    DosResult<DosHandle> h = DosOpen("LIST.DAT", openmode::ReadWrite);
+    ASSERT_TRUE(h.ok());
+    EXPECT_EQ(DosSeek(h.value, 5, SeekOrigin::Start).value, 5u);
+    const DosResult<uint16_t> cut = DosWrite(h.value, nullptr, 0);
+    EXPECT_TRUE(cut.ok());
+    EXPECT_EQ(cut.value, 0);
+    EXPECT_EQ(DosClose(h.value), DosError::None);
+    EXPECT_EQ(ReadHostFile("LIST.DAT"), "keep|");
+}
+
 }  // namespace
 }  // namespace platform
