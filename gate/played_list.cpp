@@ -37,7 +37,32 @@ void UndoAppend(platform::DosHandle list, const AppendSpot& spot) {
     platform::DosWrite(list, nullptr, 0);
 }
 
+// The identity's bytes alone on a line read back as the identity: no byte splits the field or
+// is dropped from it, and it does not start with a byte that the field rules pass over or
+// take as an opening quote.
+bool ReadsBackAsItIs(std::string_view identity) {
+    using namespace bytes;
+    if (!identity.empty() && (identity.front() == Blank || identity.front() == Quote)) return false;
+    constexpr char Splitting[] = {Comma, Cr, Lf, Tab, CtrlZ, '\0'};
+    return identity.find_first_of(Splitting) == std::string_view::npos;
+}
+
 }  // namespace
+
+std::string ListLine(std::string_view identity) {
+    std::string line;
+    line.reserve(identity.size() + LineEnd.size() + 2);
+    if (ReadsBackAsItIs(identity)) {
+        line.append(identity);
+    } else if (identity.find(bytes::Quote) == std::string_view::npos) {
+        line.append(1, bytes::Quote).append(identity).append(1, bytes::Quote);
+    } else {
+        // Only a field read without quotes holds a quote, so it has no comma, line end or tab:
+        // a leading tab makes it such a field again, and the tab itself is dropped.
+        line.append(1, bytes::Tab).append(identity);
+    }
+    return line.append(LineEnd);
+}
 
 ScanResult ScanList(FieldReader& list, std::string_view identity) {
     ScanResult result;
@@ -56,9 +81,7 @@ platform::DosResult<platform::DosHandle> OpenListForAppend(AppendSpot& spot) {
 }
 
 AppendResult AppendEntry(platform::DosHandle list, const AppendSpot& spot, std::string_view identity) {
-    std::string line;
-    line.reserve(identity.size() + LineEnd.size());
-    line.append(identity).append(LineEnd);
+    const std::string line = ListLine(identity);
     for (size_t done = 0; done < line.size();) {
         const auto count = static_cast<uint16_t>(std::min(MaxWrite, line.size() - done));
         auto wrote = platform::DosWrite(list, line.data() + done, count);

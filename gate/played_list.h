@@ -35,12 +35,17 @@ struct AppendSpot {
 // the first byte 26 within its last 256 bytes (so the new line overwrites it), else at the end.
 platform::DosResult<platform::DosHandle> OpenListForAppend(AppendSpot& spot);
 
+// The bytes of an identity's line: the identity and a line end, so that the field rules read
+// it back whole. One that would not read back as it is (a comma, a line end or a tab in it,
+// a leading blank or quote) is put in quotes, or, when it holds a quote, after a tab.
+std::string ListLine(std::string_view identity);
+
 enum class AppendOutcome : uint8_t { Written, DiskFull, Failed };
 struct AppendResult {
     AppendOutcome outcome = AppendOutcome::Written;
     platform::DosError error = platform::DosError::None;  // when Failed
 };
-// Writes the identity and its line end in one write (a DOS write takes at most 65535 bytes,
+// Writes the identity's line in one write (a DOS write takes at most 65535 bytes,
 // so a longer line goes out in as few writes as that allows). When a write fails or comes
 // back short, the list is put back as it was before.
 AppendResult AppendEntry(platform::DosHandle list, const AppendSpot& spot, std::string_view identity);

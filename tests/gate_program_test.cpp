@@ -78,22 +78,35 @@ TEST_F(GateProgram, AdmitsNewPlayerRecordsAndStartsModule) {
     EXPECT_EQ(harness::FileNames(dir.path()), (std::vector<std::string>{"INFO.3", "VOSKGRDG.DAT", "VOSKRUN.LOG"}));
 }
 
-// Each identity is admitted on the first call and refused on the second.
+// Each identity is admitted on the first call and refused on the second, also one that
+// holds a comma or starts with a blank or a quote; the line holds it as the field rules read it.
 TEST_F(GateProgram, AdmitsOnceThenRefuses) {
-    const std::vector<std::string> identities = {"Kira Vos", std::string(300, 'L'), std::string(70000, 'H')};
-    for (const std::string& identity : identities) {
-        WriteFile(Path("INFO.1"), DropFile(identity + "\r\n"));
+    struct OnceCase {
+        std::string dropLine;
+        std::string written;
+    };
+    const std::vector<OnceCase> cases = {
+        {"Kira Vos", "Kira Vos"},
+        {std::string(300, 'L'), std::string(300, 'L')},
+        {std::string(70000, 'H'), std::string(70000, 'H')},
+        {"\"Vos, Kira\"", "\"Vos, Kira\""},
+        {"\"  Kira\"", "\"  Kira\""},
+        {"\t\"Kira", "\t\"Kira"},  // a tab starts the field and is dropped: the identity is "Kira
+    };
+    for (const OnceCase& c : cases) {
+        SCOPED_TRACE(c.dropLine.substr(0, 20));
+        WriteFile(Path("INFO.1"), DropFile(c.dropLine + "\r\n"));
         WriteFile(Path("VOSKGRDG.DAT"), ResetList + "Someone\r\n");
         std::remove(Path("VOSKRUN.LOG").c_str());
-        const std::string admitted = ResetList + "Someone\r\n" + identity + "\r\n";
+        const std::string admitted = ResetList + "Someone\r\n" + c.written + "\r\n";
         EXPECT_EQ(RunGate({"1"}).exitCode, 0);
-        EXPECT_EQ(ReadFile(Path("VOSKGRDG.DAT")), admitted) << identity.size();
+        EXPECT_EQ(ReadFile(Path("VOSKGRDG.DAT")), admitted);
         EXPECT_EQ(ModuleLog(), ModuleRun("1", dir.path()));
 
         const auto again = RunGate({"1"});
         EXPECT_EQ(again.exitCode, 0);
         ExpectBlankScreen(again);
-        EXPECT_EQ(ReadFile(Path("VOSKGRDG.DAT")), admitted) << identity.size();
+        EXPECT_EQ(ReadFile(Path("VOSKGRDG.DAT")), admitted);
         EXPECT_EQ(ModuleLog(), ModuleRun("1", dir.path())) << "module started twice";
     }
 }
@@ -142,9 +155,9 @@ TEST_F(GateProgram, AdmittedIdentityAsTheFieldRulesReadIt) {
          ResetList + "Kira Vos\r\nkira Vos\r\n"},
         {"blanks at the end stay, tabs dropped", DropFile("  Ki\tra  \r\n"), ResetList, ResetList + "Kira  \r\n"},
         {"commas make more fields than lines", commaDrop, ResetList, ResetList + "Line Twenty-One\r\n"},
-        // Written as one line, it reads back as two entries, so it is never found.
-        {"quoted comma is admitted every time", DropFile("\"Vos, Kira\"\r\n"), ResetList + "Vos, Kira\r\n",
-         ResetList + "Vos, Kira\r\nVos, Kira\r\n"},
+        // Written in quotes, so that it reads back whole; unquoted, it would be two entries.
+        {"identity with a comma is written in quotes", DropFile("\"Vos, Kira\"\r\n"),
+         ResetList + "Vos, Kira\r\n", ResetList + "Vos, Kira\r\n\"Vos, Kira\"\r\n"},
         {"list ends at a byte 26, which is overwritten", DropFile("Zed\r\n"),
          ResetList + "Old\r\n\x1a" "Zed\r\nZZZZZZZZ",
          ResetList + "Old\r\nZed\r\n\nZZZZZZZZ"},
