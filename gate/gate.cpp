@@ -18,6 +18,7 @@ constexpr uint16_t AtIdentity = 5;
 constexpr uint16_t AtScan = 6;
 constexpr uint16_t AtAppendOpen = 7;
 constexpr uint16_t AtAppendWrite = 8;
+constexpr uint16_t AtClose = 9;
 constexpr uint16_t AtLaunch = 10;
 
 constexpr int FieldsBeforeIdentity = 22;
@@ -39,22 +40,41 @@ std::string ReadIdentity(platform::DosHandle dropFile) {
     return identity;
 }
 
+void CloseOrFail(platform::DosHandle file, uint16_t position) {
+    const platform::DosError closed = platform::DosClose(file);
+    if (closed != platform::DosError::None) FailDos(closed, position);
+}
+
+// The drop file is read whole before the list is locked, so a drop file that is slow to read
+// never keeps the other nodes' gates waiting.
+std::string TakeIdentity(const std::string& dropFileName) {
+    const auto dropFile = platform::DosOpen(dropFileName, platform::openmode::Read);
+    if (!dropFile.ok()) FailDos(dropFile.error, AtDropFile);
+    std::string identity = ReadIdentity(dropFile.value);
+    CloseOrFail(dropFile.value, AtClose);
+    return identity;
+}
+
 // An identity already on the list ends the gate at once: nothing written, nothing started.
-void LeaveIfListed(platform::DosHandle list, std::string_view identity) {
-    FieldReader reader(list);
+void LeaveIfListed(std::string_view identity) {
+    const auto list = platform::DosOpen(ListName, platform::openmode::Read);
+    if (!list.ok()) FailDos(list.error, AtList);
+    FieldReader reader(list.value);
     const ScanResult scan = ScanList(reader, identity);
     if (scan.outcome != FieldOutcome::Read) FailField(scan.outcome, reader, AtScan);
     if (scan.found) platform::ExitProgram(0);
+    CloseOrFail(list.value, AtAppendOpen);
 }
 
-platform::DosHandle AppendIdentity(std::string_view identity) {
+void AppendIdentity(std::string_view identity) {
     AppendSpot spot;
     const auto list = OpenListForAppend(spot);
     if (!list.ok()) FailDos(list.error, AtAppendOpen);
     const AppendResult appended = AppendEntry(list.value, spot, identity);
     if (appended.outcome == AppendOutcome::DiskFull) Fail(Situation::DiskFull, AtAppendWrite);
     if (appended.outcome == AppendOutcome::Failed) FailDos(appended.error, AtAppendWrite);
-    return list.value;
+    // A failed close may mean the line never reached the disk.
+    CloseOrFail(list.value, AtClose);
 }
 
 void StartModule(std::string_view launchCommand) {
@@ -78,26 +98,18 @@ bool NodeTextAllowed(std::string_view nodeText) {
 
 // The lock is held from before the list is opened until the new line is written, so that two
 // gates never append over each other and one player on two nodes is admitted only once. It
-// is taken before the open, so a reset that recreates the list cannot slip in between.
+// is taken before the open, so a reset that recreates the list cannot slip in between. Its
+// wait is bounded, so a gate that is stuck holding it cannot stop the board.
 void RunGate() {
     platform::screen::Clear();
     const GateNames names = FormNames(platform::CommandTail());
     if (!NodeTextAllowed(names.nodeText)) Fail(Situation::BadFileName, AtDropFile);
+    const std::string identity = TakeIdentity(names.dropFile);
 
-    const auto dropFile = platform::DosOpen(names.dropFile, platform::openmode::Read);
-    if (!dropFile.ok()) FailDos(dropFile.error, AtDropFile);
-    const auto lock = platform::AcquireExclusiveLock(ListName);
+    const auto lock = platform::AcquireExclusiveLock(ListName, ListLockWaitMs);
     if (!lock.ok()) FailDos(lock.error, AtList);
-    const auto list = platform::DosOpen(ListName, platform::openmode::Read);
-    if (!list.ok()) FailDos(list.error, AtList);
-
-    const std::string identity = ReadIdentity(dropFile.value);
-    LeaveIfListed(list.value, identity);
-    platform::DosClose(list.value);
-
-    const platform::DosHandle appended = AppendIdentity(identity);
-    platform::DosClose(dropFile.value);
-    platform::DosClose(appended);
+    LeaveIfListed(identity);
+    AppendIdentity(identity);
     platform::ReleaseLock(lock.value);
 
     StartModule(names.launchCommand);

@@ -18,6 +18,10 @@ constexpr std::string_view CreditText = "Vosk's Grudge played-today list - Grudg
 
 constexpr std::string_view LineEnd = "\r\n";
 
+// How long the gate and the reset wait for the list's lock before they give up: far longer
+// than any program of the system holds it, short enough that a node never seems to hang.
+constexpr uint32_t ListLockWaitMs = 10000;
+
 struct ScanResult {
     bool found = false;
     FieldOutcome outcome = FieldOutcome::Read;  // NoField or Failed when the scan broke off

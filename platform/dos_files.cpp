@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/dos_attributes.h"
 #include "platform/dos_errno.h"
 #include "platform/dos_names.h"
@@ -178,17 +179,36 @@ std::vector<DirEntry> ListMatching(const std::string& dir, std::string_view patt
 
 }  // namespace
 
+namespace {
+
+bool IsOrdinaryFile(int fd) {
+    struct stat st {};
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+// Only ordinary files are opened: a FIFO would hold the open (and every program waiting on
+// the one that holds it) until some writer came, and a device could give bytes without end.
+// The open does not wait either, should the name become a FIFO after the check.
 DosResult<DosHandle> DosOpen(std::string_view name, uint8_t mode) {
     const uint8_t access = mode & 0x07;
     const uint8_t sharing = (mode >> 4) & 0x07;
     if (access > 2 || sharing > 4) return FailWith<DosHandle>(DosError::InvalidAccess);
     ExistingFile f = FindFile(name);
     if (f.error != DosError::None) return FailWith<DosHandle>(f.error);
+    if (!S_ISREG(f.st.st_mode)) return FailWith<DosHandle>(DosError::AccessDenied);
     const auto shareAccess = static_cast<ShareAccess>(access);
     if (shareAccess != ShareAccess::Read && IsReadOnly(f.st)) return FailWith<DosHandle>(DosError::AccessDenied);
     const ShareOpen share = ShareOpenOf(shareAccess, static_cast<ShareDeny>(sharing), IsReadOnly(f.st));
-    DosResult<int> fd = OpenShared(f.path, shareAccess == ShareAccess::Read ? O_RDONLY : O_RDWR, share);
+    const int flags = (shareAccess == ShareAccess::Read ? O_RDONLY : O_RDWR) | O_NONBLOCK;
+    DosResult<int> fd = OpenShared(f.path, flags, share);
     if (!fd.ok()) return {-1, fd.error};
+    if (!IsOrdinaryFile(fd.value)) {
+        close(fd.value);
+        return FailWith<DosHandle>(DosError::AccessDenied);
+    }
+    fcntl(fd.value, F_SETFL, fcntl(fd.value, F_GETFL) & ~O_NONBLOCK);
     return AddHandle(fd.value, shareAccess);
 }
 
@@ -453,9 +473,30 @@ std::vector<DirLock>& DirLocks() {
     return state.locks;
 }
 
+constexpr uint32_t WaitForever = UINT32_MAX;
+constexpr uint32_t LockPollMs = 10;
+
+// A bounded wait polls, since a blocking flock cannot be given a time limit; its delay is the
+// platform's, which a test clock turns into no wait at all.
+DosError TakeDirLock(int fd, uint32_t timeoutMs) {
+    if (timeoutMs == WaitForever) {
+        while (flock(fd, LOCK_EX) != 0)
+            if (errno != EINTR) return DosErrorFromErrno(errno);
+        return DosError::None;
+    }
+    for (uint32_t waited = 0;; waited += LockPollMs) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return DosError::None;
+        if (errno != EWOULDBLOCK && errno != EINTR) return DosErrorFromErrno(errno);
+        if (waited >= timeoutMs) return DosError::LockViolation;
+        Delay(LockPollMs);
+    }
+}
+
 }  // namespace
 
-DosResult<LockToken> AcquireExclusiveLock(std::string_view name) {
+DosResult<LockToken> AcquireExclusiveLock(std::string_view name) { return AcquireExclusiveLock(name, WaitForever); }
+
+DosResult<LockToken> AcquireExclusiveLock(std::string_view name, uint32_t timeoutMs) {
     Resolved r = Resolve(name);
     if (r.error != DosError::None) return FailWith<LockToken>(r.error);
     if (r.parts.empty()) return FailWith<LockToken>(DosError::FileNotFound);
@@ -472,9 +513,7 @@ DosResult<LockToken> AcquireExclusiveLock(std::string_view name) {
             return {{static_cast<int>(i)}, DosError::None};
         }
     }
-    while (flock(fd, LOCK_EX) != 0) {
-        if (errno == EINTR) continue;
-        const DosError e = DosErrorFromErrno(errno);
+    if (const DosError e = TakeDirLock(fd, timeoutMs); e != DosError::None) {
         close(fd);
         return FailWith<LockToken>(e);
     }

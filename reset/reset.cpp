@@ -70,11 +70,12 @@ void ReplaceList() {
 }  // namespace
 
 // The gates' lock is held from the search to the replace, so no gate appends to the old
-// list after the new one was written.
+// list after the new one was written. A lock held too long by a stuck program ends the reset
+// rather than keeping it waiting.
 void RunReset() {
     platform::screen::Clear();
     ShowLine("Vosk's Grudge Maintenace");
-    const auto lock = platform::AcquireExclusiveLock(gate::ListName);
+    const auto lock = platform::AcquireExclusiveLock(gate::ListName, gate::ListLockWaitMs);
     if (!lock.ok()) gate::FailDos(lock.error, AtDelete);
     CheckListCanBeReplaced();
     WriteNewList();
