@@ -3,6 +3,7 @@
 #include "gate/field_reader.h"
 #include "gate/gate_error.h"
 #include "gate/launch.h"
+#include "gate/out_of_memory.h"
 #include "gate/played_list.h"
 #include "platform/dos_files.h"
 #include "platform/process.h"
@@ -12,6 +13,7 @@ namespace gate {
 namespace {
 
 // Position numbers shown in the failure line: the number of the step that failed.
+constexpr uint16_t AtNames = 2;
 constexpr uint16_t AtDropFile = 3;
 constexpr uint16_t AtList = 4;
 constexpr uint16_t AtIdentity = 5;
@@ -50,6 +52,7 @@ void CloseOrFail(platform::DosHandle file, uint16_t position) {
 std::string TakeIdentity(const std::string& dropFileName) {
     const auto dropFile = platform::DosOpen(dropFileName, platform::openmode::Read);
     if (!dropFile.ok()) FailDos(dropFile.error, AtDropFile);
+    EnterStep(AtIdentity);
     std::string identity = ReadIdentity(dropFile.value);
     CloseOrFail(dropFile.value, AtClose);
     return identity;
@@ -59,6 +62,7 @@ std::string TakeIdentity(const std::string& dropFileName) {
 void LeaveIfListed(std::string_view identity) {
     const auto list = platform::DosOpen(ListName, platform::openmode::Read);
     if (!list.ok()) FailDos(list.error, AtList);
+    EnterStep(AtScan);
     FieldReader reader(list.value);
     const ScanResult scan = ScanList(reader, identity);
     if (scan.outcome != FieldOutcome::Read) FailField(scan.outcome, reader, AtScan);
@@ -70,6 +74,7 @@ void AppendIdentity(std::string_view identity) {
     AppendSpot spot;
     const auto list = OpenListForAppend(spot);
     if (!list.ok()) FailDos(list.error, AtAppendOpen);
+    EnterStep(AtAppendWrite);
     const AppendResult appended = AppendEntry(list.value, spot, identity);
     if (appended.outcome == AppendOutcome::DiskFull) Fail(Situation::DiskFull, AtAppendWrite);
     if (appended.outcome == AppendOutcome::Failed) FailDos(appended.error, AtAppendWrite);
@@ -78,6 +83,7 @@ void AppendIdentity(std::string_view identity) {
 }
 
 void StartModule(std::string_view launchCommand) {
+    EnterStep(AtLaunch);
     const LaunchResult launched = Launch(launchCommand);
     if (launched.outcome == LaunchOutcome::NoComspec) Fail(Situation::NoInterpreter, AtLaunch);
     if (launched.outcome == LaunchOutcome::Failed) FailDos(launched.error, AtLaunch);
@@ -96,11 +102,13 @@ bool NodeTextAllowed(std::string_view nodeText) {
     return nodeText.find_first_of(Refused) == std::string_view::npos;
 }
 
+namespace {
+
 // The lock is held from before the list is opened until the new line is written, so that two
 // gates never append over each other and one player on two nodes is admitted only once. It
 // is taken before the open, so a reset that recreates the list cannot slip in between. Its
 // wait is bounded, so a gate that is stuck holding it cannot stop the board.
-void RunGate() {
+void AdmitPlayer() {
     platform::screen::Clear();
     const GateNames names = FormNames(platform::CommandTail());
     if (!NodeTextAllowed(names.nodeText)) Fail(Situation::BadFileName, AtDropFile);
@@ -114,5 +122,9 @@ void RunGate() {
 
     StartModule(names.launchCommand);
 }
+
+}  // namespace
+
+void RunGate() { RunFailingOnNoMemory(AdmitPlayer, AtNames); }
 
 }  // namespace gate

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "gate/gate_error.h"
+#include "gate/out_of_memory.h"
 #include "gate/played_list.h"
 #include "platform/dos_files.h"
 #include "platform/file_rights.h"
@@ -14,6 +15,7 @@ namespace reset {
 namespace {
 
 // Position numbers shown in the failure line: the number of the step that failed.
+constexpr uint16_t AtTitle = 2;
 constexpr uint16_t AtDelete = 3;
 constexpr uint16_t AtCreate = 4;
 constexpr uint16_t AtCredit = 5;
@@ -81,6 +83,7 @@ void WriteOrFail(std::string_view newList, platform::DosHandle list, std::string
 void WriteNewList(std::string_view newList) {
     const auto list = platform::DosCreate(newList, 0);
     if (!list.ok()) FailKeepingOldList(newList, list.error, AtCreate);
+    gate::EnterStep(AtCredit);
     WriteOrFail(newList, list.value, std::string(gate::CreditText) + std::string(gate::LineEnd), AtCredit);
     WriteOrFail(newList, list.value, gate::LineEnd, AtEmptyLine);
     const platform::DosError closed = platform::DosClose(list.value);
@@ -94,22 +97,26 @@ void ReplaceList(std::string_view newList) {
     if (replaced != platform::DosError::None) FailKeepingOldList(newList, replaced, AtDelete);
 }
 
-}  // namespace
-
 // The gates' lock is held from the search to the replace, so no gate appends to the old
 // list after the new one was written. A lock held too long by a stuck program ends the reset
 // rather than keeping it waiting.
-void RunReset() {
+void RecreateList() {
     platform::screen::Clear();
     ShowLine("Vosk's Grudge Maintenace");
+    gate::EnterStep(AtDelete);
     const auto lock = platform::AcquireExclusiveLock(gate::ListName, gate::ListLockWaitMs);
     if (!lock.ok()) gate::FailDos(lock.error, AtDelete);
     CheckListCanBeReplaced();
+    gate::EnterStep(AtCreate);
     const std::string_view newList = ChooseNewListName();
     WriteNewList(newList);
     ReplaceList(newList);
     platform::ReleaseLock(lock.value);
     ShowLine("Maintenance Complete.");
 }
+
+}  // namespace
+
+void RunReset() { gate::RunFailingOnNoMemory(RecreateList, AtTitle); }
 
 }  // namespace reset
