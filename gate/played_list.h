@@ -1,6 +1,7 @@
 #pragma once
 // The played-today list VOSKGRDG.DAT: one line per admitted player, after the reset's credit
-// line and an empty line. It is read with the field rules, so each line reads as one entry.
+// line and an empty line. It is read with the field rules, and each line is written so that
+// it reads back as one entry: the identity itself.
 #include <string>
 #include <string_view>
 

@@ -177,10 +177,6 @@ std::vector<DirEntry> ListMatching(const std::string& dir, std::string_view patt
     return found;
 }
 
-}  // namespace
-
-namespace {
-
 bool IsOrdinaryFile(int fd) {
     struct stat st {};
     return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);

@@ -56,6 +56,7 @@ void CheckListCanBeReplaced() {
     if (found.value.attributes & platform::attr::ReadOnly) gate::FailDos(platform::DosError::AccessDenied, AtDelete);
 }
 
+// True when `name` is free, or was made free by deleting a leftover ordinary file.
 bool MayWriteUnder(std::string_view name) {
     const auto attributes = platform::DosGetAttributes(name);
     if (attributes.error == platform::DosError::FileNotFound) return true;
@@ -74,7 +75,7 @@ void WriteOrFail(std::string_view newList, platform::DosHandle list, std::string
     if (wrote.ok() && wrote.value == bytes.size()) return;
     const uint16_t number = wrote.ok() ? gate::ErrorNumber(gate::Situation::DiskFull)
                                        : gate::ErrorNumberAfterFailure(wrote.error);
-    platform::DosClose(list);
+    platform::DosClose(list);  // whatever it gives, the new list is deleted
     FailKeepingOldList(newList, number, position);
 }
 
@@ -82,7 +83,7 @@ void WriteOrFail(std::string_view newList, platform::DosHandle list, std::string
 // new list takes the old one's permissions (and, for root, owner) before anyone can see it.
 void WriteNewList(std::string_view newList) {
     const auto list = platform::DosCreate(newList, 0);
-    if (!list.ok()) FailKeepingOldList(newList, list.error, AtCreate);
+    if (!list.ok()) gate::FailDos(list.error, AtCreate);
     gate::EnterStep(AtCredit);
     WriteOrFail(newList, list.value, std::string(gate::CreditText) + std::string(gate::LineEnd), AtCredit);
     WriteOrFail(newList, list.value, gate::LineEnd, AtEmptyLine);
