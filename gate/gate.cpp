@@ -50,6 +50,7 @@ void CloseOrFail(platform::DosHandle file, uint16_t position) {
 // The drop file is read whole before the list is locked, so a drop file that is slow to read
 // never keeps the other nodes' gates waiting.
 std::string TakeIdentity(const std::string& dropFileName) {
+    EnterStep(AtDropFile);
     const auto dropFile = platform::DosOpen(dropFileName, platform::openmode::Read);
     if (!dropFile.ok()) FailDos(dropFile.error, AtDropFile);
     EnterStep(AtIdentity);
@@ -71,6 +72,7 @@ void LeaveIfListed(std::string_view identity) {
 }
 
 void AppendIdentity(std::string_view identity) {
+    EnterStep(AtAppendOpen);
     AppendSpot spot;
     const auto list = OpenListForAppend(spot);
     if (!list.ok()) FailDos(list.error, AtAppendOpen);
@@ -114,6 +116,7 @@ void AdmitPlayer() {
     if (!NodeTextAllowed(names.nodeText)) Fail(Situation::BadFileName, AtDropFile);
     const std::string identity = TakeIdentity(names.dropFile);
 
+    EnterStep(AtList);
     const auto lock = platform::AcquireExclusiveLock(ListName, ListLockWaitMs);
     if (!lock.ok()) FailDos(lock.error, AtList);
     LeaveIfListed(identity);
