@@ -47,7 +47,8 @@ int CloseNumber(const std::string& program, const harness::RunOptions& options, 
 
 harness::RunResult RunWithFailingClose(const std::string& program, const harness::RunOptions& options, int number) {
     const std::string inject = "inject=close:error=EIO:when=" + std::to_string(number);
-    return harness::Run(Strace, UnderStrace(options, program, {"-qq", "-o", "/dev/null", "-e", "trace=close", "-e", inject}));
+    return harness::Run(Strace,
+                        UnderStrace(options, program, {"-qq", "-o", "/dev/null", "-e", "trace=close", "-e", inject}));
 }
 
 struct GateCloseCase {
