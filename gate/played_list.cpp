@@ -11,22 +11,58 @@ constexpr uint32_t TailSearched = 256;
 constexpr size_t MaxWrite = 0xFFFF;
 
 // Where appending starts: the first byte 26 within the last 256 bytes, else the end.
-platform::DosResult<uint32_t> AppendPosition(platform::DosHandle list) {
+platform::DosError FindAppendSpot(platform::DosHandle list, AppendSpot& spot) {
     auto size = platform::DosSeek(list, 0, platform::SeekOrigin::End);
-    if (!size.ok()) return size;
+    if (!size.ok()) return size.error;
     const uint32_t start = size.value > TailSearched ? size.value - TailSearched : 0;
     auto moved = platform::DosSeek(list, static_cast<int32_t>(start), platform::SeekOrigin::Start);
-    if (!moved.ok()) return moved;
+    if (!moved.ok()) return moved.error;
     std::array<char, TailSearched> tail{};
     auto got = platform::DosRead(list, tail.data(), static_cast<uint16_t>(size.value - start));
-    if (!got.ok()) return {0, got.error};
-    const auto end = tail.begin() + got.value;
-    const auto ctrlZ = std::find(tail.begin(), end, static_cast<char>(EndOfDataByte));
-    if (ctrlZ == end) return {size.value, platform::DosError::None};
-    return {start + static_cast<uint32_t>(ctrlZ - tail.begin()), platform::DosError::None};
+    if (!got.ok()) return got.error;
+    const std::string_view read(tail.data(), got.value);
+    const size_t ctrlZ = read.find(static_cast<char>(EndOfDataByte));
+    spot.position = ctrlZ == std::string_view::npos ? size.value : start + static_cast<uint32_t>(ctrlZ);
+    spot.overwritten = ctrlZ == std::string_view::npos ? std::string() : std::string(read.substr(ctrlZ));
+    return platform::DosError::None;
+}
+
+// Puts back the bytes the line overwrote and cuts what it added, so a write that broke off
+// leaves no part of a line that a later line would run on from. The write already failed,
+// so what this meets is not reported.
+void UndoAppend(platform::DosHandle list, const AppendSpot& spot) {
+    if (!platform::DosSeek(list, static_cast<int32_t>(spot.position), platform::SeekOrigin::Start).ok()) return;
+    const auto count = static_cast<uint16_t>(spot.overwritten.size());
+    if (count > 0 && platform::DosWrite(list, spot.overwritten.data(), count).value != count) return;
+    platform::DosWrite(list, nullptr, 0);
+}
+
+// The identity's bytes alone on a line read back as the identity: no byte splits the field or
+// is dropped from it, and it does not start with a byte that the field rules pass over or
+// take as an opening quote.
+bool ReadsBackAsItIs(std::string_view identity) {
+    using namespace bytes;
+    if (!identity.empty() && (identity.front() == Blank || identity.front() == Quote)) return false;
+    constexpr char Splitting[] = {Comma, Cr, Lf, Tab, CtrlZ, '\0'};
+    return identity.find_first_of(Splitting) == std::string_view::npos;
 }
 
 }  // namespace
+
+std::string ListLine(std::string_view identity) {
+    std::string line;
+    line.reserve(identity.size() + LineEnd.size() + 2);
+    if (ReadsBackAsItIs(identity)) {
+        line.append(identity);
+    } else if (identity.find(bytes::Quote) == std::string_view::npos) {
+        line.append(1, bytes::Quote).append(identity).append(1, bytes::Quote);
+    } else {
+        // Only a field read without quotes holds a quote, so it has no comma, line end or tab:
+        // a leading tab makes it such a field again, and the tab itself is dropped.
+        line.append(1, bytes::Tab).append(identity);
+    }
+    return line.append(LineEnd);
+}
 
 ScanResult ScanList(FieldReader& list, std::string_view identity) {
     ScanResult result;
@@ -34,26 +70,27 @@ ScanResult ScanList(FieldReader& list, std::string_view identity) {
     return result;
 }
 
-platform::DosResult<platform::DosHandle> OpenListForAppend() {
+platform::DosResult<platform::DosHandle> OpenListForAppend(AppendSpot& spot) {
     auto list = platform::DosOpen(ListName, platform::openmode::ReadWrite);
     if (list.error == platform::DosError::FileNotFound) list = platform::DosCreate(ListName, 0);
     if (!list.ok()) return list;
-    auto position = AppendPosition(list.value);
-    if (!position.ok()) return {list.value, position.error};
-    auto moved = platform::DosSeek(list.value, static_cast<int32_t>(position.value), platform::SeekOrigin::Start);
+    if (auto found = FindAppendSpot(list.value, spot); found != platform::DosError::None) return {list.value, found};
+    auto moved = platform::DosSeek(list.value, static_cast<int32_t>(spot.position), platform::SeekOrigin::Start);
     if (!moved.ok()) return {list.value, moved.error};
     return list;
 }
 
-AppendResult AppendEntry(platform::DosHandle list, std::string_view identity) {
-    std::string line;
-    line.reserve(identity.size() + LineEnd.size());
-    line.append(identity).append(LineEnd);
+AppendResult AppendEntry(platform::DosHandle list, const AppendSpot& spot, std::string_view identity) {
+    const std::string line = ListLine(identity);
     for (size_t done = 0; done < line.size();) {
         const auto count = static_cast<uint16_t>(std::min(MaxWrite, line.size() - done));
         auto wrote = platform::DosWrite(list, line.data() + done, count);
-        if (!wrote.ok()) return {AppendOutcome::Failed, wrote.error};
-        if (wrote.value < count) return {AppendOutcome::DiskFull, platform::DosError::None};
+        if (!wrote.ok() || wrote.value < count) {
+            const AppendResult failed = wrote.ok() ? AppendResult{AppendOutcome::DiskFull, platform::DosError::None}
+                                                   : AppendResult{AppendOutcome::Failed, wrote.error};
+            UndoAppend(list, spot);
+            return failed;
+        }
         done += count;
     }
     return {};

@@ -1,6 +1,8 @@
 #pragma once
 // The played-today list VOSKGRDG.DAT: one line per admitted player, after the reset's credit
-// line and an empty line. It is read with the field rules, so each line reads as one entry.
+// line and an empty line. It is read with the field rules, and each line is written so that
+// it reads back as one entry: the identity itself.
+#include <string>
 #include <string_view>
 
 #include "gate/field_reader.h"
@@ -17,6 +19,10 @@ constexpr std::string_view CreditText = "Vosk's Grudge played-today list - Grudg
 
 constexpr std::string_view LineEnd = "\r\n";
 
+// How long the gate and the reset wait for the list's lock before they give up: far longer
+// than any program of the system holds it, short enough that a node never seems to hang.
+constexpr uint32_t ListLockWaitMs = 10000;
+
 struct ScanResult {
     bool found = false;
     FieldOutcome outcome = FieldOutcome::Read;  // NoField or Failed when the scan broke off
@@ -24,17 +30,29 @@ struct ScanResult {
 // Reads entries until one matches `identity` exactly or the data ends.
 ScanResult ScanList(FieldReader& list, std::string_view identity);
 
+// Where a new line goes, and the bytes it overwrites there, so that a failed write can be undone.
+struct AppendSpot {
+    uint32_t position = 0;
+    std::string overwritten;  // from the position to the old end: empty, or at most 256 bytes
+};
+
 // Opens the list for appending, creating it when missing, and places the file position on
 // the first byte 26 within its last 256 bytes (so the new line overwrites it), else at the end.
-platform::DosResult<platform::DosHandle> OpenListForAppend();
+platform::DosResult<platform::DosHandle> OpenListForAppend(AppendSpot& spot);
+
+// The bytes of an identity's line: the identity and a line end, so that the field rules read
+// it back whole. One that would not read back as it is (a comma, a line end or a tab in it,
+// a leading blank or quote) is put in quotes, or, when it holds a quote, after a tab.
+std::string ListLine(std::string_view identity);
 
 enum class AppendOutcome : uint8_t { Written, DiskFull, Failed };
 struct AppendResult {
     AppendOutcome outcome = AppendOutcome::Written;
     platform::DosError error = platform::DosError::None;  // when Failed
 };
-// Writes the identity and its line end in one write (a DOS write takes at most 65535 bytes,
-// so a longer line goes out in as few writes as that allows).
-AppendResult AppendEntry(platform::DosHandle list, std::string_view identity);
+// Writes the identity's line in one write (a DOS write takes at most 65535 bytes,
+// so a longer line goes out in as few writes as that allows). When a write fails or comes
+// back short, the list is put back as it was before.
+AppendResult AppendEntry(platform::DosHandle list, const AppendSpot& spot, std::string_view identity);
 
 }  // namespace gate

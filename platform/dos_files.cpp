@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/dos_attributes.h"
 #include "platform/dos_errno.h"
 #include "platform/dos_names.h"
@@ -176,19 +177,34 @@ std::vector<DirEntry> ListMatching(const std::string& dir, std::string_view patt
     return found;
 }
 
+bool IsOrdinaryFile(int fd) {
+    struct stat st {};
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 }  // namespace
 
+// Only ordinary files are opened: a FIFO would hold the open (and every program waiting on
+// the one that holds it) until some writer came, and a device could give bytes without end.
+// The open does not wait either, should the name become a FIFO after the check.
 DosResult<DosHandle> DosOpen(std::string_view name, uint8_t mode) {
     const uint8_t access = mode & 0x07;
     const uint8_t sharing = (mode >> 4) & 0x07;
     if (access > 2 || sharing > 4) return FailWith<DosHandle>(DosError::InvalidAccess);
     ExistingFile f = FindFile(name);
     if (f.error != DosError::None) return FailWith<DosHandle>(f.error);
+    if (!S_ISREG(f.st.st_mode)) return FailWith<DosHandle>(DosError::AccessDenied);
     const auto shareAccess = static_cast<ShareAccess>(access);
     if (shareAccess != ShareAccess::Read && IsReadOnly(f.st)) return FailWith<DosHandle>(DosError::AccessDenied);
     const ShareOpen share = ShareOpenOf(shareAccess, static_cast<ShareDeny>(sharing), IsReadOnly(f.st));
-    DosResult<int> fd = OpenShared(f.path, shareAccess == ShareAccess::Read ? O_RDONLY : O_RDWR, share);
+    const int flags = (shareAccess == ShareAccess::Read ? O_RDONLY : O_RDWR) | O_NONBLOCK;
+    DosResult<int> fd = OpenShared(f.path, flags, share);
     if (!fd.ok()) return {-1, fd.error};
+    if (!IsOrdinaryFile(fd.value)) {
+        close(fd.value);
+        return FailWith<DosHandle>(DosError::AccessDenied);
+    }
+    fcntl(fd.value, F_SETFL, fcntl(fd.value, F_GETFL) & ~O_NONBLOCK);
     return AddHandle(fd.value, shareAccess);
 }
 
@@ -233,13 +249,25 @@ DosResult<uint16_t> DosRead(DosHandle h, void* buffer, uint16_t count) {
     return {static_cast<uint16_t>(done), DosError::None};
 }
 
-// A write of 0 bytes writes nothing (DOS would cut the file at the position, which the
-// programs never ask for and which would lose data after an end-of-file mark).
+namespace {
+
+// DOS cuts the file at the current position when asked to write nothing. The standard
+// handles are devices there, which have nothing to cut.
+DosResult<uint16_t> CutAtPosition(int fd) {
+    if (fd <= 2) return {0, DosError::None};
+    const off_t position = lseek(fd, 0, SEEK_CUR);
+    if (position < 0 || ftruncate(fd, position) != 0) return FailWith<uint16_t>(DosErrorFromErrno(errno));
+    return {0, DosError::None};
+}
+
+}  // namespace
+
 DosResult<uint16_t> DosWrite(DosHandle h, const void* buffer, uint16_t count) {
     ++Files().writes;
     OpenFile* f = HandleEntry(h);
     if (f == nullptr) return FailWith<uint16_t>(DosError::InvalidHandle);
     if (f->access == ShareAccess::Read) return FailWith<uint16_t>(DosError::AccessDenied);
+    if (count == 0) return CutAtPosition(f->fd);
     const auto* bytes = static_cast<const char*>(buffer);
     size_t done = 0;
     while (done < count) {
@@ -510,9 +538,30 @@ std::vector<DirLock>& DirLocks() {
     return state.locks;
 }
 
+constexpr uint32_t WaitForever = UINT32_MAX;
+constexpr uint32_t LockPollMs = 10;
+
+// A bounded wait polls, since a blocking flock cannot be given a time limit; its delay is the
+// platform's, which a test clock turns into no wait at all.
+DosError TakeDirLock(int fd, uint32_t timeoutMs) {
+    if (timeoutMs == WaitForever) {
+        while (flock(fd, LOCK_EX) != 0)
+            if (errno != EINTR) return DosErrorFromErrno(errno);
+        return DosError::None;
+    }
+    for (uint32_t waited = 0;; waited += LockPollMs) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return DosError::None;
+        if (errno != EWOULDBLOCK && errno != EINTR) return DosErrorFromErrno(errno);
+        if (waited >= timeoutMs) return DosError::LockViolation;
+        Delay(LockPollMs);
+    }
+}
+
 }  // namespace
 
-DosResult<LockToken> AcquireExclusiveLock(std::string_view name) {
+DosResult<LockToken> AcquireExclusiveLock(std::string_view name) { return AcquireExclusiveLock(name, WaitForever); }
+
+DosResult<LockToken> AcquireExclusiveLock(std::string_view name, uint32_t timeoutMs) {
     Resolved r = Resolve(name);
     if (r.error != DosError::None) return FailWith<LockToken>(r.error);
     if (r.parts.empty()) return FailWith<LockToken>(DosError::FileNotFound);
@@ -529,9 +578,7 @@ DosResult<LockToken> AcquireExclusiveLock(std::string_view name) {
             return {{static_cast<int>(i)}, DosError::None};
         }
     }
-    while (flock(fd, LOCK_EX) != 0) {
-        if (errno == EINTR) continue;
-        const DosError e = DosErrorFromErrno(errno);
+    if (const DosError e = TakeDirLock(fd, timeoutMs); e != DosError::None) {
         close(fd);
         return FailWith<LockToken>(e);
     }

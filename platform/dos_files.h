@@ -42,10 +42,12 @@ constexpr uint8_t Archive = 0x20;
 
 enum class SeekOrigin : uint8_t { Start = 0, Current = 1, End = 2 };
 
-DosResult<DosHandle> DosOpen(std::string_view name, uint8_t mode);          // 3Dh
+// 3Dh. Opens ordinary files only: a directory, FIFO or device gives AccessDenied, at once.
+DosResult<DosHandle> DosOpen(std::string_view name, uint8_t mode);
 DosResult<DosHandle> DosCreate(std::string_view name, uint8_t attributes);  // 3Ch: creates or truncates
 DosResult<uint16_t> DosRead(DosHandle h, void* buffer, uint16_t count);     // 3Fh: 0 at end of file
-// 40h. A full disk is not an error, as on DOS: the count written comes back short.
+// 40h. A full disk is not an error, as on DOS: the count written comes back short. A count of
+// 0 cuts the file at the current position.
 DosResult<uint16_t> DosWrite(DosHandle h, const void* buffer, uint16_t count);
 DosResult<uint32_t> DosSeek(DosHandle h, int32_t offset, SeekOrigin origin);  // 42h
 DosError DosClose(DosHandle h);                                               // 3Eh
@@ -94,6 +96,8 @@ struct LockToken {
     int id = -1;
 };
 DosResult<LockToken> AcquireExclusiveLock(std::string_view name);
+// The same, waiting at most `timeoutMs` for another holder; then LockViolation.
+DosResult<LockToken> AcquireExclusiveLock(std::string_view name, uint32_t timeoutMs);
 void ReleaseLock(LockToken token);
 
 // Host path of a DOS name (for the layer's own helpers and tests); empty when the drive is invalid.

@@ -31,6 +31,11 @@ bool MatchFrom(std::string_view p, std::string_view n) {
     return pi == p.size();
 }
 
+std::string_view WithoutTrailingBlanks(std::string_view part) {
+    const size_t end = part.find_last_not_of(' ');
+    return end == std::string_view::npos ? part : part.substr(0, end + 1);
+}
+
 }  // namespace
 
 DosPath ParseDosPath(std::string_view name) {
@@ -60,7 +65,8 @@ DosPath ParseDosPath(std::string_view name) {
 std::vector<std::string> ApplyDosPath(const std::vector<std::string>& base, const DosPath& path) {
     std::vector<std::string> result;
     if (!path.absolute) result = base;
-    for (const std::string& part : path.parts) {
+    for (const std::string& written : path.parts) {
+        const std::string part(WithoutTrailingBlanks(written));
         if (part == ".") continue;
         if (part == "..") {
             if (!result.empty()) result.pop_back();

@@ -16,7 +16,8 @@ struct DosPath {
 DosPath ParseDosPath(std::string_view name);
 
 // Applies `path`'s components to the directory `base` (components from the root):
-// '.' stays, '..' goes up and stops at the root, as on DOS.
+// '.' stays, '..' goes up and stops at the root, as on DOS. Blanks at the end of a component
+// are not part of the name on DOS ("INFO.3 " is INFO.3); a component of blanks alone keeps them.
 std::vector<std::string> ApplyDosPath(const std::vector<std::string>& base, const DosPath& path);
 
 // DOS upper case: only the ASCII letters change.

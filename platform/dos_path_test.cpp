@@ -51,6 +51,10 @@ TEST(DosPathTest, AppliesDotsAgainstTheCurrentDirectory) {
         {"\\TMP", {"TMP"}},
         {"C:\\", {}},
         {"C:.", {"DOORS", "VOSK"}},
+        {"INFO.3 ", {"DOORS", "VOSK", "INFO.3"}},  // blanks at the end are not part of a name
+        {"MAIL  \\X.DAT ", {"DOORS", "VOSK", "MAIL", "X.DAT"}},
+        {".. \\A", {"DOORS", "A"}},
+        {"  \\A", {"DOORS", "VOSK", "  ", "A"}},  // only blanks: nothing to take away
     };
     for (const Case& c : cases) EXPECT_EQ(ApplyDosPath(base, ParseDosPath(c.name)), c.expected) << c.name;
 }

@@ -1,21 +1,26 @@
 #include "reset/reset.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 
 #include "gate/gate_error.h"
+#include "gate/out_of_memory.h"
 #include "gate/played_list.h"
 #include "platform/dos_files.h"
+#include "platform/file_rights.h"
 #include "platform/text_screen.h"
 
 namespace reset {
 namespace {
 
 // Position numbers shown in the failure line: the number of the step that failed.
+constexpr uint16_t AtTitle = 2;
 constexpr uint16_t AtDelete = 3;
 constexpr uint16_t AtCreate = 4;
 constexpr uint16_t AtCredit = 5;
 constexpr uint16_t AtEmptyLine = 6;
+constexpr uint16_t AtClose = 7;
 
 void ShowLine(std::string_view text) {
     platform::screen::PutText(text);
@@ -24,17 +29,23 @@ void ShowLine(std::string_view text) {
 
 // The new list is written beside the old one and then renamed over it in one step, so a
 // reset cut off at any point (a full disk, a kill) leaves the old list whole, never a list
-// that is gone or cut short.
-constexpr std::string_view NewListName = "VOSKGRDG.TMP";
+// that is gone or cut short. It is written under the first of these names that is free or
+// holds an ordinary file: such a file is the leftover of a reset that was cut off (no other
+// reset runs while the lock is held), and is replaced, so leftovers never pile up. A name
+// taken by a directory, or by a file that is read-only, hidden or system, is left alone.
+constexpr std::array<std::string_view, 4> NewListNames = {"VOSKGRDG.TMP", "VOSKGRDG.TM1", "VOSKGRDG.TM2",
+                                                          "VOSKGRDG.TM3"};
+constexpr uint8_t LeftAlone = platform::attr::Directory | platform::attr::ReadOnly | platform::attr::Hidden |
+                              platform::attr::System;
 
 // The number is taken before the clean-up, whose own calls would replace the extended error.
-[[noreturn]] void FailKeepingOldList(uint16_t number, uint16_t position) {
-    platform::DosDelete(NewListName);
+[[noreturn]] void FailKeepingOldList(std::string_view newList, uint16_t number, uint16_t position) {
+    platform::DosDelete(newList);
     gate::Fail(number, position);
 }
 
-[[noreturn]] void FailKeepingOldList(platform::DosError code, uint16_t position) {
-    FailKeepingOldList(gate::ErrorNumberAfterFailure(code), position);
+[[noreturn]] void FailKeepingOldList(std::string_view newList, platform::DosError code, uint16_t position) {
+    FailKeepingOldList(newList, gate::ErrorNumberAfterFailure(code), position);
 }
 
 // Only an ordinary file counts: a hidden or system list is left alone. A read-only list
@@ -45,42 +56,68 @@ void CheckListCanBeReplaced() {
     if (found.value.attributes & platform::attr::ReadOnly) gate::FailDos(platform::DosError::AccessDenied, AtDelete);
 }
 
-void WriteOrFail(platform::DosHandle list, std::string_view bytes, uint16_t position) {
+// True when `name` is free, or was made free by deleting a leftover ordinary file.
+bool MayWriteUnder(std::string_view name) {
+    const auto attributes = platform::DosGetAttributes(name);
+    if (attributes.error == platform::DosError::FileNotFound) return true;
+    if (!attributes.ok() || (attributes.value & LeftAlone) != 0) return false;
+    return platform::DosDelete(name) == platform::DosError::None;
+}
+
+std::string_view ChooseNewListName() {
+    for (std::string_view name : NewListNames)
+        if (MayWriteUnder(name)) return name;
+    gate::FailDos(platform::DosError::AccessDenied, AtCreate);
+}
+
+void WriteOrFail(std::string_view newList, platform::DosHandle list, std::string_view bytes, uint16_t position) {
     const auto wrote = platform::DosWrite(list, bytes.data(), static_cast<uint16_t>(bytes.size()));
     if (wrote.ok() && wrote.value == bytes.size()) return;
     const uint16_t number = wrote.ok() ? gate::ErrorNumber(gate::Situation::DiskFull)
                                        : gate::ErrorNumberAfterFailure(wrote.error);
-    platform::DosClose(list);
-    FailKeepingOldList(number, position);
+    platform::DosClose(list);  // whatever it gives, the new list is deleted
+    FailKeepingOldList(newList, number, position);
 }
 
-void WriteNewList() {
-    const auto list = platform::DosCreate(NewListName, 0);
-    if (!list.ok()) FailKeepingOldList(list.error, AtCreate);
-    WriteOrFail(list.value, std::string(gate::CreditText) + std::string(gate::LineEnd), AtCredit);
-    WriteOrFail(list.value, gate::LineEnd, AtEmptyLine);
-    platform::DosClose(list.value);
+// A failed close may mean the bytes never reached the disk, so that list is not used. The
+// new list takes the old one's permissions (and, for root, owner) before anyone can see it.
+void WriteNewList(std::string_view newList) {
+    const auto list = platform::DosCreate(newList, 0);
+    if (!list.ok()) gate::FailDos(list.error, AtCreate);
+    gate::EnterStep(AtCredit);
+    WriteOrFail(newList, list.value, std::string(gate::CreditText) + std::string(gate::LineEnd), AtCredit);
+    WriteOrFail(newList, list.value, gate::LineEnd, AtEmptyLine);
+    const platform::DosError closed = platform::DosClose(list.value);
+    if (closed != platform::DosError::None) FailKeepingOldList(newList, closed, AtClose);
+    const platform::DosError copied = platform::CopyFileRights(gate::ListName, newList);
+    if (copied != platform::DosError::None) FailKeepingOldList(newList, copied, AtCreate);
 }
 
-void ReplaceList() {
-    const platform::DosError replaced = platform::DosReplace(NewListName, gate::ListName);
-    if (replaced != platform::DosError::None) FailKeepingOldList(replaced, AtDelete);
+void ReplaceList(std::string_view newList) {
+    const platform::DosError replaced = platform::DosReplace(newList, gate::ListName);
+    if (replaced != platform::DosError::None) FailKeepingOldList(newList, replaced, AtDelete);
+}
+
+// The gates' lock is held from the search to the replace, so no gate appends to the old
+// list after the new one was written. A lock held too long by a stuck program ends the reset
+// rather than keeping it waiting.
+void RecreateList() {
+    platform::screen::Clear();
+    ShowLine("Vosk's Grudge Maintenace");
+    gate::EnterStep(AtDelete);
+    const auto lock = platform::AcquireExclusiveLock(gate::ListName, gate::ListLockWaitMs);
+    if (!lock.ok()) gate::FailDos(lock.error, AtDelete);
+    CheckListCanBeReplaced();
+    gate::EnterStep(AtCreate);
+    const std::string_view newList = ChooseNewListName();
+    WriteNewList(newList);
+    ReplaceList(newList);
+    platform::ReleaseLock(lock.value);
+    ShowLine("Maintenance Complete.");
 }
 
 }  // namespace
 
-// The gates' lock is held from the search to the replace, so no gate appends to the old
-// list after the new one was written.
-void RunReset() {
-    platform::screen::Clear();
-    ShowLine("Vosk's Grudge Maintenace");
-    const auto lock = platform::AcquireExclusiveLock(gate::ListName);
-    if (!lock.ok()) gate::FailDos(lock.error, AtDelete);
-    CheckListCanBeReplaced();
-    WriteNewList();
-    ReplaceList();
-    platform::ReleaseLock(lock.value);
-    ShowLine("Maintenance Complete.");
-}
+void RunReset() { gate::RunFailingOnNoMemory(RecreateList, AtTitle); }
 
 }  // namespace reset

@@ -35,7 +35,7 @@ std::string FailureLine(const harness::Screen& screen) {
     return "";
 }
 
-TEST(Faults, GateOnAFullDiskShows61AndKeepsTheEarlierLines) {
+TEST(Faults, GateOnAFullDiskShows61AndLeavesTheListAsItWas) {
     harness::TempDir dir;
     const std::string list = ResetList + "Anna\r\nBert\r\n";
     const std::string line = "Kira Vos\r\n";
@@ -48,7 +48,7 @@ TEST(Faults, GateOnAFullDiskShows61AndKeepsTheEarlierLines) {
         harness::RunResult run = RunWithFifoCapture(harness::Program("VOSKPREP.EXE"), options, dir / "capture");
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(FailureLine(run.screen), "Error 61 at pgm-ctr: 8");
-        EXPECT_EQ(harness::ReadFile(dir / "VOSKGRDG.DAT").substr(0, list.size()), list);
+        EXPECT_EQ(harness::ReadFile(dir / "VOSKGRDG.DAT"), list);
         EXPECT_FALSE(harness::FileExists(dir / "VOSKRUN.LOG"));
     }
 }

@@ -78,22 +78,35 @@ TEST_F(GateProgram, AdmitsNewPlayerRecordsAndStartsModule) {
     EXPECT_EQ(harness::FileNames(dir.path()), (std::vector<std::string>{"INFO.3", "VOSKGRDG.DAT", "VOSKRUN.LOG"}));
 }
 
-// Each identity is admitted on the first call and refused on the second.
+// Each identity is admitted on the first call and refused on the second, also one that
+// holds a comma or starts with a blank or a quote; the line holds it as the field rules read it.
 TEST_F(GateProgram, AdmitsOnceThenRefuses) {
-    const std::vector<std::string> identities = {"Kira Vos", std::string(300, 'L'), std::string(70000, 'H')};
-    for (const std::string& identity : identities) {
-        WriteFile(Path("INFO.1"), DropFile(identity + "\r\n"));
+    struct OnceCase {
+        std::string dropLine;
+        std::string written;
+    };
+    const std::vector<OnceCase> cases = {
+        {"Kira Vos", "Kira Vos"},
+        {std::string(300, 'L'), std::string(300, 'L')},
+        {std::string(70000, 'H'), std::string(70000, 'H')},
+        {"\"Vos, Kira\"", "\"Vos, Kira\""},
+        {"\"  Kira\"", "\"  Kira\""},
+        {"\t\"Kira", "\t\"Kira"},  // a tab starts the field and is dropped: the identity is "Kira
+    };
+    for (const OnceCase& c : cases) {
+        SCOPED_TRACE(c.dropLine.substr(0, 20));
+        WriteFile(Path("INFO.1"), DropFile(c.dropLine + "\r\n"));
         WriteFile(Path("VOSKGRDG.DAT"), ResetList + "Someone\r\n");
         std::remove(Path("VOSKRUN.LOG").c_str());
-        const std::string admitted = ResetList + "Someone\r\n" + identity + "\r\n";
+        const std::string admitted = ResetList + "Someone\r\n" + c.written + "\r\n";
         EXPECT_EQ(RunGate({"1"}).exitCode, 0);
-        EXPECT_EQ(ReadFile(Path("VOSKGRDG.DAT")), admitted) << identity.size();
+        EXPECT_EQ(ReadFile(Path("VOSKGRDG.DAT")), admitted);
         EXPECT_EQ(ModuleLog(), ModuleRun("1", dir.path()));
 
         const auto again = RunGate({"1"});
         EXPECT_EQ(again.exitCode, 0);
         ExpectBlankScreen(again);
-        EXPECT_EQ(ReadFile(Path("VOSKGRDG.DAT")), admitted) << identity.size();
+        EXPECT_EQ(ReadFile(Path("VOSKGRDG.DAT")), admitted);
         EXPECT_EQ(ModuleLog(), ModuleRun("1", dir.path())) << "module started twice";
     }
 }
@@ -142,9 +155,9 @@ TEST_F(GateProgram, AdmittedIdentityAsTheFieldRulesReadIt) {
          ResetList + "Kira Vos\r\nkira Vos\r\n"},
         {"blanks at the end stay, tabs dropped", DropFile("  Ki\tra  \r\n"), ResetList, ResetList + "Kira  \r\n"},
         {"commas make more fields than lines", commaDrop, ResetList, ResetList + "Line Twenty-One\r\n"},
-        // Written as one line, it reads back as two entries, so it is never found.
-        {"quoted comma is admitted every time", DropFile("\"Vos, Kira\"\r\n"), ResetList + "Vos, Kira\r\n",
-         ResetList + "Vos, Kira\r\nVos, Kira\r\n"},
+        // Written in quotes, so that it reads back whole; unquoted, it would be two entries.
+        {"identity with a comma is written in quotes", DropFile("\"Vos, Kira\"\r\n"),
+         ResetList + "Vos, Kira\r\n", ResetList + "Vos, Kira\r\n\"Vos, Kira\"\r\n"},
         {"list ends at a byte 26, which is overwritten", DropFile("Zed\r\n"),
          ResetList + "Old\r\n\x1a" "Zed\r\nZZZZZZZZ",
          ResetList + "Old\r\nZed\r\n\nZZZZZZZZ"},
@@ -186,7 +199,7 @@ TEST_F(GateProgram, NodeTextFormsDropFileAndLaunchCommand) {
     const std::vector<TailCase> cases = {
         {"leading blank dropped", {"", "3"}, "INFO.3", "3"},
         {"leading blanks dropped", {"", "", "12"}, "INFO.12", "12"},
-        {"trailing blank kept in the file name", {"3", ""}, "INFO.3 ", "3"},
+        {"trailing blank of the file name ignored", {"3", ""}, "INFO.3", "3"},
         {"long node text cut in the launch command", {longNode}, "INFO." + longNode, longNode.substr(0, 115)},
     };
     for (const TailCase& c : cases) {
@@ -276,18 +289,23 @@ TEST_F(GateProgram, ReadOnlyListCannotBeAppendedEvenByRoot) {
     EXPECT_FALSE(FileExists(Path("VOSKRUN.LOG")));
 }
 
-TEST_F(GateProgram, DiskFullWhileWritingLeavesPartLine) {
+// A line cut short by a full disk is taken back, and so is what it overwrote, so the next
+// player's line cannot run on from it and this player is not let in without a record.
+TEST_F(GateProgram, DiskFullWhileWritingLeavesTheListAsItWas) {
     // The list is longer than the screen capture, so the file-size limit stops only the append.
     std::string list = ResetList;
     for (int i = 0; i < 1000; ++i) list += "player " + std::to_string(i) + "\r\n";
-    WriteFile(Path("INFO.3"), DropFile("Kira Vos\r\n"));
-    WriteFile(Path("VOSKGRDG.DAT"), list);
-    harness::RunOptions limit;
-    limit.fileSizeLimit = list.size() + 3;
-    limit.ignoreSigxfsz = true;
-    ExpectFailure(RunGate({"3"}, limit), "Error 61 at pgm-ctr: 8");
-    EXPECT_EQ(ReadFile(Path("VOSKGRDG.DAT")), list + "Kir");
-    EXPECT_FALSE(FileExists(Path("VOSKRUN.LOG")));
+    for (const std::string& before : {list, list + "\x1a" "after the end mark"}) {
+        SCOPED_TRACE(before.size());
+        WriteFile(Path("INFO.3"), DropFile("Kira Vos the player with the longest name on the board\r\n"));
+        WriteFile(Path("VOSKGRDG.DAT"), before);
+        harness::RunOptions limit;
+        limit.fileSizeLimit = before.size() + 3;
+        limit.ignoreSigxfsz = true;
+        ExpectFailure(RunGate({"3"}, limit), "Error 61 at pgm-ctr: 8");
+        EXPECT_EQ(ReadFile(Path("VOSKGRDG.DAT")), before);
+        EXPECT_FALSE(FileExists(Path("VOSKRUN.LOG")));
+    }
 }
 
 struct LaunchFailure {

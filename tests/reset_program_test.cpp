@@ -1,5 +1,7 @@
 // VOSKMNT run as a program: the recreated list, its screen, and each failure it can meet here.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -101,13 +103,79 @@ TEST_F(ResetProgram, ReadOnlyListStaysAsItWas) {
     EXPECT_EQ(ReadFile(List()), ResetList + "Kira\r\n");
 }
 
-// A name in the way of the new list (here a directory) keeps the create from happening.
+struct LeftoverCase {
+    const char* name;
+    std::vector<std::string> directories;  // made under these names
+    std::vector<std::string> files;        // ordinary files, as a reset cut off leaves them
+    std::vector<std::string> readOnly;     // read-only files
+    std::vector<std::string> after;        // every name in the directory afterwards
+};
+
+// Whatever a reset cut off, or anything else, left under the names the new list is written
+// under, the list is still replaced in one step; leftovers of cut-off resets are cleared
+// away, and what might not be one (a directory, a read-only file) is left as it was.
+TEST_F(ResetProgram, LeftoversUnderTheTemporaryNameNeverBlockTheReset) {
+    const std::vector<LeftoverCase> cases = {
+        {"leftover file", {}, {"VOSKGRDG.TMP"}, {}, {"VOSKGRDG.DAT"}},
+        {"read-only file", {}, {}, {"VOSKGRDG.TMP"}, {"VOSKGRDG.DAT", "VOSKGRDG.TMP"}},
+        {"directory", {"VOSKGRDG.TMP"}, {}, {}, {"VOSKGRDG.DAT", "VOSKGRDG.TMP"}},
+        {"directory, and a leftover of a reset that went around it", {"VOSKGRDG.TMP"}, {"VOSKGRDG.TM1"}, {},
+         {"VOSKGRDG.DAT", "VOSKGRDG.TMP"}},
+    };
+    for (const LeftoverCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        harness::TempDir here;
+        const std::string list = here / "VOSKGRDG.DAT";
+        WriteFile(list, ResetList + "Kira\r\n");
+        for (const std::string& name : c.directories) std::filesystem::create_directory(here / name);
+        for (const std::string& name : c.files) WriteFile(here / name, "Credit");
+        for (const std::string& name : c.readOnly) {
+            WriteFile(here / name, "kept");
+            harness::SetReadOnly(here / name, true);
+        }
+        harness::RunOptions options;
+        options.dir = here.path();
+        const auto r = harness::Run(Reset, options);
+        EXPECT_EQ(r.screen.text(2), "Maintenance Complete.");
+        EXPECT_EQ(ReadFile(list), ResetList);
+        EXPECT_EQ(harness::FileNames(here.path()), c.after);
+        for (const std::string& name : c.readOnly) EXPECT_EQ(ReadFile(here / name), "kept");
+    }
+}
+
+// With every name for the new list taken by a directory, nothing can be written: the old
+// list stays.
 TEST_F(ResetProgram, ListThatCannotBeCreatedKeepsTheOldOne) {
     WriteFile(List(), ResetList + "Kira\r\n");
-    std::filesystem::create_directory(dir / "VOSKGRDG.TMP");
+    for (const char* name : {"VOSKGRDG.TMP", "VOSKGRDG.TM1", "VOSKGRDG.TM2", "VOSKGRDG.TM3"})
+        std::filesystem::create_directory(dir / name);
     ExpectFailure(RunReset(), "Error 75 at pgm-ctr: 4");
     EXPECT_EQ(ReadFile(List()), ResetList + "Kira\r\n");
-    EXPECT_TRUE(std::filesystem::is_directory(dir / "VOSKGRDG.TMP"));
+    EXPECT_EQ(harness::FileNames(dir.path()).size(), 5u);
+}
+
+// The nodes that could use the old list can use the new one: it keeps the permission bits,
+// and a reset run by root keeps the owner and group.
+TEST_F(ResetProgram, NewListKeepsTheOldOnesPermissionsAndOwner) {
+    namespace fs = std::filesystem;
+    for (const fs::perms mode : {fs::perms(0666), fs::perms(0640), fs::perms(0604)}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        WriteFile(List(), ResetList + "Kira\r\n");
+        fs::permissions(List(), mode);
+        const bool root = geteuid() == 0;
+        if (root) {
+            ASSERT_EQ(chown(List().c_str(), 4321, 4322), 0);
+        }
+        RunReset();
+        ASSERT_EQ(ReadFile(List()), ResetList);
+        struct stat st {};
+        ASSERT_EQ(stat(List().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, static_cast<unsigned>(mode));
+        if (root) {
+            EXPECT_EQ(st.st_uid, 4321u);
+            EXPECT_EQ(st.st_gid, 4322u);
+        }
+    }
 }
 
 // The file-size limit also cuts the screen capture, so only the files and the exit code show.

@@ -1,0 +1,29 @@
+#include "gate/out_of_memory.h"
+
+#include <new>
+
+#include "gate/gate_error.h"
+#include "platform/dos_files.h"
+
+namespace gate {
+namespace {
+
+uint16_t runningStep = 0;
+
+}  // namespace
+
+void EnterStep(uint16_t position) { runningStep = position; }
+
+// By the time the handler runs, the stack is unwound and what the step had taken is given
+// back, so the few bytes of the failure line are there to be had.
+void RunFailingOnNoMemory(void (*program)(), uint16_t firstStep) {
+    EnterStep(firstStep);
+    try {
+        program();
+    } catch (const std::bad_alloc&) {
+        const auto dosMajor = static_cast<uint8_t>(platform::DosVersion() & 0xFF);
+        Fail(ErrorNumberForDos(platform::DosError::NotEnoughMemory, dosMajor), runningStep);
+    }
+}
+
+}  // namespace gate

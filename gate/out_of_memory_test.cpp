@@ -1,0 +1,52 @@
+#include "gate/out_of_memory.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <sstream>
+#include <string>
+
+namespace gate {
+namespace {
+
+// Memory that runs out in a step ends the program with exit code 0 and the failure line for
+// error 7 at that step (here the capture of the screen shows it), not with an abort.
+TEST(OutOfMemoryDeathTest, EndsWithTheFailureLineAtTheRunningStep) {
+    const std::string capture =
+        std::filesystem::temp_directory_path() / ("nomemory_" + std::to_string(getpid()) + ".cap");
+    EXPECT_EXIT(
+        {
+            setenv("VOSK_SCREEN_CAPTURE", capture.c_str(), 1);
+            RunFailingOnNoMemory(
+                [] {
+                    EnterStep(6);
+                    throw std::bad_alloc();
+                },
+                2);
+            std::_Exit(3);  // not reached
+        },
+        testing::ExitedWithCode(0), "");
+    std::ifstream in(capture, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::filesystem::remove(capture);
+    std::string row2 = bytes.str().substr(81, 80);
+    row2.erase(row2.find_last_not_of(' ') + 1);
+    EXPECT_EQ(row2, "Error 7 at pgm-ctr: 6");
+}
+
+TEST(OutOfMemoryDeathTest, StepsThatDoNotRunOutEndAsTheyWould) {
+    EXPECT_EXIT(
+        {
+            RunFailingOnNoMemory([] { EnterStep(4); }, 2);
+            std::_Exit(9);
+        },
+        testing::ExitedWithCode(9), "");
+}
+
+}  // namespace
+}  // namespace gate
