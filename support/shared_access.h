@@ -24,7 +24,8 @@ uint8_t OpenMode();
 // DOS 3); another selector value leaves it unchanged.
 void SetShareMode(uint8_t selector);
 
-// Seconds since midnight, hundredths in the fraction.
+// A start mark in seconds, hundredths in the fraction, on the monotonic clock: a step of
+// the time of day does not move it.
 double StartTimer();
 // True once `limit` whole seconds have passed since `start`, across midnight too.
 bool TimedOut(double start, int16_t limit);

@@ -84,9 +84,17 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeoutCase{"AcrossMidnightNot9", {23, 59, 55, 0}, 8000, 9, false}),
     testing::ByLabel());
 
-TEST(StartTimerTest, SecondsWithHundredths) {
-    platform::SetTestClock(platform::DosDate{2024, 6, 21, 5}, platform::DosTime{1, 2, 3, 45});
-    EXPECT_DOUBLE_EQ(StartTimer(), 3723.45);
+// A step of the time of day, back or forward, during a wait neither ends it nor stretches it.
+TEST(StartTimerTest, ClockStepsDoNotCount) {
+    for (uint8_t hour : {11, 13}) {
+        platform::SetTestClock(platform::DosDate{2024, 6, 21, 5}, platform::DosTime{12, 0, 0, 0});
+        double start = StartTimer();
+        platform::SetTestClock(platform::DosDate{2024, 6, 21, 5}, platform::DosTime{hour, 50, 0, 0});
+        platform::AdvanceTestClock(2500);
+        EXPECT_FALSE(TimedOut(start, 10)) << int(hour);
+        platform::AdvanceTestClock(7500);
+        EXPECT_TRUE(TimedOut(start, 10)) << int(hour);
+    }
     platform::UseRealClock();
 }
 
