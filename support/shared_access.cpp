@@ -13,8 +13,10 @@ namespace {
 uint8_t openMode = 2;
 uint16_t lastDosError = 0;
 
-// The name reaches DOS through this buffer: 64 characters and the NUL.
-constexpr std::size_t NameBufferSize = 65;
+// The name reaches DOS through this buffer: the longest full name that DOS takes (79
+// characters) and the NUL. A host directory as long as the prompt allows, with MAIL and a
+// slot file's name after it, fits.
+constexpr std::size_t NameBufferSize = 80;
 std::array<char, NameBufferSize> nameBuffer{};
 
 struct ShareCodes {

@@ -31,8 +31,8 @@ double StartTimer();
 bool TimedOut(double start, int16_t limit);
 
 // Binds the file to `name` (unchanged) through the shared-access driver. Names of more than
-// 64 characters do not fit the driver's name buffer: opening them fails with path not
-// found (3) rather than opening a shortened name.
+// 79 characters, longer than DOS takes, do not fit the driver's name buffer: opening them
+// fails with path not found (3), as on DOS, rather than opening a shortened name.
 void AssignShared(TextFile& file, std::string_view name);
 
 // Places the position of an open file before the first end-of-file mark (byte 26) in its

@@ -213,13 +213,14 @@ TEST(SharedDriverTest, FailedOpenReportsDosCodeAndLeavesFileClosed) {
     EXPECT_EQ(OpenMode(), 2);
 }
 
-// A name that does not fit the 64-character buffer is refused whole, never shortened.
-TEST(SharedDriverTest, NameBeyondSixtyFourCharactersIsPathNotFound) {
+// Every name DOS takes (up to 79 characters) opens; a longer one is refused whole, never
+// shortened.
+TEST(SharedDriverTest, NameBeyondWhatDosTakesIsPathNotFound) {
     TempDir dir;
     std::string base = dir.Dos() + "\\";
     ASSERT_LT(base.size(), 60u);
-    std::string fits = base + std::string(64 - base.size(), 'F');
-    std::string tooLong = base + std::string(65 - base.size(), 'L');
+    std::string fits = base + std::string(79 - base.size(), 'F');
+    std::string tooLong = base + std::string(80 - base.size(), 'L');
     TextFile file;
     AssignShared(file, fits);
     OpenWrite(file);
@@ -234,7 +235,7 @@ TEST(SharedDriverTest, NameBeyondSixtyFourCharactersIsPathNotFound) {
     EXPECT_EQ(TakeIoStatus(), 3);
     std::size_t entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Host(""))) {
-        EXPECT_EQ(entry.path().filename().string(), std::string(64 - base.size(), 'F'));
+        EXPECT_EQ(entry.path().filename().string(), std::string(79 - base.size(), 'F'));
         ++entries;
     }
     EXPECT_EQ(entries, 1u);

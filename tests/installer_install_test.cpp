@@ -164,3 +164,69 @@ TEST(Install, QuestionAndPromptShowTheirTextsAndColours) {
 
 }  // namespace
 }  // namespace installer_test
+
+namespace installer_test {
+namespace {
+
+// The other module's line without its line end: the module's line goes on a line of its
+// own, and a later uninstall gives back the other line whole.
+TEST(Install, LastLineWithoutItsEndGetsOneFirst) {
+    Board board;
+    board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
+    board.WriteSlot(2, Other1);
+    harness::RunResult run = board.Run("I" + board.HostAnswer() + "<Enter> ");
+    EXPECT_EQ(board.Slot(2), Lines({Other1, board.ModuleLine()}));
+    run = board.Run("U" + board.HostAnswer() + "<Enter> Q");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(board.Slot(2), Lines({Other1}));
+}
+
+// A host directory as long as the Directory field takes: the MAIL probe and the slot
+// file's name pass DOS's 64-character directory length, and both operations work.
+TEST(Install, LongestHostDirectoryWorksEndToEnd) {
+    Board board;
+    const std::size_t answer = 60;
+    board.host = board.temp / std::string(answer - DosPath(board.temp.path()).size() - 1, 'H');
+    ASSERT_EQ(DosPath(board.host).size(), answer);
+    board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
+    harness::RunResult run = board.Run("I" + board.HostAnswer() + "<Enter> " + "U" + board.HostAnswer() +
+                                       "<Enter> Q");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_TRUE(RowsWith(run.screen, "Creating MAIL").empty());
+    EXPECT_EQ(board.Settings(), Lines({board.HostDos(), "2"}));
+    EXPECT_TRUE(harness::FileNames(board.host + "/MAIL").empty());  // installed, then taken off
+}
+
+// A host directory typed with forward slashes, or from the root without a drive letter:
+// a missing MAIL is made under the host itself, and nothing appears in the module's
+// directory.
+struct TypedHost {
+    const char* label;
+    std::string (*answer)(const std::string& dos);  // from the host's DOS name
+};
+
+class TypedHostCases : public ::testing::TestWithParam<TypedHost> {};
+
+TEST_P(TypedHostCases, MakesMailUnderTheHost) {
+    Board board;
+    board.MakeHost({"--planets", "Alpha,Beta,Gamma"});
+    harness::RunResult run = board.Run("I" + GetParam().answer(DosPath(board.host)) + "<Enter><Enter> Q");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(board.Slot(2), Lines({board.ModuleLine()}));
+    EXPECT_EQ(harness::FileNames(board.module), (std::vector<std::string>{"VOSK.DAT", "VOSKCFG.EXE"}));
+}
+
+std::string Slashed(std::string dos) {
+    std::replace(dos.begin(), dos.end(), '\\', '/');
+    return dos;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Install, TypedHostCases,
+    ::testing::Values(TypedHost{"ForwardSlashes", [](const std::string& d) { return Slashed(d); }},
+                      TypedHost{"FromTheRoot", [](const std::string& d) { return d.substr(2); }},
+                      TypedHost{"FromTheRootWithSlashes", [](const std::string& d) { return Slashed(d.substr(2)); }}),
+    [](const ::testing::TestParamInfo<TypedHost>& p) { return std::string(p.param.label); });
+
+}  // namespace
+}  // namespace installer_test
