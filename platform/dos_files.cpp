@@ -134,11 +134,19 @@ DosResult<DosHandle> AddHandle(int fd, ShareAccess access) {
 
 // Opens with the sharing rules; the host descriptor is readable whenever the host allows,
 // since the sharing markers need a readable descriptor.
+// Only plain files are opened: a FIFO or a device would block the open or never end a
+// read. O_NONBLOCK keeps the open itself from waiting on a FIFO; it is cleared again.
 DosResult<int> OpenShared(const std::string& path, int flags, ShareOpen share) {
-    int fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+    int fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0 && (flags & O_ACCMODE) == O_RDWR && errno == EACCES && share.access == ShareAccess::Write)
-        fd = open(path.c_str(), (flags & ~O_ACCMODE) | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0666);
+        fd = open(path.c_str(), (flags & ~O_ACCMODE) | O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) return FailWith<int>(DosErrorFromErrno(errno));
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return FailWith<int>(DosError::AccessDenied);
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!ClaimSharing(fd, share)) {
         close(fd);
         Fail(DosError::SharingViolation);

@@ -1,6 +1,7 @@
 #include "support/file_utils.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,33 @@ PString ProgramDir(std::string_view name) {
     full.resize(full.size() > name.size() ? full.size() - name.size() : 0);
     if (full.empty() || full.back() != '\\') full += '\\';
     return PString(full);
+}
+
+void AutoCheckIoRemoving(std::string_view name, const char* location) {
+    if (PeekIoStatus() == 0) return;
+    int32_t code = TakeIoStatus();
+    platform::DosDelete(name);
+    LeaveIoStatus(code);
+    AutoCheckIo(location);
+}
+
+std::optional<uint64_t> FileDigest(std::string_view name) {
+    platform::DosResult<platform::DosHandle> open =
+        platform::DosOpen(name, platform::openmode::Read | platform::openmode::DenyNone);
+    if (!open.ok()) return std::nullopt;
+    // FNV-1a over every byte: any change of content or length changes it.
+    uint64_t digest = 14695981039346656037ull;
+    std::array<uint8_t, 4096> bytes{};
+    bool failed = false;
+    for (;;) {
+        platform::DosResult<uint16_t> r = platform::DosRead(open.value, bytes.data(), bytes.size());
+        if (!r.ok()) failed = true;
+        if (!r.ok() || r.value == 0) break;
+        for (uint16_t i = 0; i < r.value; ++i) digest = (digest ^ bytes[i]) * 1099511628211ull;
+    }
+    platform::DosClose(open.value);
+    if (failed) return std::nullopt;
+    return digest;
 }
 
 void ChangeDir(std::string_view dir) {

@@ -119,17 +119,25 @@ TEST(Uninstall, ZeroAbortsWithoutTouchingAFileAndTheNextOffersPlanetOne) {
     EXPECT_EQ(text[text.size() - 3], "  the last planet installed on.  (Alpha)");
 }
 
-TEST(Uninstall, RefusedReplaceLeavesTheOldSlotFileWhole) {
-    Board board;
-    board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
-    std::string before = Lines({Other1, board.ModuleLine()});
-    board.WriteSlot(2, before);
-    harness::SetReadOnly(board.SlotPath(2), true);
-    harness::RunResult run = board.Run("U" + board.HostAnswer() + "<Enter>");
-    EXPECT_EQ(run.exitCode, 5);
-    EXPECT_EQ(run.out, "Runtime error 005 at UninstallModule.Replace.\r\n");
-    EXPECT_EQ(board.Slot(2), before);
-    EXPECT_EQ(harness::ReadFile(board.SlotPath(2, ".BAK")), Lines({Other1}));
+// A slot file that cannot be changed is found before anything is written: the error
+// window, its line in ERROR.LOG, and the slot file as it was, without a backup beside it.
+TEST(Uninstall, ReadOnlySlotFileIsReportedAndStaysAsItWas) {
+    for (bool onlyModule : {true, false}) {
+        SCOPED_TRACE(onlyModule ? "only the module's line" : "with another line");
+        Board board;
+        board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
+        std::string before = onlyModule ? Lines({board.ModuleLine()}) : Lines({Other1, board.ModuleLine()});
+        board.WriteSlot(2, before);
+        harness::SetReadOnly(board.SlotPath(2), true);
+        harness::RunResult run = board.Run("U" + board.HostAnswer() + "<Enter>");
+        EXPECT_EQ(run.exitCode, 0);
+        const std::string error = "  ERROR 5 with file UPDATING MAIL\\IGM2.DAT File access denied";
+        EXPECT_EQ(ScreenText(run.screen).back(), error);
+        EXPECT_TRUE(RowsWith(run.screen, Found).empty());
+        EXPECT_EQ(harness::ReadFile(board.module + "/ERROR.LOG"), "3:07 PM ON 06-21  " + error + "\r\n");
+        EXPECT_EQ(board.Slot(2), before);
+        EXPECT_EQ(harness::FileNames(board.host + "/MAIL"), std::vector<std::string>{"IGM2.DAT"});
+    }
 }
 
 TEST(Uninstall, AfterInstallTheSlotFileIsAsBefore) {
