@@ -65,7 +65,8 @@ DosResult<T> FailWith(DosError e) {
 struct Resolved {
     DosError error = DosError::None;
     char drive = 0;
-    std::vector<std::string> parts;  // from the drive's root, '.' and '..' applied
+    std::string root;                // host directory that `parts` start from
+    std::vector<std::string> parts;  // from the drive's root (or the unmapped start directory), '.' and '..' applied
     HostLookup host;
 };
 
@@ -73,13 +74,15 @@ Resolved Resolve(std::string_view dosName) {
     Resolved r;
     const DosPath path = ParseDosPath(dosName);
     r.drive = path.drive != 0 ? path.drive : CurrentDrive();
-    const std::string root = DriveRoot(r.drive);
-    if (path.badDrive || root.empty()) {
+    if (path.badDrive || DriveRoot(r.drive).empty()) {
         r.error = DosError::InvalidDrive;
         return r;
     }
-    r.parts = ApplyDosPath(DriveDirectory(r.drive), path);
-    r.host = LookupHostPath(root, r.parts);
+    // A relative name from a start directory that no drive holds means that directory.
+    const std::string unmapped = path.drive == 0 && !path.absolute ? UnmappedDirectory() : std::string();
+    r.root = unmapped.empty() ? DriveRoot(r.drive) : unmapped;
+    r.parts = ApplyDosPath(unmapped.empty() ? DriveDirectory(r.drive) : std::vector<std::string>{}, path);
+    r.host = LookupHostPath(r.root, r.parts);
     r.error = r.host.error;
     return r;
 }
@@ -354,8 +357,12 @@ DosError DosChangeDir(std::string_view name) {
     struct stat st {};
     if (!r.host.exists || stat(r.host.path.c_str(), &st) != 0 || !IsDirectory(st))
         return Fail(DosError::PathNotFound);
+    if (r.root != DriveRoot(r.drive)) {
+        EnterUnmappedDirectory(r.host.path);
+        return DosError::None;
+    }
     // Keep the host spelling of each component, as the lookup found it.
-    const std::string root = DriveRoot(r.drive);
+    const std::string& root = r.root;
     const std::vector<std::string> parts = ParseDosPath(r.host.path.substr(root == "/" ? 0 : root.size())).parts;
     SetDriveDirectory(r.drive, parts);
     return DosError::None;
@@ -386,7 +393,7 @@ DosResult<FindResult> DosFindFirst(std::string_view name, uint8_t attributeMask)
     if (r.error != DosError::None) return FailWith<FindResult>(r.error);
     if (r.parts.empty()) return FailWith<FindResult>(DosError::NoMoreFiles);
     std::vector<std::string> dirParts(r.parts.begin(), r.parts.end() - 1);
-    HostLookup dir = LookupHostPath(DriveRoot(r.drive), dirParts);
+    HostLookup dir = LookupHostPath(r.root, dirParts);
     struct stat st {};
     if (dir.error != DosError::None || !dir.exists || stat(dir.path.c_str(), &st) != 0 || !IsDirectory(st))
         return FailWith<FindResult>(DosError::PathNotFound);
@@ -505,7 +512,7 @@ std::string HostPathOf(std::string_view dosName) {
     Resolved r = Resolve(dosName);
     if (r.error == DosError::InvalidDrive) return {};
     if (r.error == DosError::None) return r.host.path;
-    std::string path = DriveRoot(r.drive);
+    std::string path = r.root;
     for (const std::string& p : r.parts) path = JoinHost(path, p);
     return path;
 }

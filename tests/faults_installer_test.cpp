@@ -97,6 +97,42 @@ TEST(Faults, MissingHostDirectoryIsReportedAndNothingIsCreated) {
     }
 }
 
+// A disk that fills while VOSK.DAT is saved: the host directory is longer than the module's
+// line, so the limit lets the line through and cuts the settings. The old settings stay
+// whole and the slot file is not changed, since the settings are written before it.
+TEST(Faults, DiskFullWhileSavingKeepsTheOldSettingsAndTheSlotFile) {
+    FaultBoard board;
+    board.host = board.temp / std::string(60 - DosPath(board.temp.path()).size() - 1, 'H');
+    board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
+    const std::size_t line = board.ModuleLine().size() + 2;
+    const std::size_t settings = Lines({board.HostDos(), "2"}).size();
+    ASSERT_LT(line, settings);
+    for (std::size_t limit = line; limit < settings; limit += 4) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        harness::RunResult run = board.RunLimited(board.Install(), limit);
+        ExpectStoppedByCheck(run, limit);
+        EXPECT_EQ(board.Settings(), OldSettings);
+        EXPECT_FALSE(harness::FileExists(board.SlotPath(2)));
+        EXPECT_EQ(harness::FileNames(board.module), (std::vector<std::string>{"VOSK.DAT", "VOSKCFG.EXE"}));
+    }
+}
+
+// A read-only slot file holding only the module's line: the uninstall reports the failure
+// in its error window and ERROR.LOG, and leaves the slot file as it was, with no backup.
+TEST(Faults, ReadOnlySlotFileStopsTheUninstallAndStaysAsItWas) {
+    FaultBoard board;
+    const std::string old = Lines({board.ModuleLine()});
+    board.WriteSlot(2, old);
+    harness::SetReadOnly(board.SlotPath(2), true);
+    harness::RunResult run = board.Run(board.Uninstall());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ScreenText(run.screen).back(), "  ERROR 5 with file UPDATING MAIL\\IGM2.DAT File access denied");
+    EXPECT_TRUE(RowsWith(run.screen, "Found a copy").empty());
+    EXPECT_NE(harness::ReadFile(board.module + "/ERROR.LOG").find("ERROR 5 with file UPDATING"), std::string::npos);
+    EXPECT_EQ(board.Slot(2), old);
+    EXPECT_EQ(harness::FileNames(board.host + "/MAIL"), std::vector<std::string>{"IGM2.DAT"});
+}
+
 // A MAIL directory on a read-only mount (a private mount namespace, so root is refused
 // too): installing stops through the check, uninstalling cannot write its backup, and
 // nothing changes.
@@ -116,6 +152,28 @@ protected:
         return harness::Run("/usr/bin/unshare", options);
     }
 };
+
+// A module directory on a read-only mount: the settings cannot be saved, which the install
+// finds out before it changes the slot file, so a second try is not told the module is
+// already there.
+TEST_F(ReadOnlyMail, ReadOnlyModuleDirectoryStopsTheInstallBeforeTheSlotFile) {
+    if (!MountsAvailable()) GTEST_SKIP() << "no private mount namespaces here";
+    FaultBoard board;
+    const std::string old = Lines({Other1});
+    board.WriteSlot(2, old);
+    harness::RunOptions options;
+    options.dir = board.module;
+    options.keyScript = board.Install();
+    options.args = {"-rm", "sh", "-c",
+                    "mount --bind " + board.module + " " + board.module + " && mount -o remount,bind,ro " +
+                        board.module + " && exec ./VOSKCFG.EXE"};
+    harness::RunResult run = harness::Run("/usr/bin/unshare", options);
+    ExpectStoppedByCheck(run);
+    EXPECT_EQ(run.out.substr(0, 14), "Runtime error ");
+    EXPECT_NE(run.out.find("SaveSettings"), std::string::npos) << run.out;
+    EXPECT_EQ(board.Slot(2), old);
+    EXPECT_EQ(board.Settings(), OldSettings);
+}
 
 TEST_F(ReadOnlyMail, InstallAndUninstallChangeNothing) {
     if (!MountsAvailable()) GTEST_SKIP() << "no private mount namespaces here";
