@@ -90,6 +90,7 @@ void SaveSettings(const InstallerState& state) {
 }
 
 void StartUp(InstallerState& state) {
+    support::StopOnOutOfMemory();
     state.PlanetTable = std::make_unique<PlanetTableType>();
     state.LoadBuffer = std::make_unique<PlanetRecord>();
     state.RecordBuffer = std::make_unique<PlanetRecord>();

@@ -133,6 +133,28 @@ TEST(Faults, ReadOnlySlotFileStopsTheUninstallAndStaysAsItWas) {
     EXPECT_EQ(harness::FileNames(board.host + "/MAIL"), std::vector<std::string>{"IGM2.DAT"});
 }
 
+// Under a memory limit, another module's line longer than the memory allows: the uninstall
+// does not abort, it stops with the runtime error line, and the slot file stays whole
+// without a backup beside it.
+TEST(Faults, HugeLineUnderAMemoryLimitStopsTheUninstallCleanly) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit";
+#endif
+    FaultBoard board;
+    const std::string old = Lines({Other1 + std::string(40 << 20, 'x'), board.ModuleLine()});
+    board.WriteSlot(2, old);
+    harness::RunOptions options;
+    options.dir = board.module;
+    options.keyScript = board.Uninstall();
+    options.args = {"--as=" + std::to_string(32 << 20), "./VOSKCFG.EXE"};
+    harness::RunResult run = harness::Run("/usr/bin/prlimit", options);
+    EXPECT_EQ(run.signal, 0);
+    ExpectStoppedByCheck(run);
+    EXPECT_EQ(run.out.substr(0, 18), "Runtime error 203 ");
+    EXPECT_TRUE(board.Slot(2) == old);
+    EXPECT_EQ(harness::FileNames(board.host + "/MAIL"), std::vector<std::string>{"IGM2.DAT"});
+}
+
 // A MAIL directory on a read-only mount (a private mount namespace, so root is refused
 // too): installing stops through the check, uninstalling cannot write its backup, and
 // nothing changes.

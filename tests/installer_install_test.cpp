@@ -230,3 +230,56 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace installer_test
+
+namespace installer_test {
+namespace {
+
+// A module directory so long that its line in a slot file would pass 255 characters: the
+// install says so before it writes anything, instead of writing a line without its end.
+TEST(Install, ModuleLineThatWouldBeCutIsRefusedBeforeAnythingIsWritten) {
+    Board board;
+    board.MakeHost({"--planets", "Alpha,Beta,Gamma"});
+    std::string module = board.temp.path();
+    while (DosPath(module).size() < 220) module += "/" + std::string(40, 'M');
+    module = module.substr(0, module.size() - (DosPath(module).size() - 225));
+    fs::create_directories(module);
+    fs::copy_file(harness::Program("VOSKCFG.EXE"), module + "/VOSKCFG.EXE");
+    board.module = module;
+    ASSERT_GT(board.ModuleLine().size(), 255u);
+    harness::RunResult run = board.Run("I");  // the keys run out at the pause after the message
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_FALSE(RowsWith(run.screen, "ERROR: The module's directory is too long").empty());
+    EXPECT_EQ(ScreenText(run.screen).back(), "  [MORE]");
+    EXPECT_FALSE(fs::exists(board.host + "/MAIL"));
+    EXPECT_EQ(harness::FileNames(module), std::vector<std::string>{"VOSKCFG.EXE"});
+}
+
+// Two installers on one planet at the same moment: the slot file's lock lets one add the
+// module's line and shows the other that it is there. Long lines of other modules make the
+// check take long enough for the two to meet without the lock.
+TEST(Install, TwoInstallersAtOnceAddTheLineOnce) {
+    Board board;
+    board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
+    const std::string other = "`2Long|C:\\DOORS\\LONG.EXE " + std::string(1 << 20, 'x');
+    const std::string before = Lines({other, other, other});
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        board.WriteSlot(2, before);
+        harness::RunOptions options;
+        options.dir = board.module;
+        options.keyScript = "I" + board.HostAnswer() + "<Enter>";
+        std::vector<harness::Running> runs = harness::StartTogether(board.module + "/VOSKCFG.EXE", {options, options});
+        int installed = 0, already = 0;
+        for (harness::Running& running : runs) {
+            harness::RunResult run = harness::Wait(running);
+            installed += static_cast<int>(RowsWith(run.screen, "WORLD INSTALLED.").size());
+            already += static_cast<int>(RowsWith(run.screen, "already installed on this planet").size());
+        }
+        EXPECT_EQ(installed, 1);
+        EXPECT_EQ(already, 1);
+        EXPECT_EQ(board.Slot(2), before + board.ModuleLine() + "\r\n");
+    }
+}
+
+}  // namespace
+}  // namespace installer_test

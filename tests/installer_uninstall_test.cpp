@@ -140,6 +140,35 @@ TEST(Uninstall, ReadOnlySlotFileIsReportedAndStaysAsItWas) {
     }
 }
 
+// Another program, which does not take the installers' lock, puts a new slot file in place
+// while the uninstall copies the old one: the uninstall copies again, so the other
+// program's line is not lost when the backup takes the slot file's place.
+TEST(Uninstall, SlotFileChangedDuringTheCopyIsCopiedAgain) {
+    Board board;
+    board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
+    std::vector<std::string> others;
+    for (int i = 0; i < 20000; ++i) others.push_back("`2Filler " + std::to_string(i) + "|C:\\DOORS\\F.EXE " + std::string(60, 'f'));
+    std::string kept;
+    for (const std::string& line : others) kept += line + "\r\n";
+    const std::string late = "`3Late|C:\\DOORS\\LATE.EXE *\r\n";
+    board.WriteSlot(2, kept + board.ModuleLine() + "\r\n");
+    pid_t other = fork();
+    if (other == 0) {
+        // As soon as the backup appears, the slot file is replaced with one more line.
+        while (!fs::exists(board.SlotPath(2, ".BAK"))) usleep(100);
+        harness::WriteFile(board.SlotPath(2, ".NEW"), kept + board.ModuleLine() + "\r\n" + late);
+        fs::rename(board.SlotPath(2, ".NEW"), board.SlotPath(2));
+        _exit(0);
+    }
+    harness::RunResult run = board.Run("U" + board.HostAnswer() + "<Enter>");
+    int status = 0;
+    waitpid(other, &status, 0);
+    EXPECT_EQ(run.exitCode, 3) << run.out;
+    EXPECT_EQ(RowsWith(run.screen, Found).size(), 1u);
+    EXPECT_TRUE(board.Slot(2) == kept + late);
+    EXPECT_FALSE(harness::FileExists(board.SlotPath(2, ".BAK")));
+}
+
 TEST(Uninstall, AfterInstallTheSlotFileIsAsBefore) {
     Board board;
     board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
