@@ -254,31 +254,37 @@ TEST(Install, ModuleLineThatWouldBeCutIsRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(harness::FileNames(module), std::vector<std::string>{"VOSKCFG.EXE"});
 }
 
-// Two installers on one planet at the same moment: the slot file's lock lets one add the
-// module's line and shows the other that it is there. Long lines of other modules make the
-// check take long enough for the two to meet without the lock.
-TEST(Install, TwoInstallersAtOnceAddTheLineOnce) {
+// Another installer between its check of the slot file and its append, holding the slot
+// file's lock as every installer does: this one waits for it, then finds the module's line
+// there, so the line is not added twice.
+TEST(Install, InstallerWaitsForAnotherBetweenItsCheckAndItsAppend) {
     Board board;
     board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
-    const std::string other = "`2Long|C:\\DOORS\\LONG.EXE " + std::string(1 << 20, 'x');
-    const std::string before = Lines({other, other, other});
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        board.WriteSlot(2, before);
-        harness::RunOptions options;
-        options.dir = board.module;
-        options.keyScript = "I" + board.HostAnswer() + "<Enter>";
-        std::vector<harness::Running> runs = harness::StartTogether(board.module + "/VOSKCFG.EXE", {options, options});
-        int installed = 0, already = 0;
-        for (harness::Running& running : runs) {
-            harness::RunResult run = harness::Wait(running);
-            installed += static_cast<int>(RowsWith(run.screen, "WORLD INSTALLED.").size());
-            already += static_cast<int>(RowsWith(run.screen, "already installed on this planet").size());
-        }
-        EXPECT_EQ(installed, 1);
-        EXPECT_EQ(already, 1);
-        EXPECT_EQ(board.Slot(2), before + board.ModuleLine() + "\r\n");
+    const std::string before = Lines({Other1});
+    board.WriteSlot(2, before);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t other = fork();
+    if (other == 0) {
+        close(ready[0]);
+        platform::DosResult<platform::LockToken> lock = platform::AcquireExclusiveLock(DosPath(board.SlotPath(2)));
+        char ok = lock.ok() ? 'y' : 'n';
+        (void)!write(ready[1], &ok, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        harness::WriteFile(board.SlotPath(2), before + board.ModuleLine() + "\r\n");
+        _exit(0);
     }
+    close(ready[1]);
+    char ok = 'n';
+    ASSERT_EQ(read(ready[0], &ok, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(ok, 'y');
+    harness::RunResult run = board.Run("I" + board.HostAnswer() + "<Enter>");
+    waitpid(other, nullptr, 0);
+    EXPECT_EQ(RowsWith(run.screen, "  ERROR: An IGM with this name is already installed on this planet.").size(), 1u);
+    EXPECT_TRUE(RowsWith(run.screen, "WORLD INSTALLED.").empty());
+    EXPECT_EQ(board.Slot(2), before + board.ModuleLine() + "\r\n");
+    EXPECT_FALSE(harness::FileExists(board.module + "/VOSK.DAT"));
 }
 
 }  // namespace
