@@ -80,7 +80,8 @@ void WriteNewSettings(const InstallerState& state) {
 
 void ReplaceSettings(const InstallerState& state) {
     support::PString name = NewSettingsName(state);
-    support::LeaveIoStatus(platform::Code(platform::DosReplace(name.view(), (state.ModuleDir + SettingsFileName).view())));
+    support::PString settings = state.ModuleDir + SettingsFileName;
+    support::LeaveIoStatus(platform::Code(platform::DosReplace(name.view(), settings.view())));
     support::AutoCheckIoRemoving(name, "SaveSettings.Replace");
 }
 

@@ -45,7 +45,8 @@ CopyCounts CopyOtherLines(const support::PString& slotFile, const support::PStri
     std::string line;
     for (;;) {
         ++counts.read;
-        if (!support::ReadBoundedLine(slot, line, MaxCopiedLine)) support::LeaveIoStatus(support::iocode::HeapOverflow);
+        if (!support::ReadBoundedLine(slot, line, MaxCopiedLine))
+            support::LeaveIoStatus(support::iocode::HeapOverflow);
         support::AutoCheckIoRemoving(backupFile.view(), "UninstallModule.Read");
         if (line.find(ModuleTitle) != std::string::npos) {
             ++counts.removed;
@@ -99,8 +100,10 @@ void ReplaceSlotFile(const CopyCounts& counts, const support::PString& slotFile,
                      const support::PString& backupFile) {
     if (counts.removed == counts.read) {
         // Every line was the module's: the planet is left without a slot file.
+        // The slot file is deleted as found, without a test that opens it first, so that a
+        // delete that fails is never passed over.
         platform::DosDelete(backupFile.view());
-        support::DeleteFile(slotFile);
+        support::LeaveIoStatus(platform::Code(platform::DosDelete(slotFile.view())));
         support::AutoCheckIo("UninstallModule.Delete");
         return;
     }

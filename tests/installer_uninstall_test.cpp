@@ -147,7 +147,8 @@ TEST(Uninstall, SlotFileChangedDuringTheCopyIsCopiedAgain) {
     Board board;
     board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
     std::vector<std::string> others;
-    for (int i = 0; i < 20000; ++i) others.push_back("`2Filler " + std::to_string(i) + "|C:\\DOORS\\F.EXE " + std::string(60, 'f'));
+    for (int i = 0; i < 20000; ++i)
+        others.push_back("`2Filler " + std::to_string(i) + "|C:\\DOORS\\F.EXE " + std::string(60, 'f'));
     std::string kept;
     for (const std::string& line : others) kept += line + "\r\n";
     const std::string late = "`3Late|C:\\DOORS\\LATE.EXE *\r\n";
