@@ -102,6 +102,8 @@ void AskPlanet(InstallerState& state) {
     console::WriteColorLn("");
 }
 
+namespace {
+
 // The check of the slot file and the append, under the slot file's lock. The settings are
 // written beside VOSK.DAT before the slot file changes, so a failure to save them changes
 // nothing.
@@ -115,6 +117,8 @@ SlotResult CheckAndAppend(InstallerState& state, const support::PString& slotFil
     support::AppendLine(ModuleLine(state), slotFile);
     return SlotResult::Added;
 }
+
+}  // namespace
 
 SlotResult AddSlotLine(InstallerState& state) {
     ReadPlanetRecord(state, state.CurrentPlanet);
