@@ -65,6 +65,12 @@ void LoadSettings(InstallerState& state, const support::PString& name) {
 }
 
 void WriteNewSettings(const InstallerState& state) {
+    // A read-only VOSK.DAT cannot be replaced: found out here, before anything changes.
+    support::PString settings = state.ModuleDir + SettingsFileName;
+    platform::DosResult<uint8_t> attributes = platform::DosGetAttributes(settings.view());
+    if (attributes.ok() && (attributes.value & platform::attr::ReadOnly) != 0)
+        support::LeaveIoStatus(platform::Code(platform::DosError::AccessDenied));
+    support::AutoCheckIo("SaveSettings.ReadOnly");
     support::PString name = NewSettingsName(state);
     support::TextFile file;
     support::AssignText(file, name);

@@ -82,6 +82,19 @@ TEST(Faults, ReadOnlySlotFileStopsTheInstallAndStaysAsItWas) {
     EXPECT_EQ(board.Settings(), OldSettings);
 }
 
+// A read-only VOSK.DAT cannot be replaced: the install stops before the slot file changes.
+TEST(Faults, ReadOnlySettingsStopTheInstallBeforeTheSlotFile) {
+    FaultBoard board;
+    const std::string old = Lines({Other1});
+    board.WriteSlot(2, old);
+    harness::SetReadOnly(board.module + "/VOSK.DAT", true);
+    harness::RunResult run = board.Run(board.Install(), {});
+    EXPECT_EQ(run.exitCode, 5);
+    EXPECT_EQ(run.out, "Runtime error 005 at SaveSettings.ReadOnly.\r\n");
+    EXPECT_EQ(board.Slot(2), old);
+    EXPECT_EQ(board.Settings(), OldSettings);
+}
+
 TEST(Faults, MissingHostDirectoryIsReportedAndNothingIsCreated) {
     for (const char* operation : {"I", "U"}) {
         SCOPED_TRACE(operation);
@@ -140,6 +153,7 @@ TEST(Faults, HugeLineUnderAMemoryLimitStopsTheUninstallCleanly) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer needs more address space than the limit";
 #endif
+    if (!fs::exists("/usr/bin/prlimit")) GTEST_SKIP() << "no prlimit here";
     FaultBoard board;
     const std::string old = Lines({Other1 + std::string(40 << 20, 'x'), board.ModuleLine()});
     board.WriteSlot(2, old);
