@@ -5,6 +5,7 @@
 #include "console/pause_cursor.h"
 #include "installer/host_dir_prompt.h"
 #include "installer/planet_roster.h"
+#include "platform/dos_files.h"
 #include "support/file_utils.h"
 #include "support/format.h"
 #include "support/io_status.h"
@@ -34,8 +35,8 @@ void AskInstallQuestion(InstallerState& state) {
     console::WriteColorLn("");
 }
 
-// Reads the existing slot file: the number of its lines, or -1 after the message when the
-// module is already there.
+// Reads the existing slot file: the number of its lines, or -1 when the module is already
+// there.
 int CountSlotLines(const support::PString& name) {
     support::TextFile file;
     support::AssignText(file, name);
@@ -48,10 +49,8 @@ int CountSlotLines(const support::PString& name) {
         support::PString line = support::ReadLine(file);
         support::AutoCheckIo("AddSlotLine.Read");
         if (line.contains(ModuleTitle)) {
-            console::WriteColorLn("`\\  `bERROR`%: An IGM with this name is already installed on this planet.`\\");
             support::CloseText(file);
             support::AutoCheckIo("AddSlotLine.Close");
-            console::PauseMore();
             return -1;
         }
         bool atEnd = support::AtEnd(file);
@@ -63,6 +62,12 @@ int CountSlotLines(const support::PString& name) {
     return lines;
 }
 
+// The module's line must go into the slot file whole: the host runs its command.
+bool ModuleLineFits(const InstallerState& state) {
+    std::string line = std::string(ModuleTitle) + "|" + state.ModuleDir.str() + "VOSKPREP.EXE *";
+    return line.size() <= support::PString::MaxLength;
+}
+
 void ReportInstalled(const InstallerState& state) {
     console::WriteColorLn("`\\  `%WORLD INSTALLED.");
     console::WriteColorLn("`\\  `9To try this IGM, play Zentari: ORVX and go to planet #`%" +
@@ -71,6 +76,17 @@ void ReportInstalled(const InstallerState& state) {
 }
 
 }  // namespace
+
+// Two installers never both add the module's line, and an uninstall never drops a line
+// that an install adds meanwhile. The wait is bounded, as the gates' wait for their list is:
+// a program that keeps the lock cannot hold the operator forever (then lock violation, 33).
+platform::LockToken LockSlotFile(const support::PString& slotFile) {
+    constexpr uint32_t SlotLockWaitMs = 10000;
+    platform::DosResult<platform::LockToken> lock = platform::AcquireExclusiveLock(slotFile.view(), SlotLockWaitMs);
+    support::LeaveIoStatus(platform::Code(lock.error));
+    support::AutoCheckIo("SlotFile.Lock");
+    return lock.value;
+}
 
 support::PString ModuleLine(const InstallerState& state) {
     return support::PString(ModuleTitle) + "|" + state.ModuleDir + "VOSKPREP.EXE" + " *";
@@ -89,22 +105,41 @@ void AskPlanet(InstallerState& state) {
     console::WriteColorLn("");
 }
 
+namespace {
+
+// The check of the slot file and the append, under the slot file's lock. The settings are
+// written beside VOSK.DAT before the slot file changes, so a failure to save them changes
+// nothing.
+SlotResult CheckAndAppend(InstallerState& state, const support::PString& slotFile, int flags) {
+    if (support::FileExists(slotFile)) {
+        int lines = CountSlotLines(slotFile);
+        if (lines < 0) return SlotResult::AlreadyThere;
+        if (flags + lines > MaxModulesBeforeFull) return SlotResult::Full;
+    }
+    WriteNewSettings(state);
+    support::AppendLine(ModuleLine(state), slotFile);
+    return SlotResult::Added;
+}
+
+}  // namespace
+
 SlotResult AddSlotLine(InstallerState& state) {
     ReadPlanetRecord(state, state.CurrentPlanet);
     int flags = CountSlotFlags(*state.RecordBuffer);
     support::PString slotFile = SlotFileName(state, ".DAT");
-    if (support::FileExists(slotFile)) {
-        int lines = CountSlotLines(slotFile);
-        if (lines < 0) return SlotResult::AlreadyThere;
-        if (flags + lines > MaxModulesBeforeFull) {
-            console::WriteColorLn("`\\  `4One small problem.  `9You already have eight IGM's on");
-            console::WriteColorLn("  this planet.  You'll have to pick another.`\\");
-            console::PauseMore();
-            return SlotResult::Full;
-        }
+    platform::LockToken lock = LockSlotFile(slotFile);
+    SlotResult result = CheckAndAppend(state, slotFile, flags);
+    platform::ReleaseLock(lock);
+    // Only now the messages and their pauses: the lock is never held while waiting for a key.
+    if (result == SlotResult::AlreadyThere) {
+        console::WriteColorLn("`\\  `bERROR`%: An IGM with this name is already installed on this planet.`\\");
+        console::PauseMore();
+    } else if (result == SlotResult::Full) {
+        console::WriteColorLn("`\\  `4One small problem.  `9You already have eight IGM's on");
+        console::WriteColorLn("  this planet.  You'll have to pick another.`\\");
+        console::PauseMore();
     }
-    support::AppendLine(ModuleLine(state), slotFile);
-    return SlotResult::Added;
+    return result;
 }
 
 void OfferKnownPlanet(InstallerState& state) {
@@ -113,6 +148,12 @@ void OfferKnownPlanet(InstallerState& state) {
 }
 
 void InstallModule(InstallerState& state) {
+    if (!ModuleLineFits(state)) {
+        console::WriteColorLn("`\\  `bERROR`%: The module's directory is too long: its line in a slot file would pass");
+        console::WriteColorLn("  255 characters.  Move the module to a shorter directory.  Nothing was changed.`\\");
+        console::PauseMore();
+        return;
+    }
     if (!AskHostDir(state)) return;
     LoadPlanetTable(state);
     OfferKnownPlanet(state);
@@ -129,8 +170,8 @@ void InstallModule(InstallerState& state) {
         if (state.CurrentPlanet == 0) return;
     }
     // A failed append stops the program here, before VOSK.DAT is touched.
-    support::AutoCheckIo("InstallModule.Append");
-    SaveSettings(state);
+    support::AutoCheckIoRemoving((state.ModuleDir + NewSettingsFileName).view(), "InstallModule.Append");
+    ReplaceSettings(state);
     ReportInstalled(state);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "installer/installer_state.h"
+#include "platform/dos_files.h"
 
 namespace installer {
 
@@ -17,6 +18,10 @@ enum class SlotResult : uint8_t { Added = 0, Full = 1, AlreadyThere = 2 };
 support::PString ModuleLine(const InstallerState& state);
 // HostDir + "MAIL\IGM<planet>" + extension (".DAT" or ".BAK").
 support::PString SlotFileName(const InstallerState& state, const char* extension);
+
+// Takes the lock that every installer of this system holds on a slot file from its check
+// to its change (a failure stops the program through the automatic check).
+platform::LockToken LockSlotFile(const support::PString& slotFile);
 
 // Asks for a planet number; CurrentPlanet becomes it, limited to 0 to PlanetCount
 // (0 means abort).

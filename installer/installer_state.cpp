@@ -1,13 +1,55 @@
 #include "installer/installer_state.h"
 
+#include <optional>
+#include <string>
+
+#include "console/color_engine.h"
+#include "platform/dos_files.h"
+#include "platform/process.h"
 #include "support/file_utils.h"
 #include "support/format.h"
 #include "support/io_status.h"
 #include "support/text_file.h"
 
 namespace installer {
+namespace {
+
+[[noreturn]] void Refuse(const char* first, const char* second) {
+    console::WriteColorLn(first);
+    console::WriteColorLn(second);
+    platform::ExitProgram(1);
+}
+
+// The installer writes its own directory into slot files and keeps VOSK.DAT there, so it
+// needs a DOS name for it that leads back to it, and one short enough for those names.
+void CheckOwnDirectory() {
+    std::string own = platform::ProgramPath();
+    if (own.empty())
+        Refuse("`\\  `bERROR`%: VOSKCFG.EXE lies outside every DOS drive, so its path cannot go into a slot file.",
+               "  Set VOSK_DRIVE_C (or another letter) to a directory that holds it, then run it again.`\\");
+    std::size_t dir = own.size() > sizeof OwnFileName - 1 ? own.size() - (sizeof OwnFileName - 1) : 0;
+    if (dir + sizeof NewSettingsFileName - 1 > support::PString::MaxLength)
+        Refuse("`\\  `bERROR`%: The directory of VOSKCFG.EXE is too long for its file names (255 characters).",
+               "  Move the module to a shorter directory, then run it again.`\\");
+}
+
+// Present as DOS would list it: hidden and system files too, directories not.
+std::optional<platform::FindResult> FindSettings(const support::PString& name) {
+    platform::DosResult<platform::FindResult> found =
+        platform::DosFindFirst(name.view(), platform::attr::Hidden | platform::attr::System);
+    if (!found.ok()) return std::nullopt;
+    return found.value;
+}
+
+support::PString NewSettingsName(const InstallerState& state) { return state.ModuleDir + NewSettingsFileName; }
+
+}  // namespace
 
 void LoadSettings(InstallerState& state, const support::PString& name) {
+    std::optional<platform::FindResult> found = FindSettings(name);
+    if (found && found->size > MaxSettingsBytes)
+        Refuse("`\\  `bERROR`%: VOSK.DAT is not a settings file: it holds more than 1024 bytes.",
+               "  Delete it (the installer asks for the host directory again), then run it again.`\\");
     support::TextFile file;
     support::AssignText(file, name);
     support::OpenRead(file);
@@ -22,28 +64,51 @@ void LoadSettings(InstallerState& state, const support::PString& name) {
     support::AutoCheckIo("LoadSettings.Close");
 }
 
-void SaveSettings(const InstallerState& state) {
+void WriteNewSettings(const InstallerState& state) {
+    // A read-only VOSK.DAT cannot be replaced: found out here, before anything changes.
+    support::PString settings = state.ModuleDir + SettingsFileName;
+    platform::DosResult<uint8_t> attributes = platform::DosGetAttributes(settings.view());
+    if (attributes.ok() && (attributes.value & platform::attr::ReadOnly) != 0)
+        support::LeaveIoStatus(platform::Code(platform::DosError::AccessDenied));
+    support::AutoCheckIo("SaveSettings.ReadOnly");
+    support::PString name = NewSettingsName(state);
     support::TextFile file;
-    support::AssignText(file, state.ModuleDir + SettingsFileName);
+    support::AssignText(file, name);
     support::OpenWrite(file);
-    support::AutoCheckIo("SaveSettings.Create");
+    support::AutoCheckIoRemoving(name, "SaveSettings.Create");
     support::WriteLine(file, state.HostDir);
-    support::AutoCheckIo("SaveSettings.HostDir");
+    support::AutoCheckIoRemoving(name, "SaveSettings.HostDir");
     support::WriteLine(file, support::NumToText(state.CurrentPlanet));
-    support::AutoCheckIo("SaveSettings.Planet");
+    support::AutoCheckIoRemoving(name, "SaveSettings.Planet");
     support::CloseText(file);
-    support::AutoCheckIo("SaveSettings.Close");
+    support::AutoCheckIoRemoving(name, "SaveSettings.Close");
+}
+
+void ReplaceSettings(const InstallerState& state) {
+    support::PString name = NewSettingsName(state);
+    support::PString settings = state.ModuleDir + SettingsFileName;
+    support::LeaveIoStatus(platform::Code(platform::DosReplace(name.view(), settings.view())));
+    support::AutoCheckIoRemoving(name, "SaveSettings.Replace");
+}
+
+void SaveSettings(const InstallerState& state) {
+    WriteNewSettings(state);
+    ReplaceSettings(state);
 }
 
 void StartUp(InstallerState& state) {
+    support::StopOnOutOfMemory();
     state.PlanetTable = std::make_unique<PlanetTableType>();
     state.LoadBuffer = std::make_unique<PlanetRecord>();
     state.RecordBuffer = std::make_unique<PlanetRecord>();
+    CheckOwnDirectory();
     state.ModuleDir = support::ProgramDir(OwnFileName);
     state.HostDir = state.ModuleDir;
     state.CurrentPlanet = 2;
+    // Found by listing, not by opening: an open of something that is not a plain file is
+    // refused, and that refusal must stop the program rather than pass for no settings.
     support::PString settings = state.ModuleDir + SettingsFileName;
-    if (support::FileExists(settings)) LoadSettings(state, settings);
+    if (FindSettings(settings)) LoadSettings(state, settings);
 }
 
 }  // namespace installer

@@ -14,6 +14,11 @@ constexpr int MaxPlanets = 100;
 constexpr std::size_t PlanetRecordSize = 2269;
 constexpr char OwnFileName[] = "VOSKCFG.EXE";
 constexpr char SettingsFileName[] = "VOSK.DAT";
+// The new settings are written beside VOSK.DAT under this name, then put in its place.
+constexpr char NewSettingsFileName[] = "VOSK.NEW";
+// A settings file holds a directory of up to 255 characters and a number: anything much
+// larger is not one, and is refused rather than read.
+constexpr uint32_t MaxSettingsBytes = 1024;
 
 // One record of the host's roster ZENTARI.DAT, bytes as stored.
 using PlanetRecord = std::array<uint8_t, PlanetRecordSize>;
@@ -39,12 +44,22 @@ struct InstallerState {
 
 // Allocates the table and buffers, sets ModuleDir and the defaults, and loads VOSK.DAT
 // when it exists. A settings file that cannot be read stops the program through the
-// automatic I/O check (106 for a planet line that is not a number).
+// automatic I/O check (106 for a planet line that is not a number). An installer whose own
+// directory has no DOS form, or one too long for its file names, refuses to run (exit 1).
 void StartUp(InstallerState& state);
 
-// Reads VOSK.DAT into HostDir and CurrentPlanet (for StartUp and tests).
+// Reads VOSK.DAT into HostDir and CurrentPlanet (for StartUp and tests). A file larger
+// than MaxSettingsBytes is refused (exit 1) before a byte of it is read.
 void LoadSettings(InstallerState& state, const support::PString& name);
-// Creates or replaces VOSK.DAT with HostDir and CurrentPlanet, each step checked.
+
+// Saving VOSK.DAT in two steps, so that a failure never leaves it half-written and the
+// install can find out that the settings can be saved before it changes a slot file:
+// WriteNewSettings writes HostDir and CurrentPlanet to VOSK.NEW beside it, and
+// ReplaceSettings puts that file in VOSK.DAT's place in one step. Each step is checked, and
+// a failure deletes VOSK.NEW before it stops the program.
+void WriteNewSettings(const InstallerState& state);
+void ReplaceSettings(const InstallerState& state);
+// Both steps.
 void SaveSettings(const InstallerState& state);
 
 }  // namespace installer

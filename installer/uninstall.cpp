@@ -1,5 +1,6 @@
 #include "installer/uninstall.h"
 
+#include <optional>
 #include <string>
 
 #include "console/color_engine.h"
@@ -8,12 +9,21 @@
 #include "installer/install.h"
 #include "installer/planet_roster.h"
 #include "platform/dos_files.h"
+#include "support/check_io.h"
 #include "support/file_utils.h"
+#include "support/format.h"
 #include "support/io_status.h"
 #include "support/text_file.h"
 
 namespace installer {
 namespace {
+
+// Lines of other modules are copied whole; one longer than this is not a slot line (the
+// host reads 255 characters), and copying it is refused rather than let it take memory.
+constexpr std::size_t MaxCopiedLine = 65536;
+// Copies made while other programs keep changing the slot file, before giving up.
+constexpr int MaxCopies = 10;
+constexpr int32_t RetryWindow = 300;  // hundredths of a second
 
 struct CopyCounts {
     int read = 0;
@@ -21,7 +31,8 @@ struct CopyCounts {
 };
 
 // Copies every line that is not the module's from the slot file to the backup, whole and
-// byte for byte, blank lines included. An empty slot file reads as one blank line.
+// byte for byte, blank lines included. An empty slot file reads as one blank line. Every
+// failure after the backup's create deletes the backup before it stops the program.
 CopyCounts CopyOtherLines(const support::PString& slotFile, const support::PString& backupFile) {
     support::TextFile slot, backup;
     support::AssignText(slot, slotFile);
@@ -29,28 +40,58 @@ CopyCounts CopyOtherLines(const support::PString& slotFile, const support::PStri
     support::AutoCheckIo("UninstallModule.OpenSlot");
     support::AssignText(backup, backupFile);
     support::OpenWrite(backup);
-    support::AutoCheckIo("UninstallModule.CreateBackup");
+    support::AutoCheckIoRemoving(backupFile.view(), "UninstallModule.CreateBackup");
     CopyCounts counts;
+    std::string line;
     for (;;) {
         ++counts.read;
-        std::string line = support::ReadLongLine(slot);
-        support::AutoCheckIo("UninstallModule.Read");
+        if (!support::ReadBoundedLine(slot, line, MaxCopiedLine))
+            support::LeaveIoStatus(support::iocode::HeapOverflow);
+        support::AutoCheckIoRemoving(backupFile.view(), "UninstallModule.Read");
         if (line.find(ModuleTitle) != std::string::npos) {
-            console::WriteColorLn("  `%** `9Found a copy and removed it `%**");
             ++counts.removed;
         } else {
             support::WriteLine(backup, line);
-            support::AutoCheckIo("UninstallModule.Write");
+            support::AutoCheckIoRemoving(backupFile.view(), "UninstallModule.Write");
         }
         bool atEnd = support::AtEnd(slot);
-        support::AutoCheckIo("UninstallModule.End");
+        support::AutoCheckIoRemoving(backupFile.view(), "UninstallModule.End");
         if (atEnd) break;
     }
     support::CloseText(backup);
-    support::AutoCheckIo("UninstallModule.CloseBackup");
+    support::AutoCheckIoRemoving(backupFile.view(), "UninstallModule.CloseBackup");
     support::CloseText(slot);
-    support::AutoCheckIo("UninstallModule.CloseSlot");
+    support::AutoCheckIoRemoving(backupFile.view(), "UninstallModule.CloseSlot");
     return counts;
+}
+
+// Copies until the slot file is the same after the copy as before it: another program
+// (which does not take our lock) may change it meanwhile, and its change must not be lost
+// when the backup takes the slot file's place.
+CopyCounts CopyWhileSteady(const support::PString& slotFile, const support::PString& backupFile) {
+    for (int copy = 1;; ++copy) {
+        std::optional<uint64_t> before = support::FileDigest(slotFile.view());
+        CopyCounts counts = CopyOtherLines(slotFile, backupFile);
+        if (before && before == support::FileDigest(slotFile.view())) return counts;
+        if (copy == MaxCopies) {
+            support::LeaveIoStatus(platform::Code(platform::DosError::AccessDenied));
+            support::AutoCheckIoRemoving(backupFile.view(), "UninstallModule.SlotKeepsChanging");
+        }
+    }
+}
+
+// A slot file that cannot be changed (read-only) is found before anything is written. As
+// for the roster, the failure is retried for three seconds, then shown, logged and ends
+// the program; the slot file stays as it was and no backup is made.
+void CheckSlotChangeable(const InstallerState& state, const support::PString& slotFile) {
+    support::PString what = "UPDATING MAIL\\IGM" + support::NumToText(state.CurrentPlanet) + ".DAT";
+    support::CheckIo(0, 0, "");
+    do {
+        platform::DosResult<uint8_t> attributes = platform::DosGetAttributes(slotFile.view());
+        support::LeaveIoStatus(platform::Code(attributes.error));
+        if (attributes.ok() && (attributes.value & platform::attr::ReadOnly) != 0)
+            support::LeaveIoStatus(platform::Code(platform::DosError::AccessDenied));
+    } while (!support::CheckIo(RetryWindow, support::TakeIoStatus(), what.view()));
 }
 
 // Puts the kept lines in place. The backup is renamed over the slot file in one step, so a
@@ -59,13 +100,26 @@ void ReplaceSlotFile(const CopyCounts& counts, const support::PString& slotFile,
                      const support::PString& backupFile) {
     if (counts.removed == counts.read) {
         // Every line was the module's: the planet is left without a slot file.
-        support::DeleteFile(slotFile);
-        support::DeleteFile(backupFile);
+        // The slot file is deleted as found, without a test that opens it first, so that a
+        // delete that fails is never passed over.
+        platform::DosDelete(backupFile.view());
+        support::LeaveIoStatus(platform::Code(platform::DosDelete(slotFile.view())));
         support::AutoCheckIo("UninstallModule.Delete");
         return;
     }
-    support::LeaveIoStatus(platform::Code(platform::DosReplace(backupFile, slotFile)));
-    support::AutoCheckIo("UninstallModule.Replace");
+    support::LeaveIoStatus(platform::Code(platform::DosReplace(backupFile.view(), slotFile.view())));
+    support::AutoCheckIoRemoving(backupFile.view(), "UninstallModule.Replace");
+}
+
+// The slot file's lock is held from the copy to the replace.
+CopyCounts RemoveModuleLines(const InstallerState& state, const support::PString& slotFile,
+                             const support::PString& backupFile) {
+    platform::LockToken lock = LockSlotFile(slotFile);
+    CheckSlotChangeable(state, slotFile);
+    CopyCounts counts = CopyWhileSteady(slotFile, backupFile);
+    ReplaceSlotFile(counts, slotFile, backupFile);
+    platform::ReleaseLock(lock);
+    return counts;
 }
 
 }  // namespace
@@ -88,8 +142,9 @@ void UninstallModule(InstallerState& state) {
         console::PauseMore();
         return;
     }
-    CopyCounts counts = CopyOtherLines(slotFile, backupFile);
-    ReplaceSlotFile(counts, slotFile, backupFile);
+    CopyCounts counts = RemoveModuleLines(state, slotFile, backupFile);
+    // Said once the lines are gone, so a failure is never shown as a removal.
+    for (int i = 0; i < counts.removed; ++i) console::WriteColorLn("  `%** `9Found a copy and removed it `%**");
     if (counts.removed == 0)
         console::WriteColorLn("`\\  `bERROR `%: `9Sorry bud, that IGM is not installed on this planet.");
     console::WriteColorLn("");

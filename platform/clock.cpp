@@ -53,6 +53,7 @@ int DaysInMonth(int year, int month) {
 struct ClockState {
     bool initialised = false;
     std::optional<int64_t> testMs;  // local milliseconds since 1970-01-01 00:00
+    uint64_t testTicks = 0;          // the monotonic clock while the test clock is set
 };
 
 ClockState& Clock() {
@@ -135,6 +136,7 @@ void Delay(uint32_t milliseconds) {
     ClockState& c = InitialisedClock();
     if (c.testMs) {
         *c.testMs += milliseconds;
+        c.testTicks += milliseconds;
         return;
     }
     timespec left{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1'000'000};
@@ -149,7 +151,17 @@ void SetTestClock(DosDate date, DosTime time) {
 
 void AdvanceTestClock(uint32_t milliseconds) {
     ClockState& c = InitialisedClock();
-    if (c.testMs) *c.testMs += milliseconds;
+    if (!c.testMs) return;
+    *c.testMs += milliseconds;
+    c.testTicks += milliseconds;
+}
+
+uint64_t MonotonicMs() {
+    ClockState& c = InitialisedClock();
+    if (c.testMs) return c.testTicks++;
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec / 1'000'000);
 }
 
 void UseRealClock() {

@@ -16,7 +16,14 @@ DosTime GetTime();
 DosDate GetDate();
 void Delay(uint32_t milliseconds);
 
+// Milliseconds on a clock that only moves forward, whatever is done to the time of day:
+// for measuring how long something has waited. Under the test clock it moves with Delay and
+// AdvanceTestClock (not with SetTestClock), and each reading moves it on by 1 ms, so that a
+// loop that waits without sleeping still comes to the end of its window.
+uint64_t MonotonicMs();
+
 // Test clock: once set, GetTime/GetDate read it and Delay advances it instead of sleeping.
+// Setting it is a step of the time of day: the monotonic clock does not follow it.
 // VOSK_TEST_CLOCK="YYYY-MM-DD HH:MM:SS.hh" in the environment sets it at start-up.
 void SetTestClock(DosDate date, DosTime time);
 void AdvanceTestClock(uint32_t milliseconds);

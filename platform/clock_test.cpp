@@ -69,6 +69,32 @@ TEST_F(TestClockTest, ReadingsMoveOnlyByDelaysAndAdvances) {
     EXPECT_EQ(later.hundredths, 23);
 }
 
+// Setting the time of day (a clock step) leaves the monotonic clock where it was; delays and
+// advances move it; each reading moves it on by 1 ms, so a loop that only reads it ends.
+TEST_F(TestClockTest, MonotonicClockIgnoresStepsAndMovesWithWaits) {
+    SetTestClock({2024, 3, 10, 0}, {8, 0, 0, 0});
+    const uint64_t start = MonotonicMs();
+    SetTestClock({2024, 3, 10, 0}, {7, 50, 0, 0});
+    EXPECT_EQ(MonotonicMs(), start + 1);
+    SetTestClock({2024, 3, 10, 0}, {9, 0, 0, 0});
+    Delay(500);
+    AdvanceTestClock(250);
+    EXPECT_EQ(MonotonicMs(), start + 2 + 750);
+    uint64_t spins = 0;
+    while (MonotonicMs() - start < 3000) ++spins;
+    EXPECT_LT(spins, 3000u);
+    EXPECT_EQ(GetTime().hour, 9);  // readings do not move the time of day
+}
+
+TEST(RealClockTest, MonotonicClockMovesWithSleeps) {
+    UseRealClock();
+    const uint64_t before = MonotonicMs();
+    Delay(30);
+    const uint64_t after = MonotonicMs();
+    EXPECT_GE(after - before, 29u);
+    EXPECT_LT(after - before, 1000u);
+}
+
 TEST(ClockTextTest, AcceptsOnlyTheFullForm) {
     struct Case {
         const char* text;

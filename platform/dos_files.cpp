@@ -66,7 +66,8 @@ DosResult<T> FailWith(DosError e) {
 struct Resolved {
     DosError error = DosError::None;
     char drive = 0;
-    std::vector<std::string> parts;  // from the drive's root, '.' and '..' applied
+    std::string root;                // host directory that `parts` start from
+    std::vector<std::string> parts;  // from the drive's root (or the unmapped start directory), '.' and '..' applied
     HostLookup host;
 };
 
@@ -74,13 +75,15 @@ Resolved Resolve(std::string_view dosName) {
     Resolved r;
     const DosPath path = ParseDosPath(dosName);
     r.drive = path.drive != 0 ? path.drive : CurrentDrive();
-    const std::string root = DriveRoot(r.drive);
-    if (path.badDrive || root.empty()) {
+    if (path.badDrive || DriveRoot(r.drive).empty()) {
         r.error = DosError::InvalidDrive;
         return r;
     }
-    r.parts = ApplyDosPath(DriveDirectory(r.drive), path);
-    r.host = LookupHostPath(root, r.parts);
+    // A relative name from a start directory that no drive holds means that directory.
+    const std::string unmapped = path.drive == 0 && !path.absolute ? UnmappedDirectory() : std::string();
+    r.root = unmapped.empty() ? DriveRoot(r.drive) : unmapped;
+    r.parts = ApplyDosPath(unmapped.empty() ? DriveDirectory(r.drive) : std::vector<std::string>{}, path);
+    r.host = LookupHostPath(r.root, r.parts);
     r.error = r.host.error;
     return r;
 }
@@ -135,11 +138,19 @@ DosResult<DosHandle> AddHandle(int fd, ShareAccess access) {
 
 // Opens with the sharing rules; the host descriptor is readable whenever the host allows,
 // since the sharing markers need a readable descriptor.
+// Only plain files are opened: a FIFO or a device would block the open or never end a
+// read. O_NONBLOCK keeps the open itself from waiting on a FIFO; it is cleared again.
 DosResult<int> OpenShared(const std::string& path, int flags, ShareOpen share) {
-    int fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+    int fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0 && (flags & O_ACCMODE) == O_RDWR && errno == EACCES && share.access == ShareAccess::Write)
-        fd = open(path.c_str(), (flags & ~O_ACCMODE) | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0666);
+        fd = open(path.c_str(), (flags & ~O_ACCMODE) | O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) return FailWith<int>(DosErrorFromErrno(errno));
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return FailWith<int>(DosError::AccessDenied);
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!ClaimSharing(fd, share)) {
         close(fd);
         Fail(DosError::SharingViolation);
@@ -177,16 +188,11 @@ std::vector<DirEntry> ListMatching(const std::string& dir, std::string_view patt
     return found;
 }
 
-bool IsOrdinaryFile(int fd) {
-    struct stat st {};
-    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-}
-
 }  // namespace
 
 // Only ordinary files are opened: a FIFO would hold the open (and every program waiting on
 // the one that holds it) until some writer came, and a device could give bytes without end.
-// The open does not wait either, should the name become a FIFO after the check.
+// OpenShared checks again on the descriptor, should the name become a FIFO after this check.
 DosResult<DosHandle> DosOpen(std::string_view name, uint8_t mode) {
     const uint8_t access = mode & 0x07;
     const uint8_t sharing = (mode >> 4) & 0x07;
@@ -197,14 +203,9 @@ DosResult<DosHandle> DosOpen(std::string_view name, uint8_t mode) {
     const auto shareAccess = static_cast<ShareAccess>(access);
     if (shareAccess != ShareAccess::Read && IsReadOnly(f.st)) return FailWith<DosHandle>(DosError::AccessDenied);
     const ShareOpen share = ShareOpenOf(shareAccess, static_cast<ShareDeny>(sharing), IsReadOnly(f.st));
-    const int flags = (shareAccess == ShareAccess::Read ? O_RDONLY : O_RDWR) | O_NONBLOCK;
+    const int flags = shareAccess == ShareAccess::Read ? O_RDONLY : O_RDWR;
     DosResult<int> fd = OpenShared(f.path, flags, share);
     if (!fd.ok()) return {-1, fd.error};
-    if (!IsOrdinaryFile(fd.value)) {
-        close(fd.value);
-        return FailWith<DosHandle>(DosError::AccessDenied);
-    }
-    fcntl(fd.value, F_SETFL, fcntl(fd.value, F_GETFL) & ~O_NONBLOCK);
     return AddHandle(fd.value, shareAccess);
 }
 
@@ -443,8 +444,12 @@ DosError DosChangeDir(std::string_view name) {
     struct stat st {};
     if (!r.host.exists || stat(r.host.path.c_str(), &st) != 0 || !IsDirectory(st))
         return Fail(DosError::PathNotFound);
+    if (r.root != DriveRoot(r.drive)) {
+        EnterUnmappedDirectory(r.host.path);
+        return DosError::None;
+    }
     // Keep the host spelling of each component, as the lookup found it.
-    const std::string root = DriveRoot(r.drive);
+    const std::string& root = r.root;
     const std::vector<std::string> parts = ParseDosPath(r.host.path.substr(root == "/" ? 0 : root.size())).parts;
     SetDriveDirectory(r.drive, parts);
     return DosError::None;
@@ -475,7 +480,7 @@ DosResult<FindResult> DosFindFirst(std::string_view name, uint8_t attributeMask)
     if (r.error != DosError::None) return FailWith<FindResult>(r.error);
     if (r.parts.empty()) return FailWith<FindResult>(DosError::NoMoreFiles);
     std::vector<std::string> dirParts(r.parts.begin(), r.parts.end() - 1);
-    HostLookup dir = LookupHostPath(DriveRoot(r.drive), dirParts);
+    HostLookup dir = LookupHostPath(r.root, dirParts);
     struct stat st {};
     if (dir.error != DosError::None || !dir.exists || stat(dir.path.c_str(), &st) != 0 || !IsDirectory(st))
         return FailWith<FindResult>(DosError::PathNotFound);
@@ -613,7 +618,7 @@ std::string HostPathOf(std::string_view dosName) {
     Resolved r = Resolve(dosName);
     if (r.error == DosError::InvalidDrive) return {};
     if (r.error == DosError::None) return r.host.path;
-    std::string path = DriveRoot(r.drive);
+    std::string path = r.root;
     for (const std::string& p : r.parts) path = JoinHost(path, p);
     return path;
 }

@@ -17,6 +17,7 @@ struct DriveState {
     DriveRoots roots;
     char current = 'C';
     std::array<std::vector<std::string>, 26> dirs;
+    std::string unmapped;  // the start directory while no drive holds it
 };
 
 std::optional<DriveState>& State() {
@@ -85,7 +86,9 @@ DriveState& Drives() {
             s.current = here.drive;
             s.dirs[here.drive - 'A'] = here.parts;
         } else {
-            // Started outside every drive: the first mapped letter from C: on, then A: and B:.
+            // Started outside every drive: the first mapped letter from C: on, then A: and B:,
+            // is current, but relative names still mean the start directory.
+            s.unmapped = WorkingDirectory();
             s.current = 0;
             for (int i = 2; i < 28 && s.current == 0; ++i)
                 if (!s.roots[i % 26].empty()) s.current = static_cast<char>('A' + i % 26);
@@ -159,6 +162,7 @@ bool SelectCurrentDrive(char drive) {
     DriveState& s = Drives();
     if (DriveRoot(drive).empty()) return false;
     s.current = drive;
+    s.unmapped.clear();
     FollowDirectory(HostDirOf(s, drive));
     return true;
 }
@@ -172,7 +176,16 @@ void SetDriveDirectory(char drive, std::vector<std::string> parts) {
     DriveState& s = Drives();
     if (drive < 'A' || drive > 'Z') return;
     s.dirs[drive - 'A'] = std::move(parts);
-    if (drive == s.current) FollowDirectory(HostDirOf(s, drive));
+    if (drive != s.current) return;
+    s.unmapped.clear();
+    FollowDirectory(HostDirOf(s, drive));
+}
+
+std::string UnmappedDirectory() { return Drives().unmapped; }
+
+void EnterUnmappedDirectory(const std::string& hostDir) {
+    Drives().unmapped = hostDir;
+    FollowDirectory(hostDir);
 }
 
 void ResetDrives() { State().reset(); }

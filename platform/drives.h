@@ -33,6 +33,12 @@ std::vector<std::string> DriveDirectory(char drive);
 // Also moves the process's working directory when `drive` is the current drive, so that
 // programs started later begin in the DOS current directory.
 void SetDriveDirectory(char drive, std::vector<std::string> parts);
+// The directory the program was started in when no drive holds it: names without a drive
+// letter and not from the root resolve against it, as they would on DOS, until the program
+// changes its current drive or directory. Empty when a drive holds the start directory.
+std::string UnmappedDirectory();
+// A change of directory from there to `hostDir`, which no drive needs to hold either.
+void EnterUnmappedDirectory(const std::string& hostDir);
 // For tests: forget the state; the next use reads the environment and working directory again.
 void ResetDrives();
 

@@ -12,9 +12,12 @@ namespace support {
 
 namespace {
 
-constexpr int32_t DayLength = 24 * 60 * 60 * 100;
+// The start of the current window in hundredths on the monotonic clock, so that a step of
+// the time of day (set by hand, or a daylight-saving change) neither ends a window early
+// nor stretches it.
+uint64_t retryStart = 0;
 
-int32_t retryStart = 0;
+uint64_t MonotonicHundredths() { return platform::MonotonicMs() / 10; }
 
 struct ErrorText {
     int16_t code;
@@ -93,13 +96,12 @@ int16_t LowWord(int32_t status) { return static_cast<int16_t>(static_cast<uint16
 
 bool CheckIo(int32_t window, int32_t status, std::string_view what) {
     if (window == 0) {
-        retryStart = DayHundredths();
+        retryStart = MonotonicHundredths();
         return false;
     }
     if (status == 0) return true;
-    int32_t now = DayHundredths();
-    if (now < retryStart) now += DayLength;
-    if (retryStart + window >= now) return false;
+    uint64_t elapsed = MonotonicHundredths() - retryStart;
+    if (window > 0 && elapsed <= static_cast<uint64_t>(window)) return false;
     ReportAndStop(status, what);
 }
 

@@ -40,6 +40,51 @@ TEST_F(CheckIoTest, RetriesUpToAndIncludingTheWindowsEnd) {
     EXPECT_FALSE(CheckIo(300, 5, "X"));  // exactly 300 hundredths: still retried
 }
 
+// A step of the time of day (10 minutes back or forward) during a window does not end it;
+// the window still ends three seconds after its start.
+TEST_F(CheckIoTest, ClockStepDuringAWindowDoesNotEndIt) {
+    for (uint8_t minute : {50, 10}) {
+        SCOPED_TRACE(int(minute));
+        TempDir dir;
+        platform::SetTestClock(June21, {10, 0, 0, 0});
+        CheckIo(0, 0, "");
+        platform::SetTestClock(June21, {10, minute, 0, 0});
+        platform::AdvanceTestClock(1000);
+        EXPECT_EXIT(
+            {
+                ChangeDir(dir.Dos());
+                if (CheckIo(300, 5, "X")) std::exit(98);
+                platform::AdvanceTestClock(1990);
+                if (CheckIo(300, 5, "X")) std::exit(98);
+                std::exit(42);
+            },
+            ::testing::ExitedWithCode(42), "");
+        EXPECT_EXIT(
+            {
+                ChangeDir(dir.Dos());
+                platform::AdvanceTestClock(2010);
+                CheckIo(300, 5, "X");
+                std::exit(99);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// Under the test clock nothing sleeps between attempts: the window must end all the same.
+TEST_F(CheckIoTest, WindowWithoutSleepsEndsUnderTheTestClock) {
+    TempDir dir;
+    platform::SetTestClock(June21, {10, 0, 0, 0});
+    EXPECT_EXIT(
+        {
+            ChangeDir(dir.Dos());
+            CheckIo(0, 0, "");
+            for (long i = 0; i < 100000; ++i) CheckIo(300, 5, "X");
+            std::exit(99);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_NE(ReadBytes(dir.Host("ERROR.LOG")).find("ERROR 5 with file X"), std::string::npos);
+}
+
 TEST_F(CheckIoTest, WindowAcrossMidnightEndsThreeSecondsLater) {
     TempDir dir;
     platform::SetTestClock(June21, {23, 59, 59, 0});

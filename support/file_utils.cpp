@@ -1,5 +1,7 @@
 #include "support/file_utils.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -29,19 +31,36 @@ bool SelectDrive(char letter) {
     return false;
 }
 
-// p, ending in a backslash, joined to the current directory unless it names a drive.
-// The root's text ends in a backslash already; the join does not double it.
+// p as a full path ending in a backslash, as DOS resolves it: "/" is a separator like "\",
+// a path from the root is on the current drive, and only a relative path is joined to the
+// current directory (whose root text ends in a backslash already; the join does not double it).
 std::string CompletePath(std::string p, const std::string& current) {
+    std::replace(p.begin(), p.end(), '/', '\\');
     if (p.empty() || p.back() != '\\') p += '\\';
     if (NamesDrive(p)) {
         SelectDrive(p[0]);
         AutoCheckIo(("MakePath/" + p).c_str());
         return p;
     }
+    if (p.front() == '\\') return current.substr(0, 2) + p;
     std::string base = current;
     if (!base.empty() && base.back() == '\\') base.pop_back();
-    if (p.front() == '\\') p.erase(0, 1);
     return base + '\\' + p;
+}
+
+// The line end that the text before an append's position lacks: none after a line feed
+// or at the start, a line feed after a lone carriage return, both after any other byte, so
+// the appended line never runs on from the last line of the file.
+std::string_view MissingLineEnd(const TextFile& file) {
+    if (file.mode != TextMode::Output || file.handle == -1) return {};
+    uint32_t pos = DosSeek(file.handle, 0, SeekFromCurrent);
+    if (pos == 0) return {};
+    DosSeek(file.handle, static_cast<int32_t>(pos - 1), SeekFromStart);
+    uint8_t last = 0;
+    uint16_t read = DosRead(file.handle, &last, 1);
+    DosSeek(file.handle, static_cast<int32_t>(pos), SeekFromStart);
+    if (read != 1 || last == '\n') return {};
+    return last == '\r' ? "\n" : "\r\n";
 }
 
 }  // namespace
@@ -60,9 +79,15 @@ bool FileExists(std::string_view name) {
 void AppendLine(std::string_view line, std::string_view name) {
     TextFile file;
     AssignShared(file, name);
-    if (FileExists(name)) OpenAppend(file);
-    else OpenWrite(file);
-    WriteLine(file, line);
+    std::string text;
+    if (FileExists(name)) {
+        OpenAppend(file);
+        text = MissingLineEnd(file);
+    } else {
+        OpenWrite(file);
+    }
+    text += line;
+    WriteLine(file, text);
     CloseText(file);
 }
 
@@ -104,6 +129,33 @@ PString ProgramDir(std::string_view name) {
     full.resize(full.size() > name.size() ? full.size() - name.size() : 0);
     if (full.empty() || full.back() != '\\') full += '\\';
     return PString(full);
+}
+
+void AutoCheckIoRemoving(std::string_view name, const char* location) {
+    if (PeekIoStatus() == 0) return;
+    int32_t code = TakeIoStatus();
+    platform::DosDelete(name);
+    LeaveIoStatus(code);
+    AutoCheckIo(location);
+}
+
+std::optional<uint64_t> FileDigest(std::string_view name) {
+    platform::DosResult<platform::DosHandle> open =
+        platform::DosOpen(name, platform::openmode::Read | platform::openmode::DenyNone);
+    if (!open.ok()) return std::nullopt;
+    // FNV-1a over every byte: any change of content or length changes it.
+    uint64_t digest = 14695981039346656037ull;
+    std::array<uint8_t, 4096> bytes{};
+    bool failed = false;
+    for (;;) {
+        platform::DosResult<uint16_t> r = platform::DosRead(open.value, bytes.data(), bytes.size());
+        if (!r.ok()) failed = true;
+        if (!r.ok() || r.value == 0) break;
+        for (uint16_t i = 0; i < r.value; ++i) digest = (digest ^ bytes[i]) * 1099511628211ull;
+    }
+    platform::DosClose(open.value);
+    if (failed) return std::nullopt;
+    return digest;
 }
 
 void ChangeDir(std::string_view dir) {

@@ -1,6 +1,8 @@
 #pragma once
 // Small file and directory operations on DOS names. None raises an error of its own: each
 // returns a result, leaves a failure pending, or applies the automatic I/O check, as noted.
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "support/pstring.h"
@@ -27,5 +29,13 @@ PString ProgramDir(std::string_view name);
 // Makes `dir` the current directory, selecting its drive first when it names one.
 // Failures are left pending.
 void ChangeDir(std::string_view dir);
+
+// The automatic I/O check for a step that writes `name` as the new copy of some file: with
+// a code pending, `name` is deleted first, so that no half-written file stays behind.
+void AutoCheckIoRemoving(std::string_view name, const char* location);
+
+// A digest of the file's bytes (none when it cannot be read), to find out whether another
+// program has changed the file between two readings. Takes no I/O status.
+std::optional<uint64_t> FileDigest(std::string_view name);
 
 }  // namespace support

@@ -57,7 +57,12 @@ TEST_P(AppendLineTest, AddsOneLine) {
 INSTANTIATE_TEST_SUITE_P(Cases, AppendLineTest,
                          ::testing::Values(AppendLineCase{"Absent", false, "", "line\r\n"},
                                            AppendLineCase{"AfterLines", true, "a\r\nb\r\n", "a\r\nb\r\nline\r\n"},
-                                           AppendLineCase{"ReplacesTheMark", true, "a\r\n\x1A", "a\r\nline\r\n"}),
+                                           AppendLineCase{"ReplacesTheMark", true, "a\r\n\x1A", "a\r\nline\r\n"},
+                                           // A last line without its end gets one first.
+                                           AppendLineCase{"EndsTheLastLine", true, "a\r\nb", "a\r\nb\r\nline\r\n"},
+                                           AppendLineCase{"EndsTheLineBeforeTheMark", true, "a\x1A", "a\r\nline\r\n"},
+                                           AppendLineCase{"CompletesALoneReturn", true, "a\r", "a\r\nline\r\n"},
+                                           AppendLineCase{"EmptyFile", true, "", "line\r\n"}),
                          testing::ByLabel());
 
 TEST(AppendLineTest, FailureIsLeftPending) {
@@ -110,8 +115,16 @@ struct MakePathCase {
 
 class MakePathTest : public ::testing::TestWithParam<MakePathCase> {};
 
+// "@" is the temp dir's DOS name, "#" the same from the root without the drive, and "%"
+// that with forward slashes.
 std::string Expand(const std::string& path, const std::string& dosDir) {
-    return path[0] == '@' ? dosDir + path.substr(1) : path;
+    std::string rooted = dosDir.substr(2);
+    std::string slashed = rooted;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    if (path[0] == '@') return dosDir + path.substr(1);
+    if (path[0] == '#') return rooted + path.substr(1);
+    if (path[0] == '%') return slashed + path.substr(1);
+    return path;
 }
 
 // Every directory below `root`, relative and with '/'.
@@ -144,7 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MakePathCase{"BothMissing", {}, "@\\A\\B", {"A", "A/B"}},
                       MakePathCase{"TrailingBackslash", {}, "@\\A\\", {"A"}},
                       MakePathCase{"RelativeToCurrent", {}, "SUB\\X", {"SUB", "SUB/X"}},
-                      MakePathCase{"LeadingBackslashJoinsCurrent", {}, "\\SUB", {"SUB"}},
+                      // From the root of the current drive, not joined to the current directory.
+                      MakePathCase{"FromTheRoot", {}, "#\\A\\B", {"A", "A/B"}},
+                      MakePathCase{"FromTheRootWithSlashes", {"A"}, "%/A/B", {"A", "A/B"}},
+                      MakePathCase{"SlashesAreSeparators", {}, "@/A/B/", {"A", "A/B"}},
                       MakePathCase{"DriveWithoutBackslash", {}, "C:MAIL", {}}),
     testing::ByLabel());
 

@@ -1,5 +1,6 @@
 #include "support/io_status.h"
 
+#include <new>
 #include <string>
 
 #include "platform/process.h"
@@ -35,6 +36,14 @@ void AutoCheckIo(const char* location) {
     std::string line = "Runtime error " + ThreeDigits(code) + " at " + location + ".\r\n";
     platform::WriteStdout(line);
     platform::ExitProgram(code);
+}
+
+void StopOnOutOfMemory() {
+    // Nothing here may ask for memory: the line is a constant.
+    std::set_new_handler([] {
+        platform::WriteStdout("Runtime error 203 at Heap.\r\n");
+        platform::ExitProgram(203);
+    });
 }
 
 }  // namespace support

@@ -17,4 +17,8 @@ int32_t PeekIoStatus();
 // and a line end to standard output and ends the program with the code as exit code.
 void AutoCheckIo(const char* location);
 
+// From now on a memory request that cannot be met ends the program the same way, with
+// "Runtime error 203 at Heap." (heap overflow) and exit code 203, rather than an abort.
+void StopOnOutOfMemory();
+
 }  // namespace support

@@ -47,6 +47,25 @@ TEST_P(AutoCheckIoTest, WritesTheRuntimeErrorLineAndExitsWithTheCode) {
     EXPECT_EQ(ReadBytes(out), GetParam().output);
 }
 
+// A memory request that cannot be met ends the program with the runtime error line.
+TEST(OutOfMemoryTest, EndsWithRuntimeError203NotAnAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator reports the request itself";
+#endif
+    TempDir dir;
+    std::string out = dir.Host("stdout.txt").string();
+    EXPECT_EXIT(
+        {
+            std::freopen(out.c_str(), "w", stdout);
+            StopOnOutOfMemory();
+            volatile std::size_t huge = std::size_t{1} << 62;
+            std::string* text = new std::string(huge, 'x');
+            std::exit(text->empty() ? 98 : 99);
+        },
+        ::testing::ExitedWithCode(203), "");
+    EXPECT_EQ(ReadBytes(out), "Runtime error 203 at Heap.\r\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Codes, AutoCheckIoTest,
                          ::testing::Values(AutoCheckCase{5, "Runtime error 005 at InstallModule/VOSK.DAT.\r\n", 5},
                                            AutoCheckCase{103, "Runtime error 103 at InstallModule/VOSK.DAT.\r\n", 103}));

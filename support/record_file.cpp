@@ -76,7 +76,7 @@ void ReadRecord(RecordFile& file, void* buffer) {
 bool AtEndOfRecords(RecordFile& file) {
     uint32_t position = 0, size = 0;
     if (!ReadyToUse(file) || !PositionAndSize(file, position, size)) return true;
-    return position / file.recordSize >= size / file.recordSize;
+    return position >= size;
 }
 
 void CloseRecords(RecordFile& file) {

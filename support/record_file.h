@@ -27,7 +27,8 @@ int32_t RecordCount(RecordFile& file);
 void SeekRecord(RecordFile& file, int32_t n);
 // Reads one record into `buffer` (recordSize bytes).
 void ReadRecord(RecordFile& file, void* buffer);
-// True when the position has reached the last whole record's end.
+// True when the position has reached the end of the file. A partial record at the end is
+// still to come, so its read fails (100) rather than the bytes being passed over unseen.
 bool AtEndOfRecords(RecordFile& file);
 void CloseRecords(RecordFile& file);
 

@@ -32,11 +32,13 @@ TEST(RecordFileTest, CountSeekReadAndEndOverWholeRecords) {
     EXPECT_FALSE(AtEndOfRecords(file));
     ReadRecord(file, record.data());
     EXPECT_EQ(std::string(record.data(), Size), "CCCC");
-    EXPECT_TRUE(AtEndOfRecords(file));
+    // The partial record is still to come: the end is the file's, not the last whole record's.
+    EXPECT_FALSE(AtEndOfRecords(file));
     EXPECT_EQ(TakeIoStatus(), 0);
 
     ReadRecord(file, record.data());  // the partial record
     EXPECT_EQ(TakeIoStatus(), 100);
+    EXPECT_TRUE(AtEndOfRecords(file));
     SeekRecord(file, 4);  // past the end: the read finds nothing
     ReadRecord(file, record.data());
     EXPECT_EQ(TakeIoStatus(), 100);

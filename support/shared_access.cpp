@@ -13,8 +13,10 @@ namespace {
 uint8_t openMode = 2;
 uint16_t lastDosError = 0;
 
-// The name reaches DOS through this buffer: 64 characters and the NUL.
-constexpr std::size_t NameBufferSize = 65;
+// The name reaches DOS through this buffer: the longest full name that DOS takes (79
+// characters) and the NUL. A host directory as long as the prompt allows, with MAIL and a
+// slot file's name after it, fits.
+constexpr std::size_t NameBufferSize = 80;
 std::array<char, NameBufferSize> nameBuffer{};
 
 struct ShareCodes {
@@ -115,13 +117,10 @@ void SetShareMode(uint8_t selector) {
     openMode = major >= 3 ? codes.fromDos3 : codes.beforeDos3;
 }
 
-double StartTimer() {
-    platform::DosTime t = platform::GetTime();
-    return t.hour * 3600.0 + t.minute * 60.0 + t.second + t.hundredths / 100.0;
-}
+// The monotonic clock, so that a step of the time of day cannot end a wait early.
+double StartTimer() { return static_cast<double>(platform::MonotonicMs() / 10) / 100.0; }
 
 bool TimedOut(double start, int16_t limit) {
-    if (StartTimer() < start) start -= 86400.0;
     // Both readings are whole hundredths; rounding to them first keeps 10.00 s from
     // reading as 9.99999 s.
     long elapsedHundredths = std::lround((StartTimer() - start) * 100.0);

@@ -24,14 +24,15 @@ uint8_t OpenMode();
 // DOS 3); another selector value leaves it unchanged.
 void SetShareMode(uint8_t selector);
 
-// Seconds since midnight, hundredths in the fraction.
+// A start mark in seconds, hundredths in the fraction, on the monotonic clock: a step of
+// the time of day does not move it.
 double StartTimer();
 // True once `limit` whole seconds have passed since `start`, across midnight too.
 bool TimedOut(double start, int16_t limit);
 
 // Binds the file to `name` (unchanged) through the shared-access driver. Names of more than
-// 64 characters do not fit the driver's name buffer: opening them fails with path not
-// found (3) rather than opening a shortened name.
+// 79 characters, longer than DOS takes, do not fit the driver's name buffer: opening them
+// fails with path not found (3), as on DOS, rather than opening a shortened name.
 void AssignShared(TextFile& file, std::string_view name);
 
 // Places the position of an open file before the first end-of-file mark (byte 26) in its

@@ -85,9 +85,17 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeoutCase{"AcrossMidnightNot9", {23, 59, 55, 0}, 8000, 9, false}),
     testing::ByLabel());
 
-TEST(StartTimerTest, SecondsWithHundredths) {
-    platform::SetTestClock(platform::DosDate{2024, 6, 21, 5}, platform::DosTime{1, 2, 3, 45});
-    EXPECT_DOUBLE_EQ(StartTimer(), 3723.45);
+// A step of the time of day, back or forward, during a wait neither ends it nor stretches it.
+TEST(StartTimerTest, ClockStepsDoNotCount) {
+    for (uint8_t hour : {11, 13}) {
+        platform::SetTestClock(platform::DosDate{2024, 6, 21, 5}, platform::DosTime{12, 0, 0, 0});
+        double start = StartTimer();
+        platform::SetTestClock(platform::DosDate{2024, 6, 21, 5}, platform::DosTime{hour, 50, 0, 0});
+        platform::AdvanceTestClock(2500);
+        EXPECT_FALSE(TimedOut(start, 10)) << int(hour);
+        platform::AdvanceTestClock(7500);
+        EXPECT_TRUE(TimedOut(start, 10)) << int(hour);
+    }
     platform::UseRealClock();
 }
 
@@ -206,13 +214,14 @@ TEST(SharedDriverTest, FailedOpenReportsDosCodeAndLeavesFileClosed) {
     EXPECT_EQ(OpenMode(), 2);
 }
 
-// A name that does not fit the 64-character buffer is refused whole, never shortened.
-TEST(SharedDriverTest, NameBeyondSixtyFourCharactersIsPathNotFound) {
+// Every name DOS takes (up to 79 characters) opens; a longer one is refused whole, never
+// shortened.
+TEST(SharedDriverTest, NameBeyondWhatDosTakesIsPathNotFound) {
     TempDir dir;
     std::string base = dir.Dos() + "\\";
     ASSERT_LT(base.size(), 60u);
-    std::string fits = base + std::string(64 - base.size(), 'F');
-    std::string tooLong = base + std::string(65 - base.size(), 'L');
+    std::string fits = base + std::string(79 - base.size(), 'F');
+    std::string tooLong = base + std::string(80 - base.size(), 'L');
     TextFile file;
     AssignShared(file, fits);
     OpenWrite(file);
@@ -227,7 +236,7 @@ TEST(SharedDriverTest, NameBeyondSixtyFourCharactersIsPathNotFound) {
     EXPECT_EQ(TakeIoStatus(), 3);
     std::size_t entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Host(""))) {
-        EXPECT_EQ(entry.path().filename().string(), std::string(64 - base.size(), 'F'));
+        EXPECT_EQ(entry.path().filename().string(), std::string(79 - base.size(), 'F'));
         ++entries;
     }
     EXPECT_EQ(entries, 1u);

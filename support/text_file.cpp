@@ -113,10 +113,11 @@ int PeekByte(TextFile& file) {
     return c == EndMark ? -1 : c;
 }
 
-// Reads up to the line end and takes it; what does not fit the string is dropped.
+// Reads up to the line end and takes it; what does not fit the string, or passes `limit`,
+// is dropped. False when something passed the limit.
 template <class Line>
-Line TakeLine(TextFile& file) {
-    Line line;
+bool TakeLineInto(TextFile& file, Line& line, std::size_t limit) {
+    bool whole = true;
     for (int c = PeekByte(file); c >= 0; c = PeekByte(file)) {
         ++file.bufferPos;
         if (c == '\n') break;
@@ -124,8 +125,16 @@ Line TakeLine(TextFile& file) {
             if (PeekByte(file) == '\n') ++file.bufferPos;
             break;
         }
-        line += static_cast<char>(c);
+        if (line.size() < limit) line += static_cast<char>(c);
+        else whole = false;
     }
+    return whole;
+}
+
+template <class Line>
+Line TakeLine(TextFile& file) {
+    Line line;
+    TakeLineInto(file, line, std::string::npos);
     return line;
 }
 
@@ -178,6 +187,12 @@ PString ReadLine(TextFile& file) {
 std::string ReadLongLine(TextFile& file) {
     if (!ReadyFor(file, TextMode::Input, iocode::NotOpenForInput)) return std::string();
     return TakeLine<std::string>(file);
+}
+
+bool ReadBoundedLine(TextFile& file, std::string& line, std::size_t limit) {
+    line.clear();
+    if (!ReadyFor(file, TextMode::Input, iocode::NotOpenForInput)) return true;
+    return TakeLineInto(file, line, limit);
 }
 
 void SkipLine(TextFile& file) {

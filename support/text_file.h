@@ -26,6 +26,7 @@ constexpr int32_t NotOpen = 103;
 constexpr int32_t NotOpenForInput = 104;
 constexpr int32_t NotOpenForOutput = 105;
 constexpr int32_t InvalidNumber = 106;
+constexpr int32_t HeapOverflow = 203;  // more than the memory the program allows for it
 }  // namespace iocode
 
 // Append is asked of the open step only; an appended file is in Output mode afterwards.
@@ -65,6 +66,9 @@ void OpenAppend(TextFile& file);
 PString ReadLine(TextFile& file);
 // The same, but the whole line is kept, however long: for copying lines unchanged.
 std::string ReadLongLine(TextFile& file);
+// The whole line into `line`, up to `limit` characters; false when the line is longer (the
+// rest is skipped), so that no line can take more memory than the caller allows.
+bool ReadBoundedLine(TextFile& file, std::string& line, std::size_t limit);
 // Skips the rest of the current line and its line end.
 void SkipLine(TextFile& file);
 // A decimal integer after blanks and line ends; 0 when the data ends first, code 106 when

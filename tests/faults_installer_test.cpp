@@ -82,6 +82,19 @@ TEST(Faults, ReadOnlySlotFileStopsTheInstallAndStaysAsItWas) {
     EXPECT_EQ(board.Settings(), OldSettings);
 }
 
+// A read-only VOSK.DAT cannot be replaced: the install stops before the slot file changes.
+TEST(Faults, ReadOnlySettingsStopTheInstallBeforeTheSlotFile) {
+    FaultBoard board;
+    const std::string old = Lines({Other1});
+    board.WriteSlot(2, old);
+    harness::SetReadOnly(board.module + "/VOSK.DAT", true);
+    harness::RunResult run = board.Run(board.Install(), {});
+    EXPECT_EQ(run.exitCode, 5);
+    EXPECT_EQ(run.out, "Runtime error 005 at SaveSettings.ReadOnly.\r\n");
+    EXPECT_EQ(board.Slot(2), old);
+    EXPECT_EQ(board.Settings(), OldSettings);
+}
+
 TEST(Faults, MissingHostDirectoryIsReportedAndNothingIsCreated) {
     for (const char* operation : {"I", "U"}) {
         SCOPED_TRACE(operation);
@@ -95,6 +108,65 @@ TEST(Faults, MissingHostDirectoryIsReportedAndNothingIsCreated) {
         EXPECT_EQ(harness::FileNames(board.module), (std::vector<std::string>{"VOSK.DAT", "VOSKCFG.EXE"}));
         EXPECT_EQ(board.Settings(), OldSettings);
     }
+}
+
+// A disk that fills while VOSK.DAT is saved: the host directory is longer than the module's
+// line, so the limit lets the line through and cuts the settings. The old settings stay
+// whole and the slot file is not changed, since the settings are written before it.
+TEST(Faults, DiskFullWhileSavingKeepsTheOldSettingsAndTheSlotFile) {
+    FaultBoard board;
+    board.host = board.temp / std::string(60 - DosPath(board.temp.path()).size() - 1, 'H');
+    board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
+    const std::size_t line = board.ModuleLine().size() + 2;
+    const std::size_t settings = Lines({board.HostDos(), "2"}).size();
+    ASSERT_LT(line, settings);
+    for (std::size_t limit = line; limit < settings; limit += 4) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        harness::RunResult run = board.RunLimited(board.Install(), limit);
+        ExpectStoppedByCheck(run, limit);
+        EXPECT_EQ(board.Settings(), OldSettings);
+        EXPECT_FALSE(harness::FileExists(board.SlotPath(2)));
+        EXPECT_EQ(harness::FileNames(board.module), (std::vector<std::string>{"VOSK.DAT", "VOSKCFG.EXE"}));
+    }
+}
+
+// A read-only slot file holding only the module's line: the uninstall reports the failure
+// in its error window and ERROR.LOG, and leaves the slot file as it was, with no backup.
+TEST(Faults, ReadOnlySlotFileStopsTheUninstallAndStaysAsItWas) {
+    FaultBoard board;
+    const std::string old = Lines({board.ModuleLine()});
+    board.WriteSlot(2, old);
+    harness::SetReadOnly(board.SlotPath(2), true);
+    harness::RunResult run = board.Run(board.Uninstall());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ScreenText(run.screen).back(), "  ERROR 5 with file UPDATING MAIL\\IGM2.DAT File access denied");
+    EXPECT_TRUE(RowsWith(run.screen, "Found a copy").empty());
+    EXPECT_NE(harness::ReadFile(board.module + "/ERROR.LOG").find("ERROR 5 with file UPDATING"), std::string::npos);
+    EXPECT_EQ(board.Slot(2), old);
+    EXPECT_EQ(harness::FileNames(board.host + "/MAIL"), std::vector<std::string>{"IGM2.DAT"});
+}
+
+// Under a memory limit, another module's line longer than the memory allows: the uninstall
+// does not abort, it stops with the runtime error line, and the slot file stays whole
+// without a backup beside it.
+TEST(Faults, HugeLineUnderAMemoryLimitStopsTheUninstallCleanly) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit";
+#endif
+    if (!fs::exists("/usr/bin/prlimit")) GTEST_SKIP() << "no prlimit here";
+    FaultBoard board;
+    const std::string old = Lines({Other1 + std::string(40 << 20, 'x'), board.ModuleLine()});
+    board.WriteSlot(2, old);
+    harness::RunOptions options;
+    options.dir = board.module;
+    options.keyScript = board.Uninstall();
+    options.args = {"--as=" + std::to_string(32 << 20), "./VOSKCFG.EXE"};
+    harness::RunResult run = harness::Run("/usr/bin/prlimit", options);
+    EXPECT_EQ(run.signal, 0);
+    ExpectStoppedByCheck(run);
+    EXPECT_EQ(run.out.substr(0, 18), "Runtime error 203 ");
+    EXPECT_TRUE(board.Slot(2) == old);
+    EXPECT_EQ(harness::FileNames(board.host + "/MAIL"), std::vector<std::string>{"IGM2.DAT"});
 }
 
 // A MAIL directory on a read-only mount (a private mount namespace, so root is refused
@@ -116,6 +188,28 @@ protected:
         return harness::Run("/usr/bin/unshare", options);
     }
 };
+
+// A module directory on a read-only mount: the settings cannot be saved, which the install
+// finds out before it changes the slot file, so a second try is not told the module is
+// already there.
+TEST_F(ReadOnlyMail, ReadOnlyModuleDirectoryStopsTheInstallBeforeTheSlotFile) {
+    if (!MountsAvailable()) GTEST_SKIP() << "no private mount namespaces here";
+    FaultBoard board;
+    const std::string old = Lines({Other1});
+    board.WriteSlot(2, old);
+    harness::RunOptions options;
+    options.dir = board.module;
+    options.keyScript = board.Install();
+    options.args = {"-rm", "sh", "-c",
+                    "mount --bind " + board.module + " " + board.module + " && mount -o remount,bind,ro " +
+                        board.module + " && exec ./VOSKCFG.EXE"};
+    harness::RunResult run = harness::Run("/usr/bin/unshare", options);
+    ExpectStoppedByCheck(run);
+    EXPECT_EQ(run.out.substr(0, 14), "Runtime error ");
+    EXPECT_NE(run.out.find("SaveSettings"), std::string::npos) << run.out;
+    EXPECT_EQ(board.Slot(2), old);
+    EXPECT_EQ(board.Settings(), OldSettings);
+}
 
 TEST_F(ReadOnlyMail, InstallAndUninstallChangeNothing) {
     if (!MountsAvailable()) GTEST_SKIP() << "no private mount namespaces here";

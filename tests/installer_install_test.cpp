@@ -164,3 +164,128 @@ TEST(Install, QuestionAndPromptShowTheirTextsAndColours) {
 
 }  // namespace
 }  // namespace installer_test
+
+namespace installer_test {
+namespace {
+
+// The other module's line without its line end: the module's line goes on a line of its
+// own, and a later uninstall gives back the other line whole.
+TEST(Install, LastLineWithoutItsEndGetsOneFirst) {
+    Board board;
+    board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
+    board.WriteSlot(2, Other1);
+    harness::RunResult run = board.Run("I" + board.HostAnswer() + "<Enter> ");
+    EXPECT_EQ(board.Slot(2), Lines({Other1, board.ModuleLine()}));
+    run = board.Run("U" + board.HostAnswer() + "<Enter> Q");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(board.Slot(2), Lines({Other1}));
+}
+
+// A host directory as long as the Directory field takes: the MAIL probe and the slot
+// file's name pass DOS's 64-character directory length, and both operations work.
+TEST(Install, LongestHostDirectoryWorksEndToEnd) {
+    Board board;
+    const std::size_t answer = 60;
+    board.host = board.temp / std::string(answer - DosPath(board.temp.path()).size() - 1, 'H');
+    ASSERT_EQ(DosPath(board.host).size(), answer);
+    board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
+    harness::RunResult run = board.Run("I" + board.HostAnswer() + "<Enter> " + "U" + board.HostAnswer() +
+                                       "<Enter> Q");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_TRUE(RowsWith(run.screen, "Creating MAIL").empty());
+    EXPECT_EQ(board.Settings(), Lines({board.HostDos(), "2"}));
+    EXPECT_TRUE(harness::FileNames(board.host + "/MAIL").empty());  // installed, then taken off
+}
+
+// A host directory typed with forward slashes, or from the root without a drive letter:
+// a missing MAIL is made under the host itself, and nothing appears in the module's
+// directory.
+struct TypedHost {
+    const char* label;
+    std::string (*answer)(const std::string& dos);  // from the host's DOS name
+};
+
+class TypedHostCases : public ::testing::TestWithParam<TypedHost> {};
+
+TEST_P(TypedHostCases, MakesMailUnderTheHost) {
+    Board board;
+    board.MakeHost({"--planets", "Alpha,Beta,Gamma"});
+    harness::RunResult run = board.Run("I" + GetParam().answer(DosPath(board.host)) + "<Enter><Enter> Q");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(board.Slot(2), Lines({board.ModuleLine()}));
+    EXPECT_EQ(harness::FileNames(board.module), (std::vector<std::string>{"VOSK.DAT", "VOSKCFG.EXE"}));
+}
+
+std::string Slashed(std::string dos) {
+    std::replace(dos.begin(), dos.end(), '\\', '/');
+    return dos;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Install, TypedHostCases,
+    ::testing::Values(TypedHost{"ForwardSlashes", [](const std::string& d) { return Slashed(d); }},
+                      TypedHost{"FromTheRoot", [](const std::string& d) { return d.substr(2); }},
+                      TypedHost{"FromTheRootWithSlashes", [](const std::string& d) { return Slashed(d.substr(2)); }}),
+    [](const ::testing::TestParamInfo<TypedHost>& p) { return std::string(p.param.label); });
+
+}  // namespace
+}  // namespace installer_test
+
+namespace installer_test {
+namespace {
+
+// A module directory so long that its line in a slot file would pass 255 characters: the
+// install says so before it writes anything, instead of writing a line without its end.
+TEST(Install, ModuleLineThatWouldBeCutIsRefusedBeforeAnythingIsWritten) {
+    Board board;
+    board.MakeHost({"--planets", "Alpha,Beta,Gamma"});
+    std::string module = board.temp.path();
+    while (DosPath(module).size() < 220) module += "/" + std::string(40, 'M');
+    module = module.substr(0, module.size() - (DosPath(module).size() - 225));
+    fs::create_directories(module);
+    fs::copy_file(harness::Program("VOSKCFG.EXE"), module + "/VOSKCFG.EXE");
+    board.module = module;
+    ASSERT_GT(board.ModuleLine().size(), 255u);
+    harness::RunResult run = board.Run("I");  // the keys run out at the pause after the message
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_FALSE(RowsWith(run.screen, "ERROR: The module's directory is too long").empty());
+    EXPECT_EQ(ScreenText(run.screen).back(), "  [MORE]");
+    EXPECT_FALSE(fs::exists(board.host + "/MAIL"));
+    EXPECT_EQ(harness::FileNames(module), std::vector<std::string>{"VOSKCFG.EXE"});
+}
+
+// Another installer between its check of the slot file and its append, holding the slot
+// file's lock as every installer does: this one waits for it, then finds the module's line
+// there, so the line is not added twice.
+TEST(Install, InstallerWaitsForAnotherBetweenItsCheckAndItsAppend) {
+    Board board;
+    board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
+    const std::string before = Lines({Other1});
+    board.WriteSlot(2, before);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t other = fork();
+    if (other == 0) {
+        close(ready[0]);
+        platform::DosResult<platform::LockToken> lock = platform::AcquireExclusiveLock(DosPath(board.SlotPath(2)));
+        char ok = lock.ok() ? 'y' : 'n';
+        (void)!write(ready[1], &ok, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        harness::WriteFile(board.SlotPath(2), before + board.ModuleLine() + "\r\n");
+        _exit(0);
+    }
+    close(ready[1]);
+    char ok = 'n';
+    ASSERT_EQ(read(ready[0], &ok, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(ok, 'y');
+    harness::RunResult run = board.Run("I" + board.HostAnswer() + "<Enter>");
+    waitpid(other, nullptr, 0);
+    EXPECT_EQ(RowsWith(run.screen, "  ERROR: An IGM with this name is already installed on this planet.").size(), 1u);
+    EXPECT_TRUE(RowsWith(run.screen, "WORLD INSTALLED.").empty());
+    EXPECT_EQ(board.Slot(2), before + board.ModuleLine() + "\r\n");
+    EXPECT_FALSE(harness::FileExists(board.module + "/VOSK.DAT"));
+}
+
+}  // namespace
+}  // namespace installer_test

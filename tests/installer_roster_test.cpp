@@ -56,6 +56,25 @@ TEST(Roster, UnreadableFirstRecordEndsThroughTheCheckAfterThreeSeconds) {
     }
 }
 
+// A roster of whole records and then part of one: the table load reads the part too, fails
+// on it for three seconds and ends through the check. Under the test clock nothing sleeps
+// between the attempts, and the window still ends.
+TEST(Roster, IncompleteLastRecordEndsTheTableLoadUnderTheTestClock) {
+    Board board;
+    board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--tail", "1000", "--mail"});
+    harness::RunOptions options;
+    options.keyScript = "I" + board.HostAnswer();
+    options.dir = board.module;
+    options.env = {{"VOSK_TEST_CLOCK", "2024-06-21 15:07:00.00"}};
+    options.timeoutMs = 10000;
+    harness::RunResult run = harness::Run(board.module + "/VOSKCFG.EXE", options);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ScreenText(run.screen).back(), "  ERROR 100 with file READING ZENTARI.DAT Disk read error");
+    EXPECT_EQ(harness::ReadFile(board.module + "/ERROR.LOG"),
+              "3:07 PM ON 06-21    ERROR 100 with file READING ZENTARI.DAT Disk read error\r\n");
+}
+
 // The host on another node opens the roster for writing while the install question waits,
 // and keeps it for four seconds: the record read waits for it, without a message.
 TEST(Roster, HeldForFourSecondsIsReadOnceReleased) {

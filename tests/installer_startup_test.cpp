@@ -1,5 +1,7 @@
 // The installer's start-up, settings file, host directory prompt and main menu, run end to
 // end from a module directory.
+#include <sys/stat.h>
+
 #include "tests/installer_fixture.h"
 
 namespace installer_test {
@@ -55,6 +57,42 @@ TEST(StartUp, HostPromptStartsWithTheModuleDirectoryOrTheRememberedHost) {
     EXPECT_EQ(run.screen.attr(76, row), 0x07);
     EXPECT_EQ(run.screen.cursorColumn, 15);
     EXPECT_EQ(run.screen.cursorShape, "normal");
+}
+
+// Started from a directory that no drive holds, the installer cannot write a path that
+// leads back to itself: it says which variable to set, and writes nothing.
+TEST(StartUp, OwnDirectoryWithoutADosFormIsRefused) {
+    Board board;
+    fs::create_directory(board.temp / "drive");
+    harness::RunResult run = board.Run("I", {{"VOSK_DRIVE_C", board.temp / "drive"}});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(RowsWith(run.screen, "VOSKCFG.EXE lies outside every DOS drive").empty());
+    EXPECT_FALSE(RowsWith(run.screen, "Set VOSK_DRIVE_C (or another letter)").empty());
+    EXPECT_EQ(harness::FileNames(board.module), std::vector<std::string>{"VOSKCFG.EXE"});
+    EXPECT_TRUE(harness::FileNames(board.temp / "drive").empty());
+}
+
+// A VOSK.DAT that is not a settings file is refused without reading it all or waiting on
+// it: one far larger than two lines, and a FIFO that nothing writes.
+TEST(StartUp, SettingsFileTooLargeOrNotAPlainFileIsRefused) {
+    Board large;
+    const std::string digits = "C:\\HOST\\\r\n" + std::string(4000, '7') + "\r\n";
+    harness::WriteFile(large.module + "/VOSK.DAT", digits);
+    harness::RunResult run = large.Run("I");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(RowsWith(run.screen, "VOSK.DAT is not a settings file: it holds more than 1024 bytes.").empty());
+    EXPECT_EQ(large.Settings(), digits);
+
+    Board fifo;
+    ASSERT_EQ(mkfifo((fifo.module + "/VOSK.DAT").c_str(), 0666), 0);
+    harness::RunOptions options;
+    options.dir = fifo.module;
+    options.keyScript = "I";
+    options.timeoutMs = 10000;
+    run = harness::Run(fifo.module + "/VOSKCFG.EXE", options);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 5);
+    EXPECT_EQ(run.out, "Runtime error 005 at LoadSettings.Open.\r\n");
 }
 
 TEST(StartUp, PlanetLineThatIsNotANumberStopsWith106) {

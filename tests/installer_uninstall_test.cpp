@@ -119,17 +119,55 @@ TEST(Uninstall, ZeroAbortsWithoutTouchingAFileAndTheNextOffersPlanetOne) {
     EXPECT_EQ(text[text.size() - 3], "  the last planet installed on.  (Alpha)");
 }
 
-TEST(Uninstall, RefusedReplaceLeavesTheOldSlotFileWhole) {
+// A slot file that cannot be changed is found before anything is written: the error
+// window, its line in ERROR.LOG, and the slot file as it was, without a backup beside it.
+TEST(Uninstall, ReadOnlySlotFileIsReportedAndStaysAsItWas) {
+    for (bool onlyModule : {true, false}) {
+        SCOPED_TRACE(onlyModule ? "only the module's line" : "with another line");
+        Board board;
+        board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
+        std::string before = onlyModule ? Lines({board.ModuleLine()}) : Lines({Other1, board.ModuleLine()});
+        board.WriteSlot(2, before);
+        harness::SetReadOnly(board.SlotPath(2), true);
+        harness::RunResult run = board.Run("U" + board.HostAnswer() + "<Enter>");
+        EXPECT_EQ(run.exitCode, 0);
+        const std::string error = "  ERROR 5 with file UPDATING MAIL\\IGM2.DAT File access denied";
+        EXPECT_EQ(ScreenText(run.screen).back(), error);
+        EXPECT_TRUE(RowsWith(run.screen, Found).empty());
+        EXPECT_EQ(harness::ReadFile(board.module + "/ERROR.LOG"), "3:07 PM ON 06-21  " + error + "\r\n");
+        EXPECT_EQ(board.Slot(2), before);
+        EXPECT_EQ(harness::FileNames(board.host + "/MAIL"), std::vector<std::string>{"IGM2.DAT"});
+    }
+}
+
+// Another program, which does not take the installers' lock, puts a new slot file in place
+// while the uninstall copies the old one: the uninstall copies again, so the other
+// program's line is not lost when the backup takes the slot file's place.
+TEST(Uninstall, SlotFileChangedDuringTheCopyIsCopiedAgain) {
     Board board;
     board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
-    std::string before = Lines({Other1, board.ModuleLine()});
-    board.WriteSlot(2, before);
-    harness::SetReadOnly(board.SlotPath(2), true);
+    std::vector<std::string> others;
+    for (int i = 0; i < 20000; ++i)
+        others.push_back("`2Filler " + std::to_string(i) + "|C:\\DOORS\\F.EXE " + std::string(60, 'f'));
+    std::string kept;
+    for (const std::string& line : others) kept += line + "\r\n";
+    const std::string late = "`3Late|C:\\DOORS\\LATE.EXE *\r\n";
+    board.WriteSlot(2, kept + board.ModuleLine() + "\r\n");
+    pid_t other = fork();
+    if (other == 0) {
+        // As soon as the backup appears, the slot file is replaced with one more line.
+        while (!fs::exists(board.SlotPath(2, ".BAK"))) usleep(100);
+        harness::WriteFile(board.SlotPath(2, ".NEW"), kept + board.ModuleLine() + "\r\n" + late);
+        fs::rename(board.SlotPath(2, ".NEW"), board.SlotPath(2));
+        _exit(0);
+    }
     harness::RunResult run = board.Run("U" + board.HostAnswer() + "<Enter>");
-    EXPECT_EQ(run.exitCode, 5);
-    EXPECT_EQ(run.out, "Runtime error 005 at UninstallModule.Replace.\r\n");
-    EXPECT_EQ(board.Slot(2), before);
-    EXPECT_EQ(harness::ReadFile(board.SlotPath(2, ".BAK")), Lines({Other1}));
+    int status = 0;
+    waitpid(other, &status, 0);
+    EXPECT_EQ(run.exitCode, 3) << run.out;
+    EXPECT_EQ(RowsWith(run.screen, Found).size(), 1u);
+    EXPECT_TRUE(board.Slot(2) == kept + late);
+    EXPECT_FALSE(harness::FileExists(board.SlotPath(2, ".BAK")));
 }
 
 TEST(Uninstall, AfterInstallTheSlotFileIsAsBefore) {

@@ -7,7 +7,8 @@
 # the device. So the undisturbed run's calls are also checked for the order that survives a
 # power cut: each file written is flushed before it is closed or renamed, and each create
 # or rename is followed by a flush of the directory that holds the new name.
-#   - install and uninstall (VOSKCFG) on a slot file with two other modules' lines;
+#   - install and uninstall (VOSKCFG) on a slot file with two other modules' lines (the
+#     install's VOSK.DAT too);
 #   - the gate's admission (VOSKPREP) on a played-today list with other players;
 #   - the reset (VOSKMNT) on a list with players.
 # Usage: tests/crash/run.sh [bin-dir] [seconds]    (default build/bin, 600 s in all)
@@ -53,6 +54,8 @@ install_setup() {
     printf '%s\r\n%s\r\n' "$OTHER1" "$OTHER2" >"$1/old"
     printf '%s\r\n%s\r\n%s\r\n' "$OTHER1" "$OTHER2" "$(module_line "$1")" >"$1/new"
     printf 'I%s<Enter><Enter> Q' "$(dos "$1/HOST")" >"$1/keys"
+    cp "$1/VOSK/VOSK.DAT" "$1/settings.old"
+    printf '%s\\\r\n2\r\n' "$(dos "$1/HOST")" >"$1/settings.new"
 }
 uninstall_setup() {
     board "$1" "$OTHER1" "$(module_line "$1")" "$OTHER2"
@@ -71,6 +74,21 @@ slot_check() {
     elif cmp -s "$slot" "$1/old"; then echo "old$extra"
     elif cmp -s "$slot" "$1/new"; then echo "new$extra"
     else echo "slot file torn: $(od -c "$slot" | head -3 | tr -s ' ' | tr '\n' ' ')"; fi
+}
+
+# The install also saves VOSK.DAT: after every kill it holds its old bytes or its new ones,
+# and the new ones only once the slot file holds the module's line.
+install_check() {
+    local d=$1 slot settings
+    slot=$(slot_check "$d")
+    if cmp -s "$d/VOSK/VOSK.DAT" "$d/settings.old"; then settings=old
+    elif cmp -s "$d/VOSK/VOSK.DAT" "$d/settings.new"; then settings=new
+    else echo "settings torn: $(od -c "$d/VOSK/VOSK.DAT" | head -2 | tr -s ' ' | tr '\n' ' ')"; return; fi
+    if [ "$settings" = new ] && [ "${slot#old}" != "$slot" ]; then echo "settings saved without the line"; return; fi
+    if [ "$settings" = old ] && [ "${slot#new}" != "$slot" ] && [ -n "${CLEAN_RUN:-}" ]; then
+        echo "settings not saved"; return
+    fi
+    echo "$slot"
 }
 
 CREDIT_FIELD_SEP=$'\r\n'
@@ -157,7 +175,7 @@ crash_case() {
     $setup "$d"
     $run "$d" strace -qq -y -o "$d/trace" -e trace="$TRACED"
     local clean
-    clean=$($check "$d")
+    clean=$(CLEAN_RUN=1 $check "$d")
     if [ "$clean" != new ]; then
         echo "$name: an undisturbed run leaves '$clean', not the new bytes" >&2
         FAILURES=$((FAILURES + 1))
@@ -203,7 +221,7 @@ crash_case() {
     REPORT+=("$(printf '%-10s %6d %6d %6d %6d %8d' "$name" "$kills" "$olds" "$news" "$bad" "$backups")")
 }
 
-crash_case install install_setup installer_run slot_check
+crash_case install install_setup installer_run install_check
 crash_case uninstall uninstall_setup installer_run slot_check
 crash_case gate gate_setup gate_run list_check
 crash_case reset reset_setup reset_run list_check
