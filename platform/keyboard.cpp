@@ -281,7 +281,7 @@ void RequireScreen() {
             const char* term = std::getenv("TERM");
             const std::string type = term == nullptr || *term == '\0' ? "TERM is not set" : "TERM=" + std::string(term);
             EndForWantOfKeys("this terminal cannot place the cursor (" + type +
-                                 "): run from one that can, with TERM set to its type",
+                                 "): set TERM to its type",
                              1);
         }
         case terminal::Attachment::Screen: break;
