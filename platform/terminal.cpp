@@ -259,7 +259,7 @@ void Release() {
 
 void KeepWhatIsShown() { KeepShown(live.renderer); }
 
-void NeedWholeScreen() { live.wholeScreen = true; }
+void NeedWholeScreen(bool need) { live.wholeScreen = need; }
 
 bool AwaitingResize() { return live.tooSmall && Drawable(); }
 

@@ -70,7 +70,8 @@ void Release();
 void KeepWhatIsShown();
 // The program reads its keys here and needs the whole 80x25 screen: a smaller terminal is
 // asked to grow instead of being drawn on, until it does.
-void NeedWholeScreen();
+// At the end the last screen is drawn as far as it fits.
+void NeedWholeScreen(bool need = true);
 bool AwaitingResize();  // the last draw found the terminal too small
 void WaitForResize();   // returns on a change of size or after a short while
 void Restore();  // the exit work: cursor and colours reset, mode restored

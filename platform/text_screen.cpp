@@ -44,6 +44,7 @@ void WriteCapture() {
 }
 
 void ExitWork() {
+    terminal::NeedWholeScreen(false);
     Present();
     terminal::Restore();
     WriteCapture();

@@ -143,6 +143,11 @@ TEST(Terminal, SmallTerminalIsAskedToGrow) {
     ASSERT_TRUE(terminal.WaitFor("Yes master? [I] :"));
     EXPECT_EQ(terminal.Pane().find("Please make"), std::string::npos);
     EXPECT_NE(PaneRow(terminal.Pane(), "Installer & Such").find("Vosk's Grudge Installer & Such"), std::string::npos);
+    // Made smaller while waiting for a key, and whole again.
+    terminal.Run("resize-window -t t -x 60 -y 25");
+    ASSERT_TRUE(terminal.WaitFor("(it is 60x25)"));
+    terminal.Run("resize-window -t t -x 80 -y 25");
+    ASSERT_TRUE(terminal.WaitFor("Yes master? [I] :"));
     terminal.Key("q", true);
     ASSERT_TRUE(terminal.WaitFor("Buh-bye."));
 }

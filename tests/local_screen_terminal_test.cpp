@@ -57,16 +57,22 @@ TEST(LocalScreen, FailureAtTheOpenFileLimitIsShown) {
 }
 
 // With a terminal, the failure line is shown on it once: not a second time through
-// standard error.
+// standard error. A terminal that cannot place the cursor gets the plain line through
+// standard error, without control sequences.
 TEST(LocalScreen, FailureLineShownOnceOnTheTerminal) {
     if (!Terminal::Available()) GTEST_SKIP() << "tmux is not installed";
-    Board board;
-    std::filesystem::remove(board.dir / "VOSKGRDG.DAT");
-    Terminal terminal("vosk-once");
-    terminal.Start(InDir(board.dir.path(), Quote(harness::Program("VOSKPREP.EXE")) + " 1"), board.dir.path());
-    ASSERT_TRUE(terminal.WaitFor("Error 53 at pgm-ctr: 4"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(Occurrences(terminal.Pane(), "Error 53"), 1u) << terminal.Pane();
+    for (const std::string setting : {"", "env TERM=dumb "}) {
+        Board board;
+        std::filesystem::remove(board.dir / "VOSKGRDG.DAT");
+        Terminal terminal("vosk-once");
+        terminal.Start(InDir(board.dir.path(), setting + Quote(harness::Program("VOSKPREP.EXE")) + " 1; echo ended"),
+                       board.dir.path());
+        ASSERT_TRUE(terminal.WaitFor("ended")) << setting;
+        EXPECT_EQ(Occurrences(terminal.Pane(), "Error 53 at pgm-ctr: 4"), 1u) << setting << terminal.Pane();
+        if (!setting.empty()) {
+            EXPECT_EQ(terminal.Raw(), "Error 53 at pgm-ctr: 4\r\nended\r\n");
+        }
+    }
 }
 
 // What the module wrote stays on the terminal when the gate ends after it.
