@@ -280,9 +280,7 @@ void RequireScreen() {
         case terminal::Attachment::CannotPlaceCursor: {
             const char* term = std::getenv("TERM");
             const std::string type = term == nullptr || *term == '\0' ? "TERM is not set" : "TERM=" + std::string(term);
-            EndForWantOfKeys("this terminal cannot place the cursor (" + type +
-                                 "): set TERM to its type",
-                             1);
+            EndForWantOfKeys("this terminal cannot place the cursor (" + type + "): set TERM to its type", 1);
         }
         case terminal::Attachment::Screen: break;
     }

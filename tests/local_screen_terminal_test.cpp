@@ -2,6 +2,7 @@
 // shows at the open-file limit, in a small terminal, and what the module leaves behind.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "tests/gate_fixture.h"
@@ -30,6 +31,7 @@ struct Board {
 // terminal). Nothing is recorded.
 TEST(LocalScreen, FailureAtTheOpenFileLimitIsShown) {
     if (!Terminal::Available()) GTEST_SKIP() << "tmux is not installed";
+    if (std::system("prlimit --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "prlimit (util-linux) is not installed";
     struct Case {
         const char* program;
         int files;
