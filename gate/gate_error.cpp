@@ -49,7 +49,9 @@ void ShowFailureLine(uint16_t number, uint16_t position) {
     screen::PutText("\r\n");
     screen::SetForeground(static_cast<int>(platform::Color::LightGrey));
     screen::SetBackground(static_cast<int>(platform::Color::Black));
-    screen::PutText("Error " + std::to_string(number) + " at pgm-ctr: " + std::to_string(position));
+    const std::string line = "Error " + std::to_string(number) + " at pgm-ctr: " + std::to_string(position);
+    screen::PutText(line);
+    platform::ReportFailure(line);
 }
 
 void Fail(uint16_t number, uint16_t position) {

@@ -1,6 +1,7 @@
 #include "installer/planet_roster.h"
 
 #include <algorithm>
+#include <string>
 
 #include "console/color_engine.h"
 #include "platform/clock.h"
@@ -49,6 +50,7 @@ int32_t WhileBusy(Step step) {
 [[noreturn]] void Halt(const char* message, const char* halting) {
     console::WriteColorLn(message);
     console::WriteColorLn(halting);
+    platform::ReportFailure(std::string(message) + " " + halting);
     platform::ExitProgram(0);
 }
 

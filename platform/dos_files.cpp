@@ -572,7 +572,8 @@ DosResult<LockToken> AcquireExclusiveLock(std::string_view name, uint32_t timeou
     if (r.parts.empty()) return FailWith<LockToken>(DosError::FileNotFound);
     const std::string dir = r.host.path.substr(0, r.host.path.rfind('/') + 1);
     const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return FailWith<LockToken>(DosError::PathNotFound);
+    // A missing directory is a missing path; the open-file limit is reported as itself.
+    if (fd < 0) return FailWith<LockToken>(errno == ENOENT ? DosError::PathNotFound : DosErrorFromErrno(errno));
     struct stat st {};
     fstat(fd, &st);
     std::vector<DirLock>& locks = DirLocks();

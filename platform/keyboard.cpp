@@ -265,11 +265,26 @@ bool QueueToken(std::string_view name, uint32_t& wait, std::deque<QueuedKey>& qu
     return false;
 }
 
-[[noreturn]] void EndForWantOfKeys(const char* message) {
+[[noreturn]] void EndForWantOfKeys(const std::string& message, int code = 3) {
     screen::Present();
-    std::fputs(message, stderr);
+    std::fputs(message.c_str(), stderr);
     std::fputc('\n', stderr);
-    std::exit(3);
+    std::exit(code);
+}
+
+// A program that is worked at the keyboard needs a terminal it can draw on; on one that
+// cannot place the cursor it refuses before sending a single sequence.
+void RequireScreen() {
+    switch (terminal::Attached()) {
+        case terminal::Attachment::None: EndForWantOfKeys("no keyboard: no terminal and no key script");
+        case terminal::Attachment::CannotPlaceCursor: {
+            const char* term = std::getenv("TERM");
+            const std::string type = term == nullptr || *term == '\0' ? "TERM is not set" : "TERM=" + std::string(term);
+            EndForWantOfKeys("this terminal cannot place the cursor (" + type + "): set TERM to its type", 1);
+        }
+        case terminal::Attachment::Screen: break;
+    }
+    terminal::NeedWholeScreen();
 }
 
 void LoadScript(KeyboardState& s) {
@@ -302,9 +317,16 @@ void DecodeInto(KeyboardState& s, const uint8_t* bytes, std::size_t count) {
 }
 
 uint8_t FromTerminal(KeyboardState& s) {
+    RequireScreen();
     int fd = terminal::InputDescriptor();
-    if (fd < 0) EndForWantOfKeys("no keyboard: no terminal and no key script");
+    screen::Present();
     while (s.decoded.empty()) {
+        // Keys typed meanwhile wait in the terminal until the screen can be seen.
+        if (terminal::AwaitingResize()) {
+            terminal::WaitForResize();
+            screen::Present();
+            continue;
+        }
         bool partial = !s.decoder.pending.empty();
         if (!terminal::WaitForInput(partial ? EscapeTimeoutMilliseconds : -1)) {
             if (partial) DecodeInto(s, nullptr, 0);
@@ -326,10 +348,12 @@ uint8_t FromTerminal(KeyboardState& s) {
 
 uint8_t ReadKey() {
     KeyboardState& s = State();
-    screen::Present();
     if (!s.decoded.empty()) return FromTerminal(s);
     LoadScript(s);
-    if (!s.queue.empty()) return FromQueue(s);
+    if (!s.queue.empty()) {
+        screen::Present();
+        return FromQueue(s);
+    }
     if (s.scripted) EndForWantOfKeys("key script exhausted");
     return FromTerminal(s);
 }

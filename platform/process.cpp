@@ -58,6 +58,8 @@ void StartProcess(int argc, char** argv) {
     // Past a file-size limit a write comes back short, as on a full DOS disk, instead of
     // the signal ending the program.
     signal(SIGXFSZ, SIG_IGN);
+    // Before any file: at the open-file limit the failure line still has a screen.
+    terminal::Claim();
 }
 
 std::string CommandTail() {
@@ -98,7 +100,8 @@ DosResult<int> RunProgram(std::string_view program, std::string_view commandTail
     if (!tail.empty()) argv.push_back(tail.data());
     argv.push_back(nullptr);
     std::fflush(nullptr);
-    // The child gets the terminal in its own mode, with our last screen drawn on it.
+    // The child gets the terminal in its own mode, with our last screen drawn on it; what it
+    // leaves there stays when it ends.
     screen::Present();
     terminal::Release();
     pid_t pid = 0;
@@ -117,9 +120,21 @@ void ExitProgram(int code) {
     std::exit(code);
 }
 
+// The text goes where the screen's cursor is, as DOS writes it, so the screen is drawn
+// first; afterwards nothing is drawn over it.
 void WriteStdout(std::string_view bytes) {
     std::fflush(stdout);
+    screen::Present();
     WriteAll(STDOUT_FILENO, bytes);
+    terminal::KeepWhatIsShown();
+}
+
+void ReportFailure(std::string_view line) {
+    if (terminal::Available()) return;
+    std::fflush(stderr);
+    std::string text(line);
+    text += '\n';
+    WriteAll(STDERR_FILENO, text);
 }
 
 }  // namespace platform

@@ -27,7 +27,13 @@ DosResult<int> RunProgram(std::string_view program, std::string_view commandTail
 // terminal restore).
 [[noreturn]] void ExitProgram(int code);
 
-// Writes bytes to standard output (the DOS standard output handle).
+// Writes bytes to standard output (the DOS standard output handle). The screen is brought
+// up to date first, and what the bytes show on a terminal is not drawn over afterwards.
 void WriteStdout(std::string_view bytes);
+
+// A failure the program ends with, for whoever watches it: when no terminal shows the local
+// screen (cron, a service, a terminal that cannot place the cursor), the line goes to
+// standard error with a line end, for the mail and the journal.
+void ReportFailure(std::string_view line);
 
 }  // namespace platform

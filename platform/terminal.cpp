@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 
 #include "platform/cp437.h"
 
@@ -41,8 +42,9 @@ void SendCell(Renderer& r, int column, int row, Cell cell, std::string& out) {
 }
 
 void SendShape(Renderer& r, video::CursorShape shape, std::string& out) {
-    if (r.shape == shape) return;
+    if (r.shapeKnown && r.shape == shape) return;
     r.shape = shape;
+    r.shapeKnown = true;
     switch (shape) {
         case video::CursorShape::Hidden: out += "\x1b[?25l"; break;
         case video::CursorShape::Normal: out += "\x1b[?25h\x1b[4 q"; break;
@@ -64,23 +66,40 @@ std::string SgrFor(uint8_t attr) {
 }
 
 void Render(Renderer& r, const Frame& frame, std::string& out) {
+    if (!r.shadowValid && r.keepShown) {
+        // What another program left is kept: our cells are laid over it as if it were blank.
+        r.shadow.fill(Cell{});
+        r.shadowValid = true;
+    }
     if (!r.shadowValid) {
         out += "\x1b[0m\x1b[H\x1b[2J";
         r.attrKnown = false;
         r.cursorColumn = 1;
         r.cursorRow = 1;
     }
+    bool changed = !r.shadowValid;
     for (int row = 1; row <= ScreenRows && row <= r.rows; ++row) {
         for (int column = 1; column <= ScreenColumns && column <= r.columns; ++column) {
             int i = (row - 1) * ScreenColumns + (column - 1);
             if (r.shadowValid && r.shadow[i] == frame.cells[i]) continue;
             SendCell(r, column, row, frame.cells[i], out);
             r.shadow[i] = frame.cells[i];
+            changed = true;
         }
     }
     r.shadowValid = true;
+    // On a kept screen the cursor stays where the other program left it until a cell changes.
+    if (r.keepShown && !changed) return;
     MoveTo(r, frame.column, frame.row, out);
     SendShape(r, frame.shape, out);
+}
+
+void KeepShown(Renderer& r) {
+    r.keepShown = true;
+    r.attrKnown = false;
+    r.cursorColumn = 0;
+    r.cursorRow = 0;
+    r.shapeKnown = false;
 }
 
 std::string_view RestoreSequence() { return Restoring; }
@@ -92,9 +111,14 @@ struct Live {
     bool tried = false;
     bool disabled = false;
     int fd = -1;
+    bool canPlaceCursor = false;
     bool raw = false;
     termios saved{};
     Renderer renderer;
+    bool wholeScreen = false;
+    bool tooSmall = false;
+    int askedColumns = 0;  // the size the last request to grow was shown for
+    int askedRows = 0;
 };
 Live live;
 volatile std::sig_atomic_t resized = 0;
@@ -164,46 +188,96 @@ bool Open() {
             return false;
         }
         live.fd = fd;
+        live.canPlaceCursor = CanPlaceCursor(std::getenv("TERM"));
         InstallHandlers();
     }
-    if (live.fd < 0) return false;
+    return live.fd >= 0;
+}
+
+bool Drawable() { return Open() && live.canPlaceCursor; }
+
+bool SmallerThanScreen(const Renderer& r) { return r.columns < ScreenColumns || r.rows < ScreenRows; }
+
+// Instead of a screen with rows and columns cut off, the operator is asked for a larger
+// terminal; the screen is drawn whole once it is (the shadow stays invalid until then).
+void AskToGrow() {
+    Renderer& r = live.renderer;
+    r.shadowValid = false;
+    if (live.askedColumns == r.columns && live.askedRows == r.rows) return;
+    live.askedColumns = r.columns;
+    live.askedRows = r.rows;
     EnterRawMode();
-    return true;
+    WriteAll("\x1b[0m\x1b[H\x1b[2JPlease make this terminal at least 80x25 (it is " + std::to_string(r.columns) +
+             "x" + std::to_string(r.rows) + ").");
 }
 
 }  // namespace
 
-bool Available() { return Open(); }
+void Claim() { Open(); }
+
+Attachment Attached() {
+    if (!Open()) return Attachment::None;
+    return live.canPlaceCursor ? Attachment::Screen : Attachment::CannotPlaceCursor;
+}
+
+bool Available() { return Drawable(); }
 
 void Draw(const Frame& frame) {
-    if (!Open()) return;
+    if (!Drawable()) return;
+    Renderer& r = live.renderer;
     if (resized != 0) {
         resized = 0;
-        live.renderer.shadowValid = false;
+        if (!r.keepShown) r.shadowValid = false;
     }
-    if (!live.renderer.shadowValid) ReadSize();
+    if (!r.shadowValid) ReadSize();
+    live.tooSmall = live.wholeScreen && SmallerThanScreen(r);
+    if (live.tooSmall) {
+        AskToGrow();
+        return;
+    }
+    live.askedColumns = live.askedRows = 0;
     std::string out;
-    Render(live.renderer, frame, out);
+    Render(r, frame, out);
+    if (out.empty()) return;
+    EnterRawMode();
     WriteAll(out);
 }
 
 void Bell() {
-    if (Open()) WriteAll("\a");
+    if (Drawable()) WriteAll("\a");
 }
 
-void RequestRepaint() { live.renderer.shadowValid = false; }
+void RequestRepaint() {
+    live.renderer.shadowValid = false;
+    live.renderer.keepShown = false;
+}
 
 void Release() {
     LeaveRawMode();
-    live.renderer = Renderer{};
+    KeepShown(live.renderer);
+}
+
+void KeepWhatIsShown() { KeepShown(live.renderer); }
+
+void NeedWholeScreen(bool need) { live.wholeScreen = need; }
+
+bool AwaitingResize() { return live.tooSmall && Drawable(); }
+
+void WaitForResize() {
+    if (resized != 0) return;
+    ::poll(nullptr, 0, 500);  // a resize interrupts it
 }
 
 void Restore() { LeaveRawMode(); }
 
-int InputDescriptor() { return Open() ? live.fd : -1; }
+int InputDescriptor() {
+    if (!Open()) return -1;
+    EnterRawMode();
+    return live.fd;
+}
 
 bool WaitForInput(int milliseconds) {
-    if (!Open()) return false;
+    if (InputDescriptor() < 0) return false;
     pollfd p{live.fd, POLLIN, 0};
     return ::poll(&p, 1, milliseconds) > 0;
 }

@@ -44,6 +44,7 @@ void WriteCapture() {
 }
 
 void ExitWork() {
+    terminal::NeedWholeScreen(false);
     Present();
     terminal::Restore();
     WriteCapture();
@@ -153,8 +154,10 @@ Cell CellAt(int column, int row) {
     return At(column, row);
 }
 
+// A screen that was never written to has nothing to show: presenting it would only wipe
+// what the terminal holds.
 void Present() {
-    Touch();
+    if (!state.exitWorkRegistered) return;
     if (!terminal::Available()) return;
     terminal::Frame frame;
     frame.cells = state.cells;

@@ -87,6 +87,7 @@ int16_t LowWord(int32_t status) { return static_cast<int16_t>(static_cast<uint16
     platform::screen::PutText(shown.view());
     platform::screen::PutText("\r\n");
     platform::screen::Present();
+    platform::ReportFailure(shown.view().substr(shown.view().find_first_not_of(' ')));
     PString logLine = StripColorCodes(LogTimeStamp()) + " " + shown;
     AppendLine(logLine.view(), "ERROR.LOG");
     platform::ExitProgram(0);

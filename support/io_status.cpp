@@ -35,6 +35,7 @@ void AutoCheckIo(const char* location) {
     int32_t code = TakeIoStatus();
     std::string line = "Runtime error " + ThreeDigits(code) + " at " + location + ".\r\n";
     platform::WriteStdout(line);
+    platform::ReportFailure(line.substr(0, line.size() - 2));
     platform::ExitProgram(code);
 }
 

@@ -6,74 +6,21 @@
 #include <regex>
 
 #include "tests/installer_fixture.h"
+#include "tests/tmux_terminal.h"
 
 namespace installer_test {
 namespace {
 
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-class Terminal {
-public:
-    explicit Terminal(const std::string& name) : server_("tmux -L " + name + " -f /dev/null ") {}
-    ~Terminal() { Run("kill-server"); }
-
-    static bool Available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-
-    std::string Run(const std::string& arguments) const {
-        std::string output;
-        FILE* pipe = popen((server_ + arguments + " 2>/dev/null").c_str(), "r");
-        if (pipe == nullptr) return output;
-        char buffer[4096];
-        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-        pclose(pipe);
-        return output;
-    }
-    // One key per call, as a person types: a tmux key name, or literal text with `literal`.
-    void Key(const std::string& key, bool literal = false) const {
-        Run("send-keys -t t " + std::string(literal ? "-l " : "") + Quote(key));
-    }
-    void Type(const std::string& text) const {
-        for (char c : text) Key(std::string(1, c), true);
-    }
-    std::string Pane(bool colours = false) const { return Run(std::string("capture-pane -t t -p") + (colours ? " -e" : "")); }
-    // Waits until the pane shows `text`; false after about five seconds.
-    bool WaitFor(const std::string& text) const {
-        for (int i = 0; i < 500; ++i) {
-            if (Pane().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-
-private:
-    std::string server_;
-};
-
-std::string PaneRow(const std::string& pane, const std::string& holding) {
-    std::size_t at = pane.find(holding);
-    if (at == std::string::npos) return "";
-    std::size_t start = pane.rfind('\n', at);
-    start = start == std::string::npos ? 0 : start + 1;
-    return pane.substr(start, pane.find('\n', at) - start);
-}
+using tmuxtest::PaneRow;
+using tmuxtest::Quote;
+using tmuxtest::Terminal;
 
 TEST(Terminal, InstallAndUninstallTypedAtTheKeyboard) {
     if (!Terminal::Available()) GTEST_SKIP() << "tmux is not installed";
     Board board;
     board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
-    const std::string go = board.temp / "go", raw = board.temp / "raw";
-    Terminal terminal("vosk-installer-" + std::to_string(getpid()));
-    // The installer starts once the raw bytes are being recorded.
-    terminal.Run("new-session -d -x 80 -y 25 -s t " +
-                 Quote("cd " + Quote(board.module) + " && while [ ! -e " + Quote(go) +
-                       " ]; do sleep 0.02; done; exec ./VOSKCFG.EXE"));
-    terminal.Run("set-option -t t remain-on-exit on");
-    terminal.Run("pipe-pane -t t -o " + Quote("cat >> " + Quote(raw)));
-    harness::WriteFile(go, "");
+    Terminal terminal("vosk-installer");
+    terminal.Start("cd " + Quote(board.module) + " && exec ./VOSKCFG.EXE", board.temp.path());
     ASSERT_TRUE(terminal.WaitFor("Yes master? [I] :"));
 
     std::string colours = terminal.Pane(true);
@@ -123,7 +70,7 @@ TEST(Terminal, InstallAndUninstallTypedAtTheKeyboard) {
 
     // Insert mode edits with the underline cursor, overwrite mode with the block; the
     // editors leave it hidden, and the farewell shows the underline again.
-    std::string bytes = harness::ReadFile(raw);
+    std::string bytes = terminal.Raw();
     std::regex shape("\x1b\\[\\?25[lh]|\x1b\\[[24] q");
     std::string shapes;
     for (std::sregex_iterator it(bytes.begin(), bytes.end(), shape), end; it != end; ++it) {
@@ -134,6 +81,75 @@ TEST(Terminal, InstallAndUninstallTypedAtTheKeyboard) {
     std::size_t lastHide = shapes.rfind("hide ");
     ASSERT_NE(lastHide, std::string::npos);
     EXPECT_EQ(shapes.substr(lastHide + 5, 10), "show line ") << shapes;
+}
+
+// The runtime-error line is written after the screen is brought up to date, and nothing is
+// drawn over it afterwards.
+TEST(Terminal, RuntimeErrorLineStaysWhole) {
+    if (!Terminal::Available()) GTEST_SKIP() << "tmux is not installed";
+    Board board;
+    board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
+    board.WriteSlot(2, Lines({"`2Other|C:\\OTHER\\GO.EXE *", board.ModuleLine()}));
+    harness::SetReadOnly(board.SlotPath(2), true);
+    Terminal terminal("vosk-runtime-error");
+    terminal.Start("cd " + Quote(board.module) + " && exec ./VOSKCFG.EXE", board.temp.path());
+    ASSERT_TRUE(terminal.WaitFor("Yes master? [I] :"));
+    terminal.Key("u", true);
+    ASSERT_TRUE(terminal.WaitFor("Directory : " + board.ModuleDos()));
+    for (int i = 0; i < static_cast<int>(board.ModuleDos().size()); ++i) terminal.Key("BSpace");
+    terminal.Type(DosPath(board.host));
+    terminal.Key("Enter");
+    ASSERT_TRUE(terminal.WaitFor("(1 to 3, 0 to abort) : 2"));
+    terminal.Key("Enter");
+    ASSERT_TRUE(terminal.WaitForEnd());
+    const std::string pane = terminal.Pane();
+    EXPECT_EQ(PaneRow(pane, "at UninstallModule.Replace."), "Runtime error 005 at UninstallModule.Replace.") << pane;
+    EXPECT_EQ(PaneRow(pane, "Found a copy"), "  ** Found a copy and removed it **") << pane;
+}
+
+// A terminal that cannot address the cursor gets a short refusal on standard error and not
+// one control sequence.
+TEST(Terminal, TerminalThatCannotPlaceTheCursorIsRefused) {
+    if (!Terminal::Available()) GTEST_SKIP() << "tmux is not installed";
+    struct Case {
+        const char* setting;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"TERM=dumb", "(TERM=dumb)"}, Case{"-u TERM", "(TERM is not set)"}}) {
+        Board board;
+        Terminal terminal("vosk-dumb");
+        terminal.Start("cd " + Quote(board.module) + " && env " + c.setting + " ./VOSKCFG.EXE; echo \"exit $?\"; exec sleep 60",
+                       board.temp.path());
+        ASSERT_TRUE(terminal.WaitFor("exit ")) << c.setting;
+        const std::string pane = terminal.Pane();
+        EXPECT_NE(pane.find("this terminal cannot place the cursor " + std::string(c.shown)), std::string::npos) << pane;
+        EXPECT_NE(pane.find("exit 1"), std::string::npos) << pane;
+        EXPECT_EQ(terminal.Raw().find('\x1b'), std::string::npos) << c.setting;
+        EXPECT_FALSE(harness::FileExists(board.module + "/VOSK.DAT"));
+    }
+}
+
+// Smaller than 80x25 the installer asks for more room and draws itself once it has it.
+TEST(Terminal, SmallTerminalIsAskedToGrow) {
+    if (!Terminal::Available()) GTEST_SKIP() << "tmux is not installed";
+    Board board;
+    Terminal terminal("vosk-small");
+    terminal.Start("cd " + Quote(board.module) + " && exec ./VOSKCFG.EXE", board.temp.path(), 70, 20);
+    ASSERT_TRUE(terminal.WaitFor("Please make this terminal at least 80x25 (it is 70x20)."));
+    EXPECT_EQ(terminal.Pane().find("Yes master?"), std::string::npos);
+    terminal.Run("resize-window -t t -x 80 -y 24");
+    ASSERT_TRUE(terminal.WaitFor("(it is 80x24)"));
+    terminal.Run("resize-window -t t -x 100 -y 30");
+    ASSERT_TRUE(terminal.WaitFor("Yes master? [I] :"));
+    EXPECT_EQ(terminal.Pane().find("Please make"), std::string::npos);
+    EXPECT_NE(PaneRow(terminal.Pane(), "Installer & Such").find("Vosk's Grudge Installer & Such"), std::string::npos);
+    // Made smaller while waiting for a key, and whole again.
+    terminal.Run("resize-window -t t -x 60 -y 25");
+    ASSERT_TRUE(terminal.WaitFor("(it is 60x25)"));
+    terminal.Run("resize-window -t t -x 80 -y 25");
+    ASSERT_TRUE(terminal.WaitFor("Yes master? [I] :"));
+    terminal.Key("q", true);
+    ASSERT_TRUE(terminal.WaitFor("Buh-bye."));
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+#pragma once
+// Whether a terminal type can address the cursor, from its compiled terminfo entry.
+#include <optional>
+#include <string_view>
+
+namespace platform::terminal {
+
+// Whether a compiled terminfo entry (either format) holds the cursor-address capability;
+// nullopt when the bytes are not such an entry.
+std::optional<bool> EntryHasCursorAddress(std::string_view entry);
+
+}  // namespace platform::terminal
