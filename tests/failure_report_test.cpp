@@ -1,6 +1,7 @@
 // Failures of programs run without a terminal (cron, a service): the line that the local
 // screen shows also goes to standard error, one line with its line end, and the exit code
 // stays as it was.
+#include <filesystem>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -42,11 +43,12 @@ TEST(FailureReport, RuntimeErrorLineGoesToStandardErrorAsWell) {
     Board board;
     board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
     board.WriteSlot(2, Lines({"`2Other|C:\\OTHER\\GO.EXE *", board.ModuleLine()}));
-    harness::SetReadOnly(board.SlotPath(2), true);
+    // A directory under the backup's name: the backup cannot be created.
+    std::filesystem::create_directory(board.SlotPath(2, ".BAK"));
     harness::RunResult run = board.Run("U" + board.HostAnswer() + "<Enter>");
     EXPECT_EQ(run.exitCode, 5);
-    EXPECT_EQ(run.out, "Runtime error 005 at UninstallModule.Replace.\r\n");
-    EXPECT_EQ(run.err, "Runtime error 005 at UninstallModule.Replace.\n");
+    EXPECT_EQ(run.out, "Runtime error 005 at UninstallModule.CreateBackup.\r\n");
+    EXPECT_EQ(run.err, "Runtime error 005 at UninstallModule.CreateBackup.\n");
 }
 
 // The roster goes away after the installer has read its planets and before it reads the

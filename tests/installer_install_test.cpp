@@ -279,7 +279,8 @@ TEST(Install, InstallerWaitsForAnotherBetweenItsCheckAndItsAppend) {
     ASSERT_EQ(read(ready[0], &ok, 1), 1);
     close(ready[0]);
     EXPECT_EQ(ok, 'y');
-    harness::RunResult run = board.Run("I" + board.HostAnswer() + "<Enter>");
+    // The real clock: the wait for the lock is bounded, and a test clock would end it at once.
+    harness::RunResult run = board.Run("I" + board.HostAnswer() + "<Enter>", {});
     waitpid(other, nullptr, 0);
     EXPECT_EQ(RowsWith(run.screen, "  ERROR: An IGM with this name is already installed on this planet.").size(), 1u);
     EXPECT_TRUE(RowsWith(run.screen, "WORLD INSTALLED.").empty());

@@ -1,6 +1,7 @@
 // The installer at a real terminal: VOSKCFG.EXE in tmux at 80x25, a whole install and
 // uninstall typed key by key, the pane read with its colours and the raw bytes checked for
 // the cursor shapes.
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
@@ -90,7 +91,8 @@ TEST(Terminal, RuntimeErrorLineStaysWhole) {
     Board board;
     board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
     board.WriteSlot(2, Lines({"`2Other|C:\\OTHER\\GO.EXE *", board.ModuleLine()}));
-    harness::SetReadOnly(board.SlotPath(2), true);
+    // A directory under the backup's name: the backup cannot be created.
+    std::filesystem::create_directory(board.SlotPath(2, ".BAK"));
     Terminal terminal("vosk-runtime-error");
     terminal.Start("cd " + Quote(board.module) + " && exec ./VOSKCFG.EXE", board.temp.path());
     ASSERT_TRUE(terminal.WaitFor("Yes master? [I] :"));
@@ -103,8 +105,8 @@ TEST(Terminal, RuntimeErrorLineStaysWhole) {
     terminal.Key("Enter");
     ASSERT_TRUE(terminal.WaitForEnd());
     const std::string pane = terminal.Pane();
-    EXPECT_EQ(PaneRow(pane, "at UninstallModule.Replace."), "Runtime error 005 at UninstallModule.Replace.") << pane;
-    EXPECT_EQ(PaneRow(pane, "Found a copy"), "  ** Found a copy and removed it **") << pane;
+    EXPECT_EQ(PaneRow(pane, "at UninstallModule.CreateBackup."), "Runtime error 005 at UninstallModule.CreateBackup.") << pane;
+    EXPECT_EQ(PaneRow(pane, "abort) :"), "  Which planet # my friend? (1 to 3, 0 to abort) : 2") << pane;
 }
 
 // A terminal that cannot address the cursor gets a short refusal on standard error and not
