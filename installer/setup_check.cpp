@@ -34,7 +34,8 @@ struct Checks {
 // What a DOS error says about a name, as the end of a sentence that starts with the name.
 std::string Reason(DosError e) {
     switch (e) {
-        case DosError::FileNotFound: return "does not exist";
+        case DosError::FileNotFound:
+        case DosError::NoMoreFiles: return "does not exist";
         case DosError::PathNotFound: return "is in a directory that does not exist";
         case DosError::InvalidDrive: return "has a drive letter that maps to no host directory";
         case DosError::AccessDenied: return "cannot be run by this user (a directory, or no execute permission)";
