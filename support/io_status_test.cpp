@@ -47,6 +47,8 @@ TEST_P(AutoCheckIoTest, WritesTheRuntimeErrorLineAndExitsWithTheCode) {
     EXPECT_EQ(ReadBytes(out), GetParam().output);
 }
 
+void PrintTo(const AutoCheckCase& c, std::ostream* os) { *os << "code " << c.code; }
+
 INSTANTIATE_TEST_SUITE_P(Codes, AutoCheckIoTest,
                          ::testing::Values(AutoCheckCase{5, "Runtime error 005 at InstallModule/VOSK.DAT.\r\n", 5},
                                            AutoCheckCase{103, "Runtime error 103 at InstallModule/VOSK.DAT.\r\n", 103}));
