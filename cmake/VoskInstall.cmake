@@ -12,7 +12,8 @@ set(VOSK_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${VOSK_PACKAGE_NAME})
 install(TARGETS voskcfg voskprep voskmnt vosk_comspec module_standin
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES README.md DESTINATION ${VOSK_DOC_DIR})
-install(DIRECTORY doc/screens/ DESTINATION ${VOSK_DOC_DIR}/screens OPTIONAL)
+# The README shows the screenshots by their paths in the repository.
+install(DIRECTORY doc/screens/ DESTINATION ${VOSK_DOC_DIR}/doc/screens)
 install(FILES dist/vosk-reset.cron dist/vosk-reset.service dist/vosk-reset.timer
         DESTINATION ${VOSK_DOC_DIR}/examples)
 

@@ -24,7 +24,7 @@ for p in $programs; do
   [ -x "$scratch/usr/bin/$p" ] || fail "bin/$p not installed"
   if readelf -S "$scratch/usr/bin/$p" | grep -q '\.symtab'; then fail "bin/$p is not stripped"; fi
 done
-for f in README.md examples/vosk-reset.cron examples/vosk-reset.service examples/vosk-reset.timer; do
+for f in README.md doc/screens/main-menu.png examples/vosk-reset.cron examples/vosk-reset.service examples/vosk-reset.timer; do
   [ -f "$scratch/usr/share/doc/vosk-grudge/$f" ] || fail "share/doc/vosk-grudge/$f not installed"
 done
 
@@ -50,4 +50,15 @@ dpkg-deb -x "$deb" "$scratch/root"
 for p in VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE; do
   "$scratch/root/usr/bin/$p" --version | grep -q "^$p (Vosk's Grudge) " || fail "$p --version from the package"
 done
+# On CI (root, a machine of its own) the package is installed for real, tried and removed.
+if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ] && ! dpkg -s vosk-grudge >/dev/null 2>&1; then
+  dpkg -i "$deb" >/dev/null
+  status=0
+  for p in VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE; do
+    "/usr/bin/$p" --version | grep -q "^$p (Vosk's Grudge) " || status=1
+  done
+  dpkg -r vosk-grudge >/dev/null
+  [ $status -eq 0 ] || fail "--version of the installed package"
+  echo "package check: installed with dpkg -i, --version answered, removed"
+fi
 echo "package check: ok"
