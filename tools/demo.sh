@@ -2,11 +2,11 @@
 # Builds a sample board in a scratch directory and runs the installer VOSKCFG.EXE on it in
 # this terminal. Afterwards it lists the planets and their slot files, checks the setup
 # with VOSKCFG.EXE --check, and plays one visit on the planet the module was installed on.
-# Usage: tools/demo.sh [scratch-dir]   (BUILD=<build dir>, default build)
+# Usage: tools/demo.sh [scratch-dir]   (BUILD=<build dir>, default build; or BIN=<its bin dir>)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bin="$root/${BUILD:-build}/bin"
+bin="${BIN:-$root/${BUILD:-build}/bin}"
 demo="${1:-${TMPDIR:-/tmp}/vosk-demo}"
 
 for program in VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE VOSK.EXE ZHOST.EXE COMMAND.EXE; do
