@@ -7,6 +7,9 @@ function(vosk_program target dosname)
   add_executable(${target} ${P_SOURCES})
   target_link_libraries(${target} PRIVATE ${P_LIBS})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${dosname} SUFFIX ".EXE")
+  if(VOSK_VERSION)
+    target_compile_definitions(${target} PRIVATE VOSK_VERSION="${VOSK_VERSION}")
+  endif()
 endfunction()
 
 # vosk_folder(lib [DEPS libs...] [PROGRAM target DOSNAME]): the folder's *.cpp files (but

@@ -90,6 +90,8 @@ TEST_P(FieldRules, ReadsTheSameFieldsBlockByBlock) {
     std::filesystem::remove_all(pattern);
 }
 
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
+
 INSTANTIATE_TEST_SUITE_P(Table, FieldRules, testing::ValuesIn(FieldCases),
                          [](const auto& param) { return std::string(param.param.name); });
 
@@ -150,6 +152,8 @@ TEST_P(FieldMatching, ComparesWholeField) {
     EXPECT_TRUE(AtEndOfData(reader));
 }
 
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
+
 INSTANTIATE_TEST_SUITE_P(Table, FieldMatching, testing::ValuesIn(MatchCases),
                          [](const auto& param) { return std::string(param.param.name); });
 
@@ -208,6 +212,8 @@ TEST_P(FieldFinding, FindsInMemoryAndBlockByBlock) {
     }
     std::filesystem::remove_all(pattern);
 }
+
+void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Table, FieldFinding, testing::ValuesIn(FindCases),
                          [](const auto& param) { return std::string(param.param.name); });
@@ -322,6 +328,8 @@ class ScanAgreement : public testing::TestWithParam<ScanCase> {};
 TEST_P(ScanAgreement, GivesTheAnswerOfTheFieldRules) {
     ExpectRuleAnswers(GetParam().list, GetParam().identities, GetParam().name);
 }
+
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Table, ScanAgreement, testing::ValuesIn(ScanCases),
                          [](const auto& param) { return std::string(param.param.name); });

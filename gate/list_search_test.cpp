@@ -48,6 +48,8 @@ TEST_P(PlainLineMeasure, StopsAtTheFirstSpecialByte) {
     }
 }
 
+void PrintTo(const MeasureCase& c, std::ostream* os) { *os << c.name; }
+
 INSTANTIATE_TEST_SUITE_P(Table, PlainLineMeasure, testing::ValuesIn(MeasureCases),
                          [](const auto& param) { return std::string(param.param.name); });
 
@@ -149,6 +151,8 @@ TEST_P(PlainLineFind, FindsTheWholeLine) {
     LineSearch search = StartLineSearch(GetParam().identity);
     EXPECT_EQ(ScanPlainLines(GetParam().lines, search).match, GetParam().end);
 }
+
+void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Table, PlainLineFind, testing::ValuesIn(FindCases),
                          [](const auto& param) { return std::string(param.param.name); });

@@ -145,6 +145,8 @@ TEST_P(CheckIoReportTest, ShowsLogsAndStops) {
 
 const std::string LongWhat(300, 'W');
 
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.label; }
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, CheckIoReportTest,
     ::testing::Values(
@@ -173,6 +175,8 @@ TEST_P(LogTimeStampTest, TwelveHourStampWithoutTheYear) {
     platform::SetTestClock(June21, {GetParam().hour, GetParam().minute, 30, 0});
     EXPECT_EQ(StripColorCodes(LogTimeStamp()).str(), GetParam().stamp);
 }
+
+void PrintTo(const StampCase& c, std::ostream* os) { *os << int(c.hour) << ":" << (c.minute < 10 ? "0" : "") << int(c.minute); }
 
 INSTANTIATE_TEST_SUITE_P(Table, LogTimeStampTest,
                          ::testing::Values(StampCase{12, 5, "12:05 AM ON 06-21 "}, StampCase{0, 5, "0:05 AM ON 06-21 "},

@@ -54,6 +54,8 @@ TEST_P(AppendLineTest, AddsOneLine) {
     EXPECT_EQ(ReadBytes(dir.Host("SLOT.DAT")), GetParam().after);
 }
 
+void PrintTo(const AppendLineCase& c, std::ostream* os) { *os << c.label; }
+
 INSTANTIATE_TEST_SUITE_P(Cases, AppendLineTest,
                          ::testing::Values(AppendLineCase{"Absent", false, "", "line\r\n"},
                                            AppendLineCase{"AfterLines", true, "a\r\nb\r\n", "a\r\nb\r\nline\r\n"},
@@ -149,6 +151,8 @@ TEST_P(MakePathTest, CreatesMissingLevelsAndRestoresTheDirectory) {
     EXPECT_EQ(DirectoriesBelow(dir.Host("")), GetParam().expected);
     platform::DosChangeDir(original);
 }
+
+void PrintTo(const MakePathCase& c, std::ostream* os) { *os << c.label; }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MakePathTest,

@@ -66,6 +66,8 @@ TEST(OutOfMemoryTest, EndsWithRuntimeError203NotAnAbort) {
     EXPECT_EQ(ReadBytes(out), "Runtime error 203 at Heap.\r\n");
 }
 
+void PrintTo(const AutoCheckCase& c, std::ostream* os) { *os << "code " << c.code; }
+
 INSTANTIATE_TEST_SUITE_P(Codes, AutoCheckIoTest,
                          ::testing::Values(AutoCheckCase{5, "Runtime error 005 at InstallModule/VOSK.DAT.\r\n", 5},
                                            AutoCheckCase{103, "Runtime error 103 at InstallModule/VOSK.DAT.\r\n", 103}));

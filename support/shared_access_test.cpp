@@ -45,6 +45,8 @@ TEST_P(SetShareModeTest, SetsOpenModeForTheDosVersion) {
     EXPECT_EQ(OpenMode(), GetParam().openMode);
 }
 
+void PrintTo(const ShareCase& c, std::ostream* os) { *os << "DOS " << (c.version & 0xFF) << "." << (c.version >> 8) << ", selector " << int(c.selector) << ", open mode " << int(c.openMode); }
+
 INSTANTIATE_TEST_SUITE_P(
     Table, SetShareModeTest,
     ::testing::Values(ShareCase{Dos3, ReadDenyWrite, 0x20}, ShareCase{Dos3, WriteDenyAll, 0x11},
@@ -75,6 +77,8 @@ TEST_P(TimedOutTest, WholeSecondsSinceTheStartMark) {
     platform::AdvanceTestClock(GetParam().afterMilliseconds);
     EXPECT_EQ(TimedOut(start, GetParam().limit), GetParam().timedOut);
 }
+
+void PrintTo(const TimeoutCase& c, std::ostream* os) { *os << c.label; }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TimedOutTest,
@@ -118,6 +122,8 @@ TEST_P(FindEofMarkTest, PositionsAtTheFirstMarkOfTheLastBlock) {
 }
 
 const std::string X128(128, 'x');
+
+void PrintTo(const EofCase& c, std::ostream* os) { *os << c.label; }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FindEofMarkTest,
@@ -165,6 +171,8 @@ TEST_P(SharedAppendTest, AppendsAtTheEndOfTheData) {
     EXPECT_EQ(TakeIoStatus(), 0);
     EXPECT_EQ(ReadBytes(dir.Host("A.TXT")), GetParam().after);
 }
+
+void PrintTo(const AppendCase& c, std::ostream* os) { *os << c.label; }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SharedAppendTest,
                          ::testing::Values(AppendCase{"Absent", false, "", "new\r\n"},

@@ -43,6 +43,8 @@ TEST_P(TextReadTest, LinesUpToTheEndOfTheData) {
 
 const std::string Long300 = std::string(150, 'a') + std::string(150, 'b');
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.label; }
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextReadTest,
     ::testing::Values(
@@ -80,6 +82,8 @@ TEST_P(ReadIntegerTest, ValueStatusAndWhatFollows) {
     CloseText(file);
     EXPECT_EQ(TakeIoStatus(), 0);
 }
+
+void PrintTo(const IntegerCase& c, std::ostream* os) { *os << c.label; }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadIntegerTest,
@@ -142,6 +146,8 @@ TEST_P(TextStateTest, WrongStateGivesLayerCode) {
     if (file.mode == TextMode::Input || file.mode == TextMode::Output) CloseText(file);
     EXPECT_EQ(TakeIoStatus(), 0);
 }
+
+void PrintTo(const StateCase& c, std::ostream* os) { *os << c.label; }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextStateTest,

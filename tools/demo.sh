@@ -1,43 +1,66 @@
 #!/usr/bin/env bash
 # Builds a sample board in a scratch directory and runs the installer VOSKCFG.EXE on it in
-# this terminal. Usage: tools/demo.sh [scratch-dir]   (BUILD=<build dir>, default build)
-# Afterwards it lists the planets and their slot files, so the change can be seen.
+# this terminal. Afterwards it lists the planets and their slot files, checks the setup
+# with VOSKCFG.EXE --check, and plays one visit on the planet the module was installed on.
+# Usage: tools/demo.sh [scratch-dir]   (BUILD=<build dir>, default build; or BIN=<its bin dir>)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bin="$root/${BUILD:-build}/bin"
+bin="${BIN:-$root/${BUILD:-build}/bin}"
 demo="${1:-${TMPDIR:-/tmp}/vosk-demo}"
 
 for program in VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE VOSK.EXE ZHOST.EXE COMMAND.EXE; do
   if [ ! -x "$bin/$program" ]; then
-    echo "demo: $bin/$program is missing; build first: cmake -S . -B build && cmake --build build -j" >&2
+    echo "demo: $bin/$program is missing; build first:" >&2
+    echo "  cmake -S . -B build && cmake --build build -j" >&2
     exit 1
   fi
 done
 
+# Everything the demo prints fits in 80 columns: a longer line is broken at a blank (or at
+# column 80 when it has none), and its rest indented by six.
+wrap() {
+  awk '{
+    line = $0; indent = ""
+    while (length(line) > 80) {
+      cut = 0
+      for (i = 81; i > length(indent) + 1; i--) if (substr(line, i, 1) == " ") { cut = i; break }
+      if (cut == 0) { print substr(line, 1, 80); line = "      " substr(line, 81) }
+      else { print substr(line, 1, cut - 1); line = "      " substr(line, cut + 1) }
+      indent = "      "
+    }
+    print line
+  }'
+}
+
 rm -rf "$demo"
-mkdir -p "$demo/VOSK"
+mkdir -p "$demo/VOSK" "$demo/BIN"
 demo="$(cd "$demo" && pwd)"
 cp "$bin/VOSKCFG.EXE" "$bin/VOSKPREP.EXE" "$bin/VOSKMNT.EXE" "$bin/VOSK.EXE" "$demo/VOSK/"
+# The board's own tools: the interpreter that COMSPEC names, and the host stand-in.
+cp "$bin/COMMAND.EXE" "$bin/ZHOST.EXE" "$demo/BIN/"
 
 # The host: four planets; Ashfall is deleted, Kessel Drift has two modules' places taken
 # and the arena module's line in its slot file.
-"$bin/ZHOST.EXE" make "$demo/HOST" \
+"$demo/BIN/ZHOST.EXE" make "$demo/HOST" \
   --planets "Zentar Prime,Kessel Drift,Ashfall,Nyx Station" \
   --flags 2:2 --deleted 3 \
   --slot '2:`4Arena `9of `!Blood|C:\ARENA\ARENA.EXE *'
 
-# The played-today list that the module ships with, rewritten by the daily reset.
+# The first played-today list, in the module directory, where the host starts the gate.
 printf '\r\n' > "$demo/VOSK/VOSKGRDG.DAT"
 (cd "$demo/VOSK" && ./VOSKMNT.EXE)
 
 # With no drive letters set, C: is the host root, so /tmp/x is C:\TMP\X.
 dos() { printf 'C:%s' "$1" | tr '/' '\\' | tr '[:lower:]' '[:upper:]'; }
+export COMSPEC="$(dos "$demo/BIN/COMMAND.EXE")"
 
-cat <<TEXT
+wrap <<TEXT
 Sample board in $demo
-  module directory  $demo/VOSK   (the installer sees it as $(dos "$demo/VOSK")\\)
-  host directory    $demo/HOST   (type $(dos "$demo/HOST") at the Directory prompt)
+  module directory  $demo/VOSK
+                    (the installer sees it as $(dos "$demo/VOSK")\\)
+  host directory    $demo/HOST
+                    (type $(dos "$demo/HOST") at the Directory prompt)
 
 Press Enter to start VOSKCFG.EXE; in it, I installs, U uninstalls, Q quits.
 TEXT
@@ -46,10 +69,39 @@ read -r _ || true
 (cd "$demo/VOSK" && ./VOSKCFG.EXE)
 
 echo
-"$bin/ZHOST.EXE" show "$demo/HOST"
-cat <<TEXT
+"$demo/BIN/ZHOST.EXE" show "$demo/HOST" | wrap
+echo
+echo "The setup check (VOSKCFG.EXE --check, COMSPEC=$COMSPEC):" | wrap
+(cd "$demo/VOSK" && ./VOSKCFG.EXE --check) | wrap || true
 
-To play a visit as a player on node 3 (line N of the planet's slot file):
-  COMSPEC='$(dos "$bin/COMMAND.EXE")' $bin/ZHOST.EXE visit $demo/HOST 2 3 "Ann Player" --line 2
-and the daily reset:  (cd $demo/VOSK && ./VOSKMNT.EXE)
+# The planet and line of the module's line, as the host would offer it.
+planet="" line=""
+for slots in "$demo"/HOST/MAIL/IGM*.DAT; do
+  [ -f "$slots" ] || continue
+  n=$(grep -n -a -F '`1V`9o`1s`9k`4'"'"'s Grudge|' "$slots" | head -1 | cut -d: -f1 || true)
+  if [ -n "$n" ]; then
+    planet=${slots##*/IGM}; planet=${planet%.DAT}; line=$n
+    break
+  fi
+done
+
+echo
+if [ -z "$planet" ]; then
+  echo "The module is on no planet now, so there is nothing to visit."
+  exit 0
+fi
+echo "Ann Player on node 3 picks the module on planet $planet (line $line of IGM$planet.DAT):"
+# Without a controlling terminal (setsid), as a host that starts the gate in the background
+# would: the gate's blank local screen then does not wipe what the demo printed.
+(cd "$demo" && setsid -w BIN/ZHOST.EXE visit HOST "$planet" 3 "Ann Player" --line "$line") | wrap || true
+echo "The played-today list now holds:"
+sed 's/\r$//; s/^/  /' "$demo/VOSK/VOSKGRDG.DAT" | wrap
+
+wrap <<TEXT
+
+To play another visit (a player already on the list is turned away):
+  cd $demo
+  COMSPEC='$COMSPEC' \\
+    BIN/ZHOST.EXE visit HOST $planet 4 "Bo Player" --line $line
+The daily reset:  (cd $demo/VOSK && ./VOSKMNT.EXE)
 TEXT

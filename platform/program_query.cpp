@@ -1,0 +1,40 @@
+#include "platform/program_query.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+
+#include "platform/dos_names.h"
+
+namespace platform {
+
+DosError CheckRunnable(std::string_view dosName) {
+    const HostName host = ResolveDosName(dosName);
+    if (host.error != DosError::None) return host.error;
+    struct stat st {};
+    if (!host.exists || stat(host.path.c_str(), &st) != 0) return DosError::FileNotFound;
+    if (S_ISDIR(st.st_mode) || access(host.path.c_str(), X_OK) != 0) return DosError::AccessDenied;
+    return DosError::None;
+}
+
+std::string ProgramHostPath() {
+    char buffer[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return {};
+    return std::string(buffer, static_cast<size_t>(n));
+}
+
+}  // namespace platform
+
+namespace platform {
+
+DosError CheckDirectory(std::string_view dosName) {
+    const HostName host = ResolveDosName(dosName);
+    if (host.error != DosError::None) return host.error;
+    struct stat st {};
+    if (stat(host.path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DosError::PathNotFound;
+    return DosError::None;
+}
+
+}  // namespace platform

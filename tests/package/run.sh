@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the programs as a user without GoogleTest would (tests off, GoogleTest made
+# impossible to find), installs them stripped into a scratch prefix, makes the Debian
+# package and looks inside it: files, permissions, description, dependencies, and that
+# the programs from the package answer --version.
+# Usage: tests/package/run.sh [build-dir]   (default build-pkg)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build-pkg}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "package check: $*" >&2; exit 1; }
+
+cmake -S . -B "$build" -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DVOSK_WERROR=OFF --no-warn-unused-cli >/dev/null
+cmake --build "$build" -j"$(nproc)" >"$scratch/build.log" 2>&1 || { cat "$scratch/build.log"; fail "build without tests"; }
+[ ! -e "$build/tests" ] || fail "tests were configured with BUILD_TESTING=OFF"
+
+cmake --install "$build" --prefix "$scratch/usr" --strip >/dev/null
+echo "== install tree"
+(cd "$scratch" && find usr | sort)
+programs="VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE COMMAND.EXE VOSK.EXE"
+for p in $programs; do
+  [ -x "$scratch/usr/bin/$p" ] || fail "bin/$p not installed"
+  if readelf -S "$scratch/usr/bin/$p" | grep -q '\.symtab'; then fail "bin/$p is not stripped"; fi
+done
+for f in README.md doc/screens/main-menu.png examples/vosk-reset.cron examples/vosk-reset.service examples/vosk-reset.timer; do
+  [ -f "$scratch/usr/share/doc/vosk-grudge/$f" ] || fail "share/doc/vosk-grudge/$f not installed"
+done
+
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls "$build"/vosk-grudge_*.deb)
+echo "== $deb"
+dpkg-deb -I "$deb"
+dpkg-deb -c "$deb" | tee "$scratch/contents"
+dpkg-deb -f "$deb" Description | grep -q "Vosk's Grudge" || fail "no description"
+dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "no shared-library dependencies found"
+# Programs rwxr-xr-x, other files rw-r--r--, directories rwxr-xr-x, all owned by root.
+awk '{ split($6, p, "/"); name = $6
+       if ($2 != "root/root") bad = bad " " name "(" $2 ")"
+       if ($1 ~ /^d/ && $1 != "drwxr-xr-x") bad = bad " " name "(" $1 ")"
+       if ($1 ~ /^-/ && name ~ /\/bin\// && $1 != "-rwxr-xr-x") bad = bad " " name "(" $1 ")"
+       if ($1 ~ /^-/ && name !~ /\/bin\// && $1 != "-rw-r--r--") bad = bad " " name "(" $1 ")"
+     } END { if (bad != "") { print "wrong owner or mode:" bad; exit 1 } }' "$scratch/contents"
+for p in $programs; do
+  grep -q "\./usr/bin/$p\$" "$scratch/contents" || fail "the package lacks usr/bin/$p"
+done
+
+dpkg-deb -x "$deb" "$scratch/root"
+for p in VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE; do
+  "$scratch/root/usr/bin/$p" --version | grep -q "^$p (Vosk's Grudge) " || fail "$p --version from the package"
+done
+# On CI (root, a machine of its own) the package is installed for real, tried and removed.
+if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ] && ! dpkg -s vosk-grudge >/dev/null 2>&1; then
+  dpkg -i "$deb" >/dev/null
+  status=0
+  for p in VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE; do
+    "/usr/bin/$p" --version | grep -q "^$p (Vosk's Grudge) " || status=1
+  done
+  dpkg -r vosk-grudge >/dev/null
+  [ $status -eq 0 ] || fail "--version of the installed package"
+  echo "package check: installed with dpkg -i, --version answered, removed"
+fi
+echo "package check: ok"

@@ -1,0 +1,78 @@
+// --help and --version of the three programs: a short text on standard output, exit code
+// 0, and nothing else done (no screen, no file touched).
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "tests/gate_fixture.h"
+#include "tests/harness/harness.h"
+
+namespace {
+
+struct InfoCase {
+    std::string program;
+    std::string option;
+};
+
+void PrintTo(const InfoCase& c, std::ostream* os) { *os << c.program << " " << c.option; }
+
+std::string CaseName(const testing::TestParamInfo<InfoCase>& info) {
+    std::string name = info.param.program.substr(0, info.param.program.find('.')) + "_" + info.param.option.substr(2);
+    return name;
+}
+
+class ProgramInfo : public testing::TestWithParam<InfoCase> {};
+
+// A directory in which each program would otherwise do its work: a list the reset would
+// rewrite, a drop file for the gate's node text, and no VOSK.DAT for the installer to read.
+TEST_P(ProgramInfo, AnswersOnStandardOutputAndDoesNothingElse) {
+    const InfoCase& c = GetParam();
+    harness::TempDir dir;
+    const std::string list = gatetest::ResetList + "Kira\r\n";
+    harness::WriteFile(dir / "VOSKGRDG.DAT", list);
+    harness::WriteFile(dir / ("INFO." + c.option), gatetest::DropFile("Ann\r\n"));
+
+    harness::RunOptions options = gatetest::GateRun(dir.path(), {c.option});
+    const harness::RunResult r = harness::Run(harness::Program(c.program), options);
+
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    if (c.option == "--help") {
+        EXPECT_EQ(r.out.rfind("Usage: " + c.program, 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("--version"), std::string::npos) << r.out;
+    } else {
+        EXPECT_TRUE(std::regex_match(r.out, std::regex(std::regex_replace(c.program, std::regex("\\."), "\\.") +
+                                                       " \\(Vosk's Grudge\\) [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+            << r.out;
+    }
+    EXPECT_FALSE(r.screen.present) << "the program drew its screen";
+    EXPECT_EQ(harness::ReadFile(dir / "VOSKGRDG.DAT"), list);
+    EXPECT_EQ(harness::FileNames(dir.path()), (std::vector<std::string>{"INFO." + c.option, "VOSKGRDG.DAT"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachProgram, ProgramInfo,
+                         testing::Values(InfoCase{"VOSKCFG.EXE", "--help"}, InfoCase{"VOSKCFG.EXE", "--version"},
+                                         InfoCase{"VOSKPREP.EXE", "--help"}, InfoCase{"VOSKPREP.EXE", "--version"},
+                                         InfoCase{"VOSKMNT.EXE", "--help"}, InfoCase{"VOSKMNT.EXE", "--version"}),
+                         CaseName);
+
+// Anything else on the command line keeps its meaning: the gate takes it as its node text,
+// the reset ignores it.
+TEST(ProgramInfoOthers, OtherArgumentsKeepTheirMeaning) {
+    harness::TempDir dir;
+    harness::WriteFile(dir / "VOSKGRDG.DAT", gatetest::ResetList);
+    harness::WriteFile(dir / "INFO.--helpme", gatetest::DropFile("Ann\r\n"));
+    const harness::RunResult gate =
+        harness::Run(harness::Program("VOSKPREP.EXE"), gatetest::GateRun(dir.path(), {"--helpme"}));
+    EXPECT_EQ(gate.exitCode, 0);
+    EXPECT_EQ(harness::ReadFile(dir / "VOSKGRDG.DAT"), gatetest::ResetList + "Ann\r\n");
+    EXPECT_EQ(harness::ReadFile(dir / "VOSKRUN.LOG"), gatetest::ModuleRun("--helpme", dir.path()));
+
+    const harness::RunResult reset =
+        harness::Run(harness::Program("VOSKMNT.EXE"), gatetest::GateRun(dir.path(), {"--help", "more"}));
+    EXPECT_EQ(reset.out, "");
+    EXPECT_EQ(harness::ReadFile(dir / "VOSKGRDG.DAT"), gatetest::ResetList);
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that a job needs, only those that are missing; nothing is
+# asked of apt when all are there. Run as root, or with sudo at hand.
+# Usage: tools/deps.sh build|test|ci|screens
+#   build    the programs and the demo
+#   test     the test suite (adds GoogleTest, tmux, strace, attr)
+#   ci       everything .ci/run does (adds clang and libFuzzer, dpkg-dev for the package)
+#   screens  the README's screenshots (tools/screenshots.sh: Xvfb, xterm, xwd, netpbm, a font)
+set -euo pipefail
+
+# package:probe -- a probe with a slash is a file that the package installs, else a command.
+build=(cmake:cmake make:make g++:g++)
+test=("${build[@]}" libgtest-dev:/usr/include/gtest/gtest.h googletest:/usr/src/googletest
+      tmux:tmux strace:strace attr:setfattr util-linux:unshare)
+ci=("${test[@]}" clang:clang++ dpkg-dev:dpkg-shlibdeps
+    libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14*/lib/linux/libclang_rt.fuzzer-x86_64.a)
+screens=("${build[@]}" tmux:tmux xvfb:Xvfb xterm:xterm x11-apps:xwd netpbm:pnmtopng
+         fonts-dejavu-core:/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)
+
+case "${1:-}" in
+  build) wanted=("${build[@]}") ;;
+  test) wanted=("${test[@]}") ;;
+  ci) wanted=("${ci[@]}") ;;
+  screens) wanted=("${screens[@]}") ;;
+  *) echo "usage: tools/deps.sh build|test|ci|screens" >&2; exit 2 ;;
+esac
+
+missing=()
+for entry in "${wanted[@]}"; do
+  package=${entry%%:*} probe=${entry#*:}
+  if [[ $probe == */* ]]; then
+    compgen -G "$probe" >/dev/null || missing+=("$package")
+  else
+    command -v "$probe" >/dev/null || missing+=("$package")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "installing: ${missing[*]}" >&2
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
