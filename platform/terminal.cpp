@@ -60,7 +60,8 @@ std::string SgrFor(uint8_t attr) {
     int bg = (attr >> 4) & 0x07;
     std::string sgr = "\x1b[0;";
     sgr += std::to_string((fg >= 8 ? 90 : 30) + PcToAnsi[fg & 7]);
-    sgr += ";" + std::to_string(40 + PcToAnsi[bg]);
+    sgr += ';';
+    sgr += std::to_string(40 + PcToAnsi[bg]);
     if ((attr & 0x80) != 0) sgr += ";5";
     return sgr + "m";
 }
