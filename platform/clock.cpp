@@ -1,10 +1,8 @@
 #include "platform/clock.h"
 
+#include "platform/backend.h"
 #include "platform/clock_text.h"
 
-#include <time.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -82,17 +80,8 @@ ClockState& InitialisedClock() {
 int64_t NowMs() {
     ClockState& c = InitialisedClock();
     if (c.testMs) return *c.testMs;
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    tm local{};
-    localtime_r(&ts.tv_sec, &local);
-    DosDate date;
-    date.year = static_cast<uint16_t>(local.tm_year + 1900);
-    date.month = static_cast<uint8_t>(local.tm_mon + 1);
-    date.day = static_cast<uint8_t>(local.tm_mday);
-    DosTime time{static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
-                 static_cast<uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec), 0};
-    return LocalMs(date, time) + ts.tv_nsec / 1'000'000;
+    const backend::LocalTime now = backend::LocalNow();
+    return LocalMs(now.date, now.time) + now.millisecond;
 }
 
 }  // namespace
@@ -139,9 +128,7 @@ void Delay(uint32_t milliseconds) {
         c.testTicks += milliseconds;
         return;
     }
-    timespec left{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1'000'000};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
+    backend::Sleep(milliseconds);
 }
 
 void SetTestClock(DosDate date, DosTime time) {
@@ -159,9 +146,7 @@ void AdvanceTestClock(uint32_t milliseconds) {
 uint64_t MonotonicMs() {
     ClockState& c = InitialisedClock();
     if (c.testMs) return c.testTicks++;
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec / 1'000'000);
+    return backend::MonotonicMs();
 }
 
 void UseRealClock() {

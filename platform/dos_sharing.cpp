@@ -1,42 +1,13 @@
 #include "platform/dos_sharing.h"
 
-#include <fcntl.h>
-
 namespace platform {
 
 namespace {
-
-// Marker bytes, far past any data a DOS program can address: one byte for each pair of
-// access and sharing mode. Each open holds a shared lock on its own mode's byte; another
-// open is refused when anyone else holds the byte of a mode that it may not stand beside.
-// So the rules live only in SharingAllows, and the locks carry each open's whole mode.
-constexpr off_t MarkerBase = off_t{1} << 62;
-constexpr int AccessCount = 3;
-constexpr int DenyCount = 5;
-constexpr off_t MarkerCount = AccessCount * DenyCount;
-
-off_t MarkerOf(ShareOpen o) { return static_cast<off_t>(o.deny) * AccessCount + static_cast<off_t>(o.access); }
 
 bool Reads(ShareAccess a) { return a != ShareAccess::Write; }
 bool Writes(ShareAccess a) { return a != ShareAccess::Read; }
 bool DeniesRead(ShareDeny d) { return d == ShareDeny::All || d == ShareDeny::Read; }
 bool DeniesWrite(ShareDeny d) { return d == ShareDeny::All || d == ShareDeny::Write; }
-
-struct flock MarkerLock(short type, off_t marker, off_t length) {
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = MarkerBase + marker;
-    lock.l_len = length;
-    lock.l_pid = 0;
-    return lock;
-}
-
-bool HeldByOthers(int fd, off_t marker) {
-    struct flock probe = MarkerLock(F_WRLCK, marker, 1);
-    if (fcntl(fd, F_OFD_GETLK, &probe) != 0) return false;
-    return probe.l_type != F_UNLCK;
-}
 
 }  // namespace
 
@@ -53,27 +24,6 @@ bool SharingAllows(ShareOpen held, ShareOpen wanted) {
     if (DeniesWrite(held.deny) && Writes(wanted.access)) return false;
     if (DeniesRead(wanted.deny) && Reads(held.access)) return false;
     if (DeniesWrite(wanted.deny) && Writes(held.access)) return false;
-    return true;
-}
-
-// The marker is taken first and the others checked after, without a lock around the pair:
-// of two opens racing each other both may be refused (the callers retry on "access denied"),
-// but never both admitted, since the later of the two checks sees the other's marker (the
-// rules are the same both ways round).
-bool ClaimSharing(int fd, ShareOpen open) {
-    struct flock own = MarkerLock(F_RDLCK, MarkerOf(open), 1);
-    // A descriptor opened for writing only cannot hold shared locks; such an open stays
-    // outside the sharing rules.
-    if (fcntl(fd, F_OFD_SETLK, &own) != 0) return true;
-    for (int deny = 0; deny < DenyCount; ++deny) {
-        for (int access = 0; access < AccessCount; ++access) {
-            const ShareOpen other{static_cast<ShareAccess>(access), static_cast<ShareDeny>(deny)};
-            if (SharingAllows(other, open) || !HeldByOthers(fd, MarkerOf(other))) continue;
-            struct flock unlock = MarkerLock(F_UNLCK, 0, MarkerCount);
-            fcntl(fd, F_OFD_SETLK, &unlock);
-            return false;
-        }
-    }
     return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// DOS file sharing: which opens of one file may stand side by side, and its enforcement
-// between processes with open-file-description locks on marker bytes.
+// DOS file sharing: which opens of one file may stand side by side. Each backend enforces
+// it between processes in its own way.
 #include <cstdint>
 
 namespace platform {
@@ -21,10 +21,5 @@ ShareOpen ShareOpenOf(ShareAccess access, ShareDeny deny, bool fileReadOnly);
 // accesses. Compatibility-mode opens stand only beside other compatibility-mode opens (DOS
 // refuses the mix between processes); the same rules apply within one process.
 bool SharingAllows(ShareOpen held, ShareOpen wanted);
-
-// Takes the sharing markers of `open` on host descriptor `fd` (each descriptor is one open
-// of the file) and checks them against every other open description of the file, in any
-// process. False when the open must be refused; the caller then closes `fd`.
-bool ClaimSharing(int fd, ShareOpen open);
 
 }  // namespace platform

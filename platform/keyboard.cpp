@@ -1,14 +1,12 @@
 #include "platform/keyboard.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
 
+#include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/terminal.h"
@@ -210,6 +208,13 @@ void DecodeTimeout(Decoder& d, DecodeOutput& out) {
     for (std::size_t i = 1; i < pending.size(); ++i) StartKey(d, static_cast<uint8_t>(pending[i]), out);
 }
 
+void EndForWantOfKeys(const std::string& message, int code) {
+    screen::Present();
+    std::fputs(message.c_str(), stderr);
+    std::fputc('\n', stderr);
+    std::exit(code);
+}
+
 namespace {
 
 struct QueuedKey {
@@ -221,8 +226,6 @@ struct KeyboardState {
     std::deque<QueuedKey> queue;
     bool scripted = false;  // a queue or script is the keyboard: running dry ends the program
     bool scriptLoaded = false;
-    Decoder decoder;
-    std::deque<uint8_t> decoded;
 };
 KeyboardState& State() {
     static KeyboardState state;
@@ -265,13 +268,6 @@ bool QueueToken(std::string_view name, uint32_t& wait, std::deque<QueuedKey>& qu
     return false;
 }
 
-[[noreturn]] void EndForWantOfKeys(const std::string& message, int code = 3) {
-    screen::Present();
-    std::fputs(message.c_str(), stderr);
-    std::fputc('\n', stderr);
-    std::exit(code);
-}
-
 // A program that is worked at the keyboard needs a terminal it can draw on; on one that
 // cannot place the cursor it refuses before sending a single sequence.
 void RequireScreen() {
@@ -305,57 +301,24 @@ uint8_t FromQueue(KeyboardState& s) {
     return key.code;
 }
 
-void DecodeInto(KeyboardState& s, const uint8_t* bytes, std::size_t count) {
-    DecodeOutput out;
-    for (std::size_t i = 0; i < count; ++i) DecodeByte(s.decoder, bytes[i], out);
-    if (count == 0) DecodeTimeout(s.decoder, out);
-    s.decoded.insert(s.decoded.end(), out.codes.begin(), out.codes.end());
-    if (out.repaint) {
-        terminal::RequestRepaint();
-        screen::Present();
-    }
-}
-
-uint8_t FromTerminal(KeyboardState& s) {
+// The local keyboard, once a screen to work it on is there.
+uint8_t FromLocalKeyboard() {
     RequireScreen();
-    int fd = terminal::InputDescriptor();
-    screen::Present();
-    while (s.decoded.empty()) {
-        // Keys typed meanwhile wait in the terminal until the screen can be seen.
-        if (terminal::AwaitingResize()) {
-            terminal::WaitForResize();
-            screen::Present();
-            continue;
-        }
-        bool partial = !s.decoder.pending.empty();
-        if (!terminal::WaitForInput(partial ? EscapeTimeoutMilliseconds : -1)) {
-            if (partial) DecodeInto(s, nullptr, 0);
-            screen::Present();  // woken by a resize, or the time-out: draw what changed
-            continue;
-        }
-        uint8_t bytes[64];
-        ssize_t n = ::read(fd, bytes, sizeof bytes);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) EndForWantOfKeys("keyboard closed");
-        DecodeInto(s, bytes, static_cast<std::size_t>(n));
-    }
-    uint8_t code = s.decoded.front();
-    s.decoded.pop_front();
-    return code;
+    return backend::ReadLocalKey();
 }
 
 }  // namespace
 
 uint8_t ReadKey() {
     KeyboardState& s = State();
-    if (!s.decoded.empty()) return FromTerminal(s);
+    if (backend::LocalKeyPending()) return FromLocalKeyboard();
     LoadScript(s);
     if (!s.queue.empty()) {
         screen::Present();
         return FromQueue(s);
     }
     if (s.scripted) EndForWantOfKeys("key script exhausted");
-    return FromTerminal(s);
+    return FromLocalKeyboard();
 }
 
 void QueueKeys(std::string_view codes) {

@@ -2,7 +2,6 @@
 
 #include "platform/clock.h"
 #include "platform/dos_files.h"
-#include "platform/drives.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
 #include "platform/terminal.h"

@@ -1,5 +1,4 @@
-#include "platform/terminal.h"
-
+// The controlling terminal on POSIX: /dev/tty in raw mode, restored on every way out.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -9,102 +8,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <string>
 
-#include "platform/cp437.h"
+#include "platform/terminal.h"
 
 namespace platform::terminal {
-namespace {
-
-constexpr int PcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr char Restoring[] = "\x1b[0m\x1b[?25h\x1b[0 q";
-
-void MoveTo(Renderer& r, int column, int row, std::string& out) {
-    if (r.cursorColumn == column && r.cursorRow == row) return;
-    out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-    r.cursorColumn = column;
-    r.cursorRow = row;
-}
-
-void SendCell(Renderer& r, int column, int row, Cell cell, std::string& out) {
-    MoveTo(r, column, row, out);
-    if (!r.attrKnown || r.attr != cell.attr) {
-        out += SgrFor(cell.attr);
-        r.attr = cell.attr;
-        r.attrKnown = true;
-    }
-    out += cp437::ToUtf8(cell.ch);
-    // After the last column the terminal's cursor waits to wrap; its place is then unknown.
-    if (column >= r.columns) {
-        r.cursorColumn = 0;
-    } else {
-        ++r.cursorColumn;
-    }
-}
-
-void SendShape(Renderer& r, video::CursorShape shape, std::string& out) {
-    if (r.shapeKnown && r.shape == shape) return;
-    r.shape = shape;
-    r.shapeKnown = true;
-    switch (shape) {
-        case video::CursorShape::Hidden: out += "\x1b[?25l"; break;
-        case video::CursorShape::Normal: out += "\x1b[?25h\x1b[4 q"; break;
-        case video::CursorShape::Block: out += "\x1b[?25h\x1b[2 q"; break;
-        case video::CursorShape::Unset: out += "\x1b[?25h\x1b[0 q"; break;
-    }
-}
-
-}  // namespace
-
-std::string SgrFor(uint8_t attr) {
-    int fg = attr & 0x0F;
-    int bg = (attr >> 4) & 0x07;
-    std::string sgr = "\x1b[0;";
-    sgr += std::to_string((fg >= 8 ? 90 : 30) + PcToAnsi[fg & 7]);
-    sgr += ';';
-    sgr += std::to_string(40 + PcToAnsi[bg]);
-    if ((attr & 0x80) != 0) sgr += ";5";
-    return sgr + "m";
-}
-
-void Render(Renderer& r, const Frame& frame, std::string& out) {
-    if (!r.shadowValid && r.keepShown) {
-        // What another program left is kept: our cells are laid over it as if it were blank.
-        r.shadow.fill(Cell{});
-        r.shadowValid = true;
-    }
-    if (!r.shadowValid) {
-        out += "\x1b[0m\x1b[H\x1b[2J";
-        r.attrKnown = false;
-        r.cursorColumn = 1;
-        r.cursorRow = 1;
-    }
-    bool changed = !r.shadowValid;
-    for (int row = 1; row <= ScreenRows && row <= r.rows; ++row) {
-        for (int column = 1; column <= ScreenColumns && column <= r.columns; ++column) {
-            int i = (row - 1) * ScreenColumns + (column - 1);
-            if (r.shadowValid && r.shadow[i] == frame.cells[i]) continue;
-            SendCell(r, column, row, frame.cells[i], out);
-            r.shadow[i] = frame.cells[i];
-            changed = true;
-        }
-    }
-    r.shadowValid = true;
-    // On a kept screen the cursor stays where the other program left it until a cell changes.
-    if (r.keepShown && !changed) return;
-    MoveTo(r, frame.column, frame.row, out);
-    SendShape(r, frame.shape, out);
-}
-
-void KeepShown(Renderer& r) {
-    r.keepShown = true;
-    r.attrKnown = false;
-    r.cursorColumn = 0;
-    r.cursorRow = 0;
-    r.shapeKnown = false;
-}
-
-std::string_view RestoreSequence() { return Restoring; }
-
 namespace {
 
 // The live terminal. Plain data, so signal handlers may read it.
@@ -136,7 +44,8 @@ void WriteAll(std::string_view bytes) {
 // Async-signal-safe: only write and tcsetattr.
 void LeaveRawMode() {
     if (!live.raw) return;
-    ssize_t ignored = ::write(live.fd, Restoring, sizeof Restoring - 1);
+    const std::string_view restoring = RestoreSequence();
+    ssize_t ignored = ::write(live.fd, restoring.data(), restoring.size());
     (void)ignored;
     ::tcsetattr(live.fd, TCSAFLUSH, &live.saved);
     live.raw = false;

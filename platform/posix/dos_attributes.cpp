@@ -1,4 +1,4 @@
-#include "platform/dos_attributes.h"
+#include "platform/posix/dos_attributes.h"
 
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/dos_errno.h"
+#include "platform/posix/dos_errno.h"
 #include "platform/dos_files.h"
 
 namespace platform {

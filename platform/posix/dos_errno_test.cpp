@@ -1,4 +1,4 @@
-#include "platform/dos_errno.h"
+#include "platform/posix/dos_errno.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/drives.h"
+#include "platform/posix/drives.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "platform/dos_files.h"
-#include "platform/drives.h"
+#include "platform/posix/drives.h"
 
 namespace platform {
 namespace {

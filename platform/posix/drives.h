@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_files.h"
+
 namespace platform {
 
 // Host directory of each drive letter (index 0 = A); empty when the letter maps to nothing.
@@ -39,7 +41,5 @@ void SetDriveDirectory(char drive, std::vector<std::string> parts);
 std::string UnmappedDirectory();
 // A change of directory from there to `hostDir`, which no drive needs to hold either.
 void EnterUnmappedDirectory(const std::string& hostDir);
-// For tests: forget the state; the next use reads the environment and working directory again.
-void ResetDrives();
 
 }  // namespace platform

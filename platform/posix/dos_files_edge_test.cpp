@@ -12,7 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/dos_files.h"
-#include "platform/drives.h"
+#include "platform/posix/drives.h"
 
 namespace platform {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "platform/dos_errno.h"
+#include "platform/posix/dos_errno.h"
 #include "platform/dos_names.h"
 
 namespace platform {

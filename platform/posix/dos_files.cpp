@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/dos_attributes.h"
-#include "platform/dos_errno.h"
+#include "platform/posix/dos_attributes.h"
+#include "platform/posix/dos_errno.h"
 #include "platform/dos_names.h"
 #include "platform/dos_path.h"
-#include "platform/dos_sharing.h"
-#include "platform/drives.h"
+#include "platform/posix/sharing_markers.h"
+#include "platform/posix/drives.h"
 #include "platform/host_lookup.h"
 
 namespace platform {

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/dos_errno.h"
+#include "platform/posix/dos_errno.h"
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
 #include "platform/terminal.h"

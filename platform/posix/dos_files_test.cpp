@@ -20,7 +20,7 @@
 #include <functional>
 #include <sstream>
 
-#include "platform/drives.h"
+#include "platform/posix/drives.h"
 #include "platform/process.h"
 
 namespace platform {

@@ -1,0 +1,34 @@
+#pragma once
+// What each system backend (posix/, win32/) gives the shared parts of the layer. The
+// programs never include this; they see only the service headers.
+#include <cstdint>
+#include <string>
+
+#include "platform/clock.h"
+
+namespace platform::backend {
+
+// The host's local time of day, to the millisecond.
+struct LocalTime {
+    DosDate date;
+    DosTime time;
+    int millisecond = 0;
+};
+LocalTime LocalNow();
+// Milliseconds of the host's monotonic counter.
+uint64_t MonotonicMs();
+// Sleeps at least `milliseconds`, through interruptions.
+void Sleep(uint32_t milliseconds);
+
+// The local keyboard: whether a key already decoded waits to be read, and the next key code
+// from it (waiting for one). The shared part has made sure a screen is there first.
+bool LocalKeyPending();
+uint8_t ReadLocalKey();
+
+}  // namespace platform::backend
+
+namespace platform::keyboard {
+// Ends the program for want of keys: the screen brought up to date, the message on standard
+// error, the exit code (3: the keys ran out).
+[[noreturn]] void EndForWantOfKeys(const std::string& message, int code = 3);
+}  // namespace platform::keyboard

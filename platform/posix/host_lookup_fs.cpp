@@ -1,0 +1,66 @@
+// Finding DOS names in host directories on POSIX, one component at a time.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "platform/dos_path.h"
+#include "platform/host_lookup.h"
+
+namespace platform {
+
+namespace {
+
+std::vector<std::string> ListDirectory(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return names;
+    while (dirent* e = readdir(d)) {
+        std::string_view n = e->d_name;
+        if (n != "." && n != "..") names.emplace_back(n);
+    }
+    closedir(d);
+    return names;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::optional<std::string> FindHostEntry(const std::string& dir, std::string_view name) {
+    if (name.empty()) return std::nullopt;
+    if (name == "." || name == "..") return std::string(name);
+    struct stat st {};
+    if (!HasWildcards(name) && lstat(JoinHost(dir, name).c_str(), &st) == 0) return std::string(name);
+    return ChooseEntry(ListDirectory(dir), name);
+}
+
+HostLookup LookupHostPath(const std::string& root, const std::vector<std::string>& parts) {
+    HostLookup result;
+    result.path = root;
+    result.exists = true;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
+        std::optional<std::string> entry = FindHostEntry(result.path, parts[i]);
+        if (!entry) {
+            if (!last) {
+                result.error = DosError::PathNotFound;
+                result.exists = false;
+                return result;
+            }
+            result.path = JoinHost(result.path, parts[i]);
+            result.exists = false;
+            return result;
+        }
+        result.path = JoinHost(result.path, *entry);
+        if (!last && !IsDirectory(result.path)) {
+            result.error = DosError::PathNotFound;
+            result.exists = false;
+            return result;
+        }
+    }
+    return result;
+}
+
+}  // namespace platform

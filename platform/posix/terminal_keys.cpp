@@ -1,0 +1,68 @@
+// Keys from the controlling terminal: its bytes through the decoder, Escape told apart by
+// its time-out, Ctrl-L and resizes answered with a repaint.
+#include <unistd.h>
+
+#include <cerrno>
+#include <deque>
+
+#include "platform/backend.h"
+#include "platform/keyboard.h"
+#include "platform/terminal.h"
+#include "platform/text_screen.h"
+
+namespace platform::backend {
+namespace {
+
+struct TerminalKeys {
+    keyboard::Decoder decoder;
+    std::deque<uint8_t> decoded;
+};
+TerminalKeys& Keys() {
+    static TerminalKeys keys;
+    return keys;
+}
+
+void DecodeInto(TerminalKeys& s, const uint8_t* bytes, std::size_t count) {
+    keyboard::DecodeOutput out;
+    for (std::size_t i = 0; i < count; ++i) keyboard::DecodeByte(s.decoder, bytes[i], out);
+    if (count == 0) keyboard::DecodeTimeout(s.decoder, out);
+    s.decoded.insert(s.decoded.end(), out.codes.begin(), out.codes.end());
+    if (out.repaint) {
+        terminal::RequestRepaint();
+        screen::Present();
+    }
+}
+
+}  // namespace
+
+bool LocalKeyPending() { return !Keys().decoded.empty(); }
+
+uint8_t ReadLocalKey() {
+    TerminalKeys& s = Keys();
+    int fd = terminal::InputDescriptor();
+    screen::Present();
+    while (s.decoded.empty()) {
+        // Keys typed meanwhile wait in the terminal until the screen can be seen.
+        if (terminal::AwaitingResize()) {
+            terminal::WaitForResize();
+            screen::Present();
+            continue;
+        }
+        bool partial = !s.decoder.pending.empty();
+        if (!terminal::WaitForInput(partial ? keyboard::EscapeTimeoutMilliseconds : -1)) {
+            if (partial) DecodeInto(s, nullptr, 0);
+            screen::Present();  // woken by a resize, or the time-out: draw what changed
+            continue;
+        }
+        uint8_t bytes[64];
+        ssize_t n = ::read(fd, bytes, sizeof bytes);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) keyboard::EndForWantOfKeys("keyboard closed");
+        DecodeInto(s, bytes, static_cast<std::size_t>(n));
+    }
+    uint8_t code = s.decoded.front();
+    s.decoded.pop_front();
+    return code;
+}
+
+}  // namespace platform::backend
