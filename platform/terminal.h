@@ -47,9 +47,10 @@ void KeepShown(Renderer& renderer);
 // What the terminal needs at the end: plain colours, visible cursor, its own shape.
 std::string_view RestoreSequence();
 
-// The controlling terminal (/dev/tty). It is opened when the program starts, so that a
-// program at its open-file limit can still show its failure, and put in raw mode at the
-// first draw; the mode is restored at exit and on the signals that end the program.
+// The local screen (the controlling terminal, or the console on Windows). It is opened when
+// the program starts, so that a program at its open-file limit can still show its failure,
+// and taken over at the first draw; its own mode is restored at exit and on the signals that
+// end the program.
 void Claim();
 enum class Attachment {
     None,               // no controlling terminal (cron, a service) or it could not be opened
@@ -58,8 +59,6 @@ enum class Attachment {
 };
 Attachment Attached();
 bool Available();  // Attached() is Screen
-// Whether a terminal of type `term` (nullptr: TERM unset) can address the cursor.
-bool CanPlaceCursor(const char* term);
 void Draw(const Frame& frame);
 void Bell();
 void RequestRepaint();  // Ctrl-L or a changed size: the next Draw sends every cell
@@ -75,10 +74,6 @@ void NeedWholeScreen(bool need = true);
 bool AwaitingResize();  // the last draw found the terminal too small
 void WaitForResize();   // returns on a change of size or after a short while
 void Restore();  // the exit work: cursor and colours reset, mode restored
-// The descriptor keys are read from, -1 without a terminal.
-int InputDescriptor();
-// Waits up to `milliseconds` (-1: no limit) for input; false on time-out or interruption.
-bool WaitForInput(int milliseconds);
 // Keeps tests and tools off the terminal: afterwards there is none.
 void UseNoTerminal();
 

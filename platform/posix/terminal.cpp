@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/posix/terminal_input.h"
+#include "platform/posix/terminal_type.h"
 #include "platform/terminal.h"
 
 namespace platform::terminal {

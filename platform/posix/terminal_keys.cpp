@@ -7,6 +7,7 @@
 
 #include "platform/backend.h"
 #include "platform/keyboard.h"
+#include "platform/posix/terminal_input.h"
 #include "platform/terminal.h"
 #include "platform/text_screen.h"
 

@@ -1,4 +1,4 @@
-#include "platform/terminal_type.h"
+#include "platform/posix/terminal_type.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -9,4 +9,7 @@ namespace platform::terminal {
 // nullopt when the bytes are not such an entry.
 std::optional<bool> EntryHasCursorAddress(std::string_view entry);
 
+// Whether a terminal of type `term` (nullptr: TERM unset) can address the cursor.
+bool CanPlaceCursor(const char* term);
+
 }  // namespace platform::terminal
