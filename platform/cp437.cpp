@@ -45,20 +45,22 @@ constexpr std::array<std::string_view, 256> Glyphs = {
 
 std::string_view ToUtf8(uint8_t code) { return Glyphs[code]; }
 
+char32_t ToCodePoint(uint8_t code) {
+    const std::string_view glyph = Glyphs[code];
+    auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<uint8_t>(glyph[i])); };
+    // Every glyph is one ASCII byte or a two- or three-byte UTF-8 sequence.
+    switch (glyph.size()) {
+        case 1: return byte(0);
+        case 2: return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+        default: return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+    }
+}
+
 std::optional<uint8_t> FromCodePoint(char32_t codePoint) {
     if (codePoint >= 32 && codePoint < 127) return static_cast<uint8_t>(codePoint);
     if (codePoint < 128) return std::nullopt;
     for (int code = 128; code < 256; ++code) {
-        std::string_view glyph = Glyphs[code];
-        char32_t decoded = 0;
-        // Every glyph above 127 is a two- or three-byte UTF-8 sequence.
-        auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<uint8_t>(glyph[i])); };
-        if (glyph.size() == 2) {
-            decoded = ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
-        } else {
-            decoded = ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-        }
-        if (decoded == codePoint) return static_cast<uint8_t>(code);
+        if (ToCodePoint(static_cast<uint8_t>(code)) == codePoint) return static_cast<uint8_t>(code);
     }
     return std::nullopt;
 }

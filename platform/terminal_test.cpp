@@ -148,6 +148,18 @@ TEST(Cp437Test, GlyphsAsUtf8) {
     for (const Case& c : cases) EXPECT_EQ(cp437::ToUtf8(c.code), c.utf8) << int(c.code);
 }
 
+// The console is given each glyph as one character: the same glyph, and back again.
+TEST(Cp437Test, GlyphsAsCodePoints) {
+    EXPECT_EQ(cp437::ToCodePoint(0), U' ');
+    EXPECT_EQ(cp437::ToCodePoint(1), U'\u263A');
+    EXPECT_EQ(cp437::ToCodePoint(65), U'A');
+    EXPECT_EQ(cp437::ToCodePoint(127), U'\u2302');
+    EXPECT_EQ(cp437::ToCodePoint(176), U'\u2591');
+    EXPECT_EQ(cp437::ToCodePoint(255), U'\u00A0');
+    for (int code = 128; code < 256; ++code)
+        EXPECT_EQ(cp437::FromCodePoint(cp437::ToCodePoint(static_cast<uint8_t>(code))), code) << code;
+}
+
 TEST(Cp437Test, TypedCharactersBackToCodes) {
     EXPECT_EQ(cp437::FromCodePoint(U'A'), 65);
     EXPECT_EQ(cp437::FromCodePoint(U'é'), 130);

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Makes a fresh Wine prefix quietly, once: no display, no Mono or Gecko installers, and no
+# message from Wine on the way. Parallel callers wait for the first to finish.
+# Usage: tools/wine/prefix.sh PREFIX
+set -euo pipefail
+prefix=$1
+[ -f "$prefix/.made" ] && exit 0
+mkdir -p "$prefix"
+exec 9>"$prefix.lock"
+flock 9
+[ -f "$prefix/.made" ] && exit 0
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+wineboot -i >/dev/null 2>&1
+wineserver -w
+touch "$prefix/.made"
