@@ -1,0 +1,158 @@
+// DOS process services on Windows: the command line as the tail, programs started with
+// CreateProcessW and waited for.
+#include "platform/process.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/dos_files.h"
+#include "platform/dos_names.h"
+#include "platform/dos_path.h"
+#include "platform/terminal.h"
+#include "platform/text_screen.h"
+#include "platform/win32/system_error.h"
+#include "platform/win32/wide.h"
+
+namespace platform {
+
+using win32::Narrow;
+using win32::Wide;
+
+namespace {
+
+void WriteAll(HANDLE h, std::string_view bytes) {
+    while (!bytes.empty()) {
+        DWORD n = 0;
+        if (!WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr) || n == 0) return;
+        bytes.remove_prefix(n);
+    }
+}
+
+DosResult<int> Refused(DosError error) { return {0, RecordDosError(error)}; }
+
+// The drive map is the other backend's: here DOS names are the system's own, and a map set
+// for this system would be taken for something it is not.
+void RefuseDriveMap() {
+    wchar_t* block = GetEnvironmentStringsW();
+    if (block == nullptr) return;
+    std::string found;
+    for (const wchar_t* e = block; *e != 0 && found.empty(); e += wcslen(e) + 1) {
+        const std::string entry = Narrow(e);
+        if (DosUpper(entry.substr(0, 11)) == "VOSK_DRIVE_") found = entry.substr(0, entry.find('='));
+    }
+    FreeEnvironmentStringsW(block);
+    if (found.empty()) return;
+    const std::string line = found + " is set, but on Windows DOS paths are the system's own paths and no drive "
+                                     "map is used: remove it from the environment.\n";
+    WriteAll(GetStdHandle(STD_ERROR_HANDLE), line);
+    std::exit(1);
+}
+
+// The rest of the command line after the program's own name and the one blank after it,
+// exactly as the caller gave it.
+std::string TailOfCommandLine(std::wstring_view line) {
+    size_t i = 0;
+    if (!line.empty() && line[0] == L'"') {
+        const size_t close = line.find(L'"', 1);
+        i = close == std::wstring_view::npos ? line.size() : close + 1;
+    } else {
+        while (i < line.size() && line[i] != L' ' && line[i] != L'\t') ++i;
+    }
+    if (i < line.size() && (line[i] == L' ' || line[i] == L'\t')) ++i;
+    return Narrow(line.substr(i));
+}
+
+std::string ModulePath() {
+    wchar_t buffer[MAX_PATH + 1];
+    const DWORD n = GetModuleFileNameW(nullptr, buffer, MAX_PATH + 1);
+    if (n == 0 || n > MAX_PATH) return {};
+    return Narrow(std::wstring_view(buffer, n));
+}
+
+}  // namespace
+
+void StartProcess(int, char**) {
+    RefuseDriveMap();
+    // Before any file: at the open-file limit the failure line still has a screen.
+    terminal::Claim();
+}
+
+std::string CommandTail() { return TailOfCommandLine(GetCommandLineW()); }
+
+std::string ProgramPath() { return DosPathOf(ModulePath()); }
+
+std::string ProgramHostPath() { return ModulePath(); }
+
+// The system's hidden entries (those starting with '=', the per-drive directories of the
+// command interpreter) are not part of a DOS environment.
+std::vector<std::string> Environment() {
+    std::vector<std::string> entries;
+    wchar_t* block = GetEnvironmentStringsW();
+    if (block == nullptr) return entries;
+    for (const wchar_t* e = block; *e != 0; e += wcslen(e) + 1) {
+        if (*e != L'=') entries.push_back(Narrow(e));
+    }
+    FreeEnvironmentStringsW(block);
+    return entries;
+}
+
+DosResult<int> RunProgram(std::string_view program, std::string_view commandTail) {
+    const size_t cr = commandTail.find('\r');
+    if (cr != std::string_view::npos) commandTail = commandTail.substr(0, cr);
+    const HostName host = ResolveDosName(program);
+    if (host.error != DosError::None) return Refused(host.error);
+    const DWORD attributes = GetFileAttributesW(Wide(host.path).c_str());
+    if (!host.exists || attributes == INVALID_FILE_ATTRIBUTES) return Refused(DosError::FileNotFound);
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Refused(DosError::AccessDenied);
+
+    // The program sees its own name first and then the tail, as it was given.
+    std::wstring line = L"\"" + Wide(host.path) + L"\"";
+    if (!commandTail.empty()) line += L" " + Wide(commandTail);
+    std::fflush(nullptr);
+    // The child gets the console in its own mode, with our last screen on it; what it leaves
+    // there stays when it ends.
+    screen::Present();
+    terminal::Release();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    if (!CreateProcessW(Wide(host.path).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &child)) {
+        const DWORD e = GetLastError();
+        if (e == ERROR_NOT_ENOUGH_MEMORY || e == ERROR_OUTOFMEMORY) return Refused(DosError::NotEnoughMemory);
+        return Refused(win32::DosErrorFromSystem(e));
+    }
+    CloseHandle(child.hThread);
+    DWORD code = 0;
+    const bool waited = WaitForSingleObject(child.hProcess, INFINITE) == WAIT_OBJECT_0 &&
+                        GetExitCodeProcess(child.hProcess, &code);
+    CloseHandle(child.hProcess);
+    if (!waited) return Refused(DosError::GeneralFailure);
+    return {static_cast<int>(code), DosError::None};
+}
+
+void ExitProgram(int code) {
+    std::fflush(nullptr);
+    std::exit(code);
+}
+
+// The text goes where the screen's cursor is, as DOS writes it, so the screen is drawn
+// first; afterwards nothing is drawn over it.
+void WriteStdout(std::string_view bytes) {
+    std::fflush(stdout);
+    screen::Present();
+    WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes);
+    terminal::KeepWhatIsShown();
+}
+
+void ReportFailure(std::string_view line) {
+    if (terminal::Available()) return;
+    std::fflush(stderr);
+    std::string text(line);
+    text += "\r\n";
+    WriteAll(GetStdHandle(STD_ERROR_HANDLE), text);
+}
+
+}  // namespace platform
