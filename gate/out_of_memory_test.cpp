@@ -17,7 +17,7 @@ namespace {
 // error 7 at that step (here the capture of the screen shows it), not with an abort.
 TEST(OutOfMemoryDeathTest, EndsWithTheFailureLineAtTheRunningStep) {
     const std::string capture =
-        std::filesystem::temp_directory_path() / ("nomemory_" + std::to_string(getpid()) + ".cap");
+        (std::filesystem::temp_directory_path() / ("nomemory_" + std::to_string(getpid()) + ".cap")).string();
     EXPECT_EXIT(
         {
             setenv("VOSK_SCREEN_CAPTURE", capture.c_str(), 1);

@@ -1,0 +1,10 @@
+#pragma once
+// What each system half of the harness gives the shared part.
+#include <string>
+
+namespace harness {
+
+// A fresh directory in the system's temporary directory, named from `prefix`.
+std::string MakeTempDir(const char* prefix);
+
+}  // namespace harness
