@@ -12,11 +12,13 @@ function(vosk_program target dosname)
   endif()
 endfunction()
 
-# vosk_folder(lib [DEPS libs...] [PROGRAM target DOSNAME]): the folder's *.cpp files (but
-# *_test.cpp and main.cpp) as a static library, its *_test.cpp files as one test binary
-# <folder>_tests, and main.cpp as the program build/bin/<DOSNAME>.EXE.
+# vosk_folder(lib [DEPS libs...] [PROGRAM target DOSNAME] [POSIX_TESTS files...]): the folder's
+# *.cpp files (but *_test.cpp and main.cpp) as a static library, its *_test.cpp files as one
+# test binary <folder>_tests, and main.cpp as the program build/bin/<DOSNAME>.EXE. The
+# POSIX_TESTS need fixtures that only POSIX has (a file size limit, fork): they are left out
+# of a Windows build.
 function(vosk_folder lib)
-  cmake_parse_arguments(F "" "" "DEPS;PROGRAM" ${ARGN})
+  cmake_parse_arguments(F "" "" "DEPS;PROGRAM;POSIX_TESTS" ${ARGN})
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "(_test|main)\\.cpp$")
@@ -24,6 +26,11 @@ function(vosk_folder lib)
   target_include_directories(${lib} PUBLIC ${VOSK_SOURCE_DIR})
   target_link_libraries(${lib} PUBLIC ${F_DEPS})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(WIN32)
+    foreach(t ${F_POSIX_TESTS})
+      list(REMOVE_ITEM tests ${CMAKE_CURRENT_SOURCE_DIR}/${t})
+    endforeach()
+  endif()
   if(tests)
     vosk_test(${folder}_tests SOURCES ${tests} LIBS ${lib})
   endif()

@@ -29,7 +29,7 @@ inline std::string CaptureWhenKeysRunOut(const char* keys, const std::function<v
                 ("console_capture_" + std::to_string(::getpid()) + "_" + std::to_string(std::rand()));
     EXPECT_EXIT(
         {
-            setenv("VOSK_SCREEN_CAPTURE", path.c_str(), 1);
+            setenv("VOSK_SCREEN_CAPTURE", path.string().c_str(), 1);
             platform::keyboard::QueueScript(keys);
             body();
         },

@@ -22,4 +22,9 @@ ShareOpen ShareOpenOf(ShareAccess access, ShareDeny deny, bool fileReadOnly);
 // refuses the mix between processes); the same rules apply within one process.
 bool SharingAllows(ShareOpen held, ShareOpen wanted);
 
+// Whether opens between processes keep the compatibility mode. Where the system enforces
+// the sharing modes and has none (Windows), a compatibility-mode open shares both ways, as
+// deny none does.
+bool CompatibilityModeKept();
+
 }  // namespace platform

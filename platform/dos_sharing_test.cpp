@@ -1,13 +1,14 @@
 #include "platform/dos_sharing.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "platform/dos_files.h"
+#include "tests/harness/harness.h"
 
 namespace platform {
 namespace {
@@ -59,7 +60,9 @@ TEST(DosSharingTest, CompatibilityReadOfReadOnlyFileCountsAsDenyWrite) {
 // (deny none, deny write, deny read, deny all). Two such opens stand together when each
 // lets the other do what it does. An open in compatibility mode stands beside no open in a
 // sharing mode and beside every other one in compatibility mode, except that on a read-only
-// file an open for reading in compatibility mode is taken as reading with deny write.
+// file an open for reading in compatibility mode is taken as reading with deny write. Where
+// the system enforces sharing without a compatibility mode, such an open lets others do
+// everything.
 constexpr unsigned Reading = 1, Writing = 2;
 
 struct ModeRules {
@@ -76,6 +79,7 @@ ModeRules RulesOf(uint8_t mode, bool readOnlyFile) {
     rules.compat = (mode >> 4) == 0;
     rules.letsOthers = Lets[mode >> 4];
     if (rules.compat && readOnlyFile && rules.does == Reading) rules = {false, Reading, Reading};
+    if (rules.compat && !CompatibilityModeKept()) rules = {false, rules.does, Reading | Writing};
     return rules;
 }
 
@@ -116,36 +120,10 @@ protected:
     // Starts a holder process; true when its open succeeded. It keeps the file open until
     // ReleaseAll.
     bool Hold(uint8_t mode) {
-        int ready[2], release[2];
-        if (pipe(ready) != 0 || pipe(release) != 0) return false;
-        const pid_t child = fork();
-        if (child == 0) {
-            close(ready[0]);
-            close(release[1]);
-            for (const Holder& other : holders) close(other.releaseFd);  // each holder sees only its own release
-            DosResult<DosHandle> h = DosOpen(name, mode);
-            const char result = h.ok() ? 'y' : 'n';
-            if (write(ready[1], &result, 1) != 1) _exit(2);
-            char c;
-            if (read(release[0], &c, 1) < 0) _exit(2);
-            _exit(0);
-        }
-        close(ready[1]);
-        close(release[0]);
-        holders.push_back({child, release[1]});
-        char result = 'n';
-        if (read(ready[0], &result, 1) != 1) result = 'n';
-        close(ready[0]);
-        return result == 'y';
+        holders.push_back(std::make_unique<harness::HeldFile>(name, mode));
+        return holders.back()->held();
     }
-    void ReleaseAll() {
-        for (const Holder& h : holders) {
-            close(h.releaseFd);
-            int status = 0;
-            waitpid(h.pid, &status, 0);
-        }
-        holders.clear();
-    }
+    void ReleaseAll() { holders.clear(); }
     // Asks for `mode` here and checks the answer against `expected`; a granted open is closed.
     void ExpectOpen(uint8_t mode, bool expected, const std::string& what) {
         DosResult<DosHandle> h = DosOpen(name, mode);
@@ -157,13 +135,9 @@ protected:
             EXPECT_EQ(DosExtendedError(), DosError::SharingViolation) << what << ", asked " << Describe(mode);
         }
     }
-    struct Holder {
-        pid_t pid;
-        int releaseFd;
-    };
     fs::path dir;
     std::string file, name;
-    std::vector<Holder> holders;
+    std::vector<std::unique_ptr<harness::HeldFile>> holders;
 };
 
 TEST_F(SharingAcrossProcessesTest, EveryModeAskedAgainstEveryModeHeldByAnotherProcess) {

@@ -141,7 +141,7 @@ TEST_F(TextScreenTest, CaptureIsWrittenAtExit) {
     auto path = dir / "screen.txt";
     EXPECT_EXIT(
         {
-            setenv("VOSK_SCREEN_CAPTURE", path.c_str(), 1);
+            setenv("VOSK_SCREEN_CAPTURE", path.string().c_str(), 1);
             screen::SetAttribute(0x1F);
             screen::PutText("A\x1b");
             screen::MoveCursor(3, 2);

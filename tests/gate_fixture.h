@@ -21,12 +21,12 @@ inline std::string DropFile(const std::string& identityLine) {
     return bytes + identityLine;
 }
 
-// The gate's environment: COMSPEC names the interpreter stand-in as a DOS path, and the
-// module stand-in is found on PATH.
+// The gate's environment: COMSPEC names the interpreter as a DOS path, and the module
+// stand-in is found on PATH.
 inline std::vector<std::pair<std::string, std::string>> GateEnvironment() {
     const char* path = std::getenv("PATH");
-    return {{"COMSPEC", platform::DosPathOf(harness::Program("COMMAND.EXE"))},
-            {"PATH", std::string(VOSK_BIN_DIR) + ":" + (path != nullptr ? path : "/usr/bin:/bin")}};
+    return {{"COMSPEC", platform::DosPathOf(harness::Interpreter())},
+            {"PATH", std::string(VOSK_BIN_DIR) + harness::PathSeparator() + (path != nullptr ? path : "/usr/bin:/bin")}};
 }
 
 inline harness::RunOptions GateRun(const std::string& dir, std::vector<std::string> args) {

@@ -3,11 +3,9 @@
 // VOSKCFG.EXE (it finds its own directory from its path) and a host directory made by the
 // host stand-in, both in a fresh temporary directory.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <initializer_list>
@@ -105,44 +103,27 @@ inline std::vector<std::string> ScreenText(const harness::Screen& screen) {
 }
 
 // Another node holding the roster open for writing (sharing it with readers and writers)
-// from a child process: from `startMs` on, for `holdMs`.
+// from another process: from `startMs` on, for `holdMs`.
 class RosterWriter {
 public:
-    RosterWriter(const std::string& hostPath, int startMs, int holdMs) {
-        int ready[2];
-        if (pipe(ready) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(ready[0]);
-            std::this_thread::sleep_for(std::chrono::milliseconds(startMs));
-            platform::DosResult<platform::DosHandle> held = platform::DosOpen(
-                DosPath(hostPath), platform::openmode::ReadWrite | platform::openmode::DenyNone);
-            char ok = held.ok() ? 'y' : 'n';
-            (void)!write(ready[1], &ok, 1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
-            _exit(0);
-        }
-        close(ready[1]);
-        ready_ = ready[0];
-    }
-    // Waits until the child holds the file; false when its open failed.
+    RosterWriter(const std::string& hostPath, int startMs, int holdMs)
+        : starter_([this, hostPath, startMs, holdMs] {
+              std::this_thread::sleep_for(std::chrono::milliseconds(startMs));
+              harness::HeldFile holder(DosPath(hostPath), platform::openmode::ReadWrite | platform::openmode::DenyNone);
+              state_ = holder.held() ? Held : Refused;
+              std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+          }) {}
+    // Waits until the other process holds the file; false when its open failed.
     bool WaitHeld() {
-        char ok = 'n';
-        bool held = read(ready_, &ok, 1) == 1 && ok == 'y';
-        close(ready_);
-        ready_ = -1;
-        return held;
+        while (state_ == Waiting) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return state_ == Held;
     }
-    ~RosterWriter() {
-        if (ready_ >= 0) close(ready_);
-        if (pid_ <= 0) return;
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
+    ~RosterWriter() { starter_.join(); }
 
 private:
-    pid_t pid_ = -1;
-    int ready_ = -1;
+    enum State { Waiting, Held, Refused };
+    std::atomic<State> state_{Waiting};
+    std::thread starter_;
 };
 
 }  // namespace installer_test

@@ -57,4 +57,6 @@ bool ClaimSharing(int fd, ShareOpen open) {
     return true;
 }
 
+bool CompatibilityModeKept() { return true; }
+
 }  // namespace platform

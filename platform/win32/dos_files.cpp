@@ -166,6 +166,12 @@ DosResult<HANDLE> OpenShared(const std::string& path, ShareOpen share, DWORD dis
     return {h, DosError::None};
 }
 
+}  // namespace
+
+bool CompatibilityModeKept() { return false; }
+
+namespace {
+
 uint8_t DosAttributesOf(DWORD attributes) { return static_cast<uint8_t>(attributes & AttributeBits); }
 
 }  // namespace

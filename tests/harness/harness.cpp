@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+#include <chrono>
 
 #include "tests/harness/harness_system.h"
 
@@ -87,6 +89,37 @@ Screen ParseScreen(const std::string& capture) {
     }
     screen.present = screen.attributes.size() == 25;
     return screen;
+}
+
+RunResult Stop(Running& running) {
+    running.deadlineMs = 0;
+    return Wait(running);
+}
+
+HeldFile::HeldFile(const std::string& dosName, uint8_t mode) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", mode);
+    RunOptions options;
+    options.args = {dosName, hex, "120000"};
+    options.timeoutMs = 130000;
+    running_ = Start(Program("HOLDFILE.EXE"), options);
+}
+
+HeldFile::~HeldFile() { Release(); }
+
+// The holder says "held" once the file is open, or ends with the open's error.
+bool HeldFile::held() {
+    for (;;) {
+        if (ReadFile(running_.workDir + "/stdout").find("held") != std::string::npos) return true;
+        if (Finished(running_)) return ReadFile(running_.workDir + "/stdout").find("held") != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+void HeldFile::Release() {
+    if (released_) return;
+    released_ = true;
+    Stop(running_);
 }
 
 RunResult Run(const std::string& program, const RunOptions& options) {

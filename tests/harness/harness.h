@@ -1,6 +1,7 @@
 #pragma once
 // Whole-program test harness: fresh temporary directories, file bytes, and running a built
-// program in its own session (no controlling terminal) with a screen capture.
+// program without a terminal or console (in its own session on POSIX, detached on Windows)
+// with a screen capture.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,7 +10,7 @@
 
 namespace harness {
 
-// A fresh directory under /tmp, removed with everything in it when the value goes away.
+// A fresh temporary directory, removed with everything in it when the value goes away.
 class TempDir {
 public:
     TempDir();
@@ -34,6 +35,11 @@ void SetReadOnly(const std::string& path, bool readOnly);
 
 // The built program `name` (e.g. "VOSKPREP.EXE") in the build's bin directory.
 std::string Program(const std::string& name);
+// The command interpreter the gate is given in COMSPEC: the stand-in on POSIX, the system's
+// own on Windows.
+std::string Interpreter();
+// What separates the directories of PATH.
+char PathSeparator();
 
 // The text screen as the platform layer writes it when a program ends.
 struct Screen {
@@ -74,6 +80,8 @@ struct RunResult {
 // A started program; Wait collects it. Several may run at once.
 struct Running {
     int pid = -1;
+    void* process = nullptr;  // on Windows, the process's and its first thread's handles
+    void* thread = nullptr;
     std::string workDir;  // private: capture, key script, output files
     int64_t deadlineMs = 0;  // steady clock
 };
@@ -82,6 +90,25 @@ Running Start(const std::string& program, const RunOptions& options);
 // them all go at the same moment.
 std::vector<Running> StartTogether(const std::string& program, const std::vector<RunOptions>& runs);
 RunResult Wait(Running& running);
+// Ends a started program at once (as a power cut would) and collects it.
+RunResult Stop(Running& running);
 RunResult Run(const std::string& program, const RunOptions& options);
+
+// Another program holding a file open with a DOS open mode (HOLDFILE.EXE), until Release or
+// the end of the value.
+class HeldFile {
+public:
+    HeldFile(const std::string& dosName, uint8_t mode);
+    ~HeldFile();
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    // Waits until the holder has opened the file; false when its open failed.
+    bool held();
+    void Release();
+
+private:
+    Running running_;
+    bool released_ = false;
+};
 
 }  // namespace harness

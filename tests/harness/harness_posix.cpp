@@ -149,6 +149,16 @@ std::vector<Running> StartTogether(const std::string& program, const std::vector
     return running;
 }
 
+bool Finished(Running& running) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(running.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == running.pid;
+}
+
+std::string Interpreter() { return Program("COMMAND.EXE"); }
+
+char PathSeparator() { return ':'; }
+
 RunResult Wait(Running& running) {
     RunResult result;
     int status = 0;

@@ -7,4 +7,8 @@ namespace harness {
 // A fresh directory in the system's temporary directory, named from `prefix`.
 std::string MakeTempDir(const char* prefix);
 
+struct Running;
+// Whether a started program has ended (it is not collected).
+bool Finished(Running& running);
+
 }  // namespace harness
