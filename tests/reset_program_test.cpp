@@ -1,7 +1,5 @@
 // VOSKMNT run as a program: the recreated list, its screen, and each failure it can meet here.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -152,45 +150,6 @@ TEST_F(ResetProgram, ListThatCannotBeCreatedKeepsTheOldOne) {
     ExpectFailure(RunReset(), "Error 75 at pgm-ctr: 4");
     EXPECT_EQ(ReadFile(List()), ResetList + "Kira\r\n");
     EXPECT_EQ(harness::FileNames(dir.path()).size(), 5u);
-}
-
-// The nodes that could use the old list can use the new one: it keeps the permission bits,
-// and a reset run by root keeps the owner and group.
-TEST_F(ResetProgram, NewListKeepsTheOldOnesPermissionsAndOwner) {
-    namespace fs = std::filesystem;
-    for (const fs::perms mode : {fs::perms(0666), fs::perms(0640), fs::perms(0604)}) {
-        SCOPED_TRACE(static_cast<int>(mode));
-        WriteFile(List(), ResetList + "Kira\r\n");
-        fs::permissions(List(), mode);
-        const bool root = geteuid() == 0;
-        if (root) {
-            ASSERT_EQ(chown(List().c_str(), 4321, 4322), 0);
-        }
-        RunReset();
-        ASSERT_EQ(ReadFile(List()), ResetList);
-        struct stat st {};
-        ASSERT_EQ(stat(List().c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, static_cast<unsigned>(mode));
-        if (root) {
-            EXPECT_EQ(st.st_uid, 4321u);
-            EXPECT_EQ(st.st_gid, 4322u);
-        }
-    }
-}
-
-// The file-size limit also cuts the screen capture, so only the files and the exit code show.
-TEST_F(ResetProgram, DiskFullKeepsTheOldListWhole) {
-    for (size_t limit : {size_t{10}, gatetest::CreditLine.size() + 3}) {
-        WriteFile(List(), "old\r\n");
-        harness::RunOptions options;
-        options.fileSizeLimit = limit;
-        options.ignoreSigxfsz = true;
-        const auto r = RunReset({}, options);
-        EXPECT_EQ(r.exitCode, 0);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(ReadFile(List()), "old\r\n");
-        EXPECT_EQ(harness::FileNames(dir.path()), std::vector<std::string>{"VOSKGRDG.DAT"});
-    }
 }
 
 }  // namespace

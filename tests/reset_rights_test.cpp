@@ -1,0 +1,75 @@
+// VOSKMNT as a program, on what only POSIX has: the permission bits and owner of the new
+// list, and a disk that fills up (a file size limit).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/gate_fixture.h"
+#include "tests/harness/harness.h"
+
+namespace {
+
+using gatetest::ResetList;
+using harness::ReadFile;
+using harness::WriteFile;
+
+const std::string Reset = harness::Program("VOSKMNT.EXE");
+const std::string Title = "Vosk's Grudge Maintenace";
+
+class ResetProgram : public testing::Test {
+protected:
+    harness::TempDir dir;
+    std::string List() const { return dir / "VOSKGRDG.DAT"; }
+
+    harness::RunResult RunReset(std::vector<std::string> args = {}, harness::RunOptions options = {}) {
+        options.dir = dir.path();
+        options.args = std::move(args);
+        return harness::Run(Reset, options);
+    }
+};
+
+
+// The nodes that could use the old list can use the new one: it keeps the permission bits,
+// and a reset run by root keeps the owner and group.
+TEST_F(ResetProgram, NewListKeepsTheOldOnesPermissionsAndOwner) {
+    namespace fs = std::filesystem;
+    for (const fs::perms mode : {fs::perms(0666), fs::perms(0640), fs::perms(0604)}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        WriteFile(List(), ResetList + "Kira\r\n");
+        fs::permissions(List(), mode);
+        const bool root = geteuid() == 0;
+        if (root) {
+            ASSERT_EQ(chown(List().c_str(), 4321, 4322), 0);
+        }
+        RunReset();
+        ASSERT_EQ(ReadFile(List()), ResetList);
+        struct stat st {};
+        ASSERT_EQ(stat(List().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, static_cast<unsigned>(mode));
+        if (root) {
+            EXPECT_EQ(st.st_uid, 4321u);
+            EXPECT_EQ(st.st_gid, 4322u);
+        }
+    }
+}
+
+// The file-size limit also cuts the screen capture, so only the files and the exit code show.
+TEST_F(ResetProgram, DiskFullKeepsTheOldListWhole) {
+    for (size_t limit : {size_t{10}, gatetest::CreditLine.size() + 3}) {
+        WriteFile(List(), "old\r\n");
+        harness::RunOptions options;
+        options.fileSizeLimit = limit;
+        options.ignoreSigxfsz = true;
+        const auto r = RunReset({}, options);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(ReadFile(List()), "old\r\n");
+        EXPECT_EQ(harness::FileNames(dir.path()), std::vector<std::string>{"VOSKGRDG.DAT"});
+    }
+}
+
+}  // namespace
