@@ -1,6 +1,7 @@
 // The installer under faults: a disk that fills at each write in turn, read-only slot files,
 // a read-only MAIL directory and a missing host directory. Whatever fails, the other
 // modules' lines and VOSK.DAT stay as they were.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tests/installer_fixture.h"
@@ -224,6 +225,20 @@ TEST_F(ReadOnlyMail, InstallAndUninstallChangeNothing) {
         EXPECT_EQ(harness::FileNames(board.host + "/MAIL"), std::vector<std::string>{"IGM2.DAT"});
         EXPECT_EQ(board.Settings(), OldSettings);
     }
+}
+
+// A VOSK.DAT that is a FIFO nothing writes is refused without waiting on it.
+TEST(StartUp, SettingsFileThatIsNotAPlainFileIsRefused) {
+    Board fifo;
+    ASSERT_EQ(mkfifo((fifo.module + "/VOSK.DAT").c_str(), 0666), 0);
+    harness::RunOptions options;
+    options.dir = fifo.module;
+    options.keyScript = "I";
+    options.timeoutMs = 10000;
+    harness::RunResult run = harness::Run(fifo.module + "/VOSKCFG.EXE", options);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 5);
+    EXPECT_EQ(run.out, "Runtime error 005 at LoadSettings.Open.\r\n");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The installer's install operation run end to end against hosts made by the host stand-in.
 #include "tests/installer_fixture.h"
 
+#include <future>
+
 namespace installer_test {
 namespace {
 
@@ -254,34 +256,27 @@ TEST(Install, ModuleLineThatWouldBeCutIsRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(harness::FileNames(module), std::vector<std::string>{"VOSKCFG.EXE"});
 }
 
-// Another installer between its check of the slot file and its append, holding the slot
-// file's lock as every installer does: this one waits for it, then finds the module's line
+// Another installer between its check of the slot file and its append (here a thread of the
+// test, another process to the installer), holding the slot file's lock as every installer does: this one waits for it, then finds the module's line
 // there, so the line is not added twice.
 TEST(Install, InstallerWaitsForAnotherBetweenItsCheckAndItsAppend) {
     Board board;
     board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
     const std::string before = Lines({Other1});
     board.WriteSlot(2, before);
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t other = fork();
-    if (other == 0) {
-        close(ready[0]);
+    std::promise<bool> locked;
+    std::thread other([&] {
         platform::DosResult<platform::LockToken> lock = platform::AcquireExclusiveLock(DosPath(board.SlotPath(2)));
-        char ok = lock.ok() ? 'y' : 'n';
-        (void)!write(ready[1], &ok, 1);
+        locked.set_value(lock.ok());
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         harness::WriteFile(board.SlotPath(2), before + board.ModuleLine() + "\r\n");
-        _exit(0);
-    }
-    close(ready[1]);
-    char ok = 'n';
-    ASSERT_EQ(read(ready[0], &ok, 1), 1);
-    close(ready[0]);
-    EXPECT_EQ(ok, 'y');
+        if (lock.ok()) platform::ReleaseLock(lock.value);
+    });
+    const bool ok = locked.get_future().get();
+    EXPECT_TRUE(ok);
     // The real clock: the wait for the lock is bounded, and a test clock would end it at once.
     harness::RunResult run = board.Run("I" + board.HostAnswer() + "<Enter>", {});
-    waitpid(other, nullptr, 0);
+    other.join();
     EXPECT_EQ(RowsWith(run.screen, "  ERROR: An IGM with this name is already installed on this planet.").size(), 1u);
     EXPECT_TRUE(RowsWith(run.screen, "WORLD INSTALLED.").empty());
     EXPECT_EQ(board.Slot(2), before + board.ModuleLine() + "\r\n");

@@ -72,9 +72,9 @@ TEST(StartUp, OwnDirectoryWithoutADosFormIsRefused) {
     EXPECT_TRUE(harness::FileNames(board.temp / "drive").empty());
 }
 
-// A VOSK.DAT that is not a settings file is refused without reading it all or waiting on
-// it: one far larger than two lines, and a FIFO that nothing writes.
-TEST(StartUp, SettingsFileTooLargeOrNotAPlainFileIsRefused) {
+// A VOSK.DAT that is not a settings file is refused without reading it all: one far larger
+// than two lines.
+TEST(StartUp, SettingsFileTooLargeIsRefused) {
     Board large;
     const std::string digits = "C:\\HOST\\\r\n" + std::string(4000, '7') + "\r\n";
     harness::WriteFile(large.module + "/VOSK.DAT", digits);
@@ -82,17 +82,6 @@ TEST(StartUp, SettingsFileTooLargeOrNotAPlainFileIsRefused) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_FALSE(RowsWith(run.screen, "VOSK.DAT is not a settings file: it holds more than 1024 bytes.").empty());
     EXPECT_EQ(large.Settings(), digits);
-
-    Board fifo;
-    ASSERT_EQ(mkfifo((fifo.module + "/VOSK.DAT").c_str(), 0666), 0);
-    harness::RunOptions options;
-    options.dir = fifo.module;
-    options.keyScript = "I";
-    options.timeoutMs = 10000;
-    run = harness::Run(fifo.module + "/VOSKCFG.EXE", options);
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitCode, 5);
-    EXPECT_EQ(run.out, "Runtime error 005 at LoadSettings.Open.\r\n");
 }
 
 TEST(StartUp, PlanetLineThatIsNotANumberStopsWith106) {

@@ -153,17 +153,16 @@ TEST(Uninstall, SlotFileChangedDuringTheCopyIsCopiedAgain) {
     for (const std::string& line : others) kept += line + "\r\n";
     const std::string late = "`3Late|C:\\DOORS\\LATE.EXE *\r\n";
     board.WriteSlot(2, kept + board.ModuleLine() + "\r\n");
-    pid_t other = fork();
-    if (other == 0) {
+    std::thread other([&] {
         // As soon as the backup appears, the slot file is replaced with one more line.
-        while (!fs::exists(board.SlotPath(2, ".BAK"))) usleep(100);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!fs::exists(board.SlotPath(2, ".BAK")) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         harness::WriteFile(board.SlotPath(2, ".NEW"), kept + board.ModuleLine() + "\r\n" + late);
         fs::rename(board.SlotPath(2, ".NEW"), board.SlotPath(2));
-        _exit(0);
-    }
+    });
     harness::RunResult run = board.Run("U" + board.HostAnswer() + "<Enter>");
-    int status = 0;
-    waitpid(other, &status, 0);
+    other.join();
     EXPECT_EQ(run.exitCode, 3) << run.out;
     EXPECT_EQ(RowsWith(run.screen, Found).size(), 1u);
     EXPECT_TRUE(board.Slot(2) == kept + late);

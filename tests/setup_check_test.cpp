@@ -25,7 +25,7 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         const std::string perms = std::to_string(static_cast<int>(entry.status().permissions()));
-        files[entry.path().string()] = perms + ":" + (entry.is_regular_file() ? harness::ReadFile(entry.path()) : "");
+        files[entry.path().string()] = perms + ":" + (entry.is_regular_file() ? harness::ReadFile(entry.path().string()) : "");
     }
     return files;
 }
