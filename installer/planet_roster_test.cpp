@@ -1,12 +1,12 @@
 #include "installer/planet_roster.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -37,8 +37,10 @@ PlanetRecord RecordOf(const Planet& planet) {
 class RosterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::random_device random;
-        dir_ = fs::temp_directory_path() / ("roster-" + std::to_string(random()));
+        // Named by the process and a count, which a death test's child on Windows (a new run
+        // of the test from its start) comes to again.
+        static int made = 0;
+        dir_ = fs::temp_directory_path() / ("roster-" + std::to_string(getpid()) + "-" + std::to_string(made++));
         fs::create_directories(dir_);
         state_.PlanetTable = std::make_unique<PlanetTableType>();
         state_.LoadBuffer = std::make_unique<PlanetRecord>();

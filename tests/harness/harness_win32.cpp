@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <stdexcept>
 
 #include "tests/harness/harness.h"
@@ -15,14 +14,16 @@
 namespace harness {
 namespace fs = std::filesystem;
 
+// Named by the test run and a count, so that a death test's child (a new run of the test from
+// its start) finds the directories its parent made.
 std::string MakeTempDir(const char* prefix) {
-    static std::mt19937_64 random{std::random_device{}() ^ GetCurrentProcessId()};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path dir = fs::temp_directory_path() / (prefix + std::to_string(random() % 1000000000));
-        std::error_code e;
-        if (fs::create_directory(dir, e)) return dir.string();
-    }
-    throw std::runtime_error("cannot make a temporary directory");
+    static int made = 0;
+    const fs::path dir =
+        fs::temp_directory_path() / (prefix + std::to_string(getpid()) + "-" + std::to_string(made++));
+    std::error_code e;
+    fs::create_directories(dir, e);
+    if (e) throw std::runtime_error("cannot make a temporary directory");
+    return dir.string();
 }
 
 namespace {

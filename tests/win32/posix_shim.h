@@ -8,6 +8,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <string>
+
 inline int setenv(const char* name, const char* value, int overwrite) {
     if (overwrite == 0 && getenv(name) != nullptr) return 0;
     return _putenv_s(name, value);
@@ -20,3 +22,14 @@ inline char* mkdtemp(char* pattern) {
     if (_mktemp_s(pattern, strlen(pattern) + 1) != 0) return nullptr;
     return _mkdir(pattern) == 0 ? pattern : nullptr;
 }
+
+// A death test's child on Windows is a new run of the test binary that runs the test from its
+// start, not a fork: names that the tests make from the process id must come out the same
+// there, so the id is the first process's, handed down in the environment.
+inline int vosk_test_run_id() {
+    if (const char* id = getenv("VOSK_TEST_RUN_ID"); id != nullptr && *id != '\0') return atoi(id);
+    const int id = _getpid();
+    _putenv_s("VOSK_TEST_RUN_ID", std::to_string(id).c_str());
+    return id;
+}
+#define getpid vosk_test_run_id
