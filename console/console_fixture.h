@@ -34,8 +34,11 @@ inline std::string CaptureWhenKeysRunOut(const char* keys, const std::function<v
             body();
         },
         ::testing::ExitedWithCode(3), "key script exhausted");
-    std::ifstream in(path, std::ios::binary);
-    std::string capture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string capture;
+    {
+        std::ifstream in(path, std::ios::binary);
+        capture.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     std::filesystem::remove(path);
     return capture;
 }

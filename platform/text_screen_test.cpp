@@ -136,7 +136,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 TEST_F(TextScreenTest, CaptureIsWrittenAtExit) {
-    auto dir = std::filesystem::temp_directory_path() / ("screen_capture_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + std::to_string(std::rand()));
+    auto dir = std::filesystem::temp_directory_path() / ("screen_capture_" + std::to_string(::getpid()) + "_" + std::to_string(std::rand()));
     std::filesystem::create_directories(dir);
     auto path = dir / "screen.txt";
     EXPECT_EXIT(

@@ -133,7 +133,7 @@ std::string Expand(const std::string& path, const std::string& dosDir) {
 std::vector<std::string> DirectoriesBelow(const std::filesystem::path& root) {
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        if (entry.is_directory()) found.push_back(std::filesystem::relative(entry.path(), root).string());
+        if (entry.is_directory()) found.push_back(std::filesystem::relative(entry.path(), root).generic_string());
     }
     std::sort(found.begin(), found.end());
     return found;

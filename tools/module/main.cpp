@@ -9,6 +9,12 @@
 #include <ctime>
 #include <string>
 
+// The C runtime on Windows opens files as text unless told otherwise: the log's bytes are
+// the same everywhere.
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
+
 namespace {
 
 std::string JoinedTail(int argc, char** argv) {
@@ -36,7 +42,7 @@ int main(int argc, char** argv) {
     if (getcwd(cwd, sizeof cwd) == nullptr) cwd[0] = '?';
     // One write to an O_APPEND file, so modules started at once never mix their lines.
     const std::string line = "VOSK.EXE " + tail + "\t" + cwd + "\n";
-    const int log = open("VOSKRUN.LOG", O_WRONLY | O_CREAT | O_APPEND, 0644);
+    const int log = open("VOSKRUN.LOG", O_WRONLY | O_CREAT | O_APPEND | O_BINARY, 0644);
     if (log >= 0) {
         if (write(log, line.data(), line.size()) < 0) std::perror("VOSKRUN.LOG");
         close(log);

@@ -1,10 +1,7 @@
 #include "tools/zhost/host_maker.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace zhost {
@@ -25,8 +22,10 @@ std::vector<uint8_t> PlanetRecordBytes(const PlanetLayout& planet) {
 namespace {
 
 std::string MakeDir(const std::string& path) {
-    if (mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) return {};
-    return "cannot make " + path + ": " + std::strerror(errno);
+    std::error_code e;
+    std::filesystem::create_directory(path, e);
+    if (!e) return {};
+    return "cannot make " + path + ": " + e.message();
 }
 
 std::string WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -99,8 +100,9 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int Visit(const VisitPlan& plan) {
-    char real[PATH_MAX];
-    if (realpath(plan.hostDir.c_str(), real) == nullptr) return Fail("no host directory " + plan.hostDir);
+    std::error_code e;
+    const std::string real = std::filesystem::canonical(plan.hostDir, e).string();
+    if (e) return Fail("no host directory " + plan.hostDir);
     std::string slotName = platform::DosPathOf(real) + "\\MAIL\\IGM" + std::to_string(plan.planet) + ".DAT";
     std::string bytes;
     if (!ReadDosFile(slotName, bytes)) return Fail("no slot file " + slotName);
