@@ -3,7 +3,7 @@
 # No display and no network are needed: the programs are console programs.
 # Usage: tools/wine/run.sh PREFIX PROGRAM [ARGS...]
 set -euo pipefail
-prefix=$1
+prefix=$(realpath -m "$1")  # Wine takes only an absolute prefix
 shift
 "$(dirname "$0")/prefix.sh" "$prefix"
 export WINEPREFIX=$prefix WINEDEBUG=-all
