@@ -24,9 +24,11 @@ namespace fs = std::filesystem;
 // The title of the module's line in a slot file.
 inline const std::string Title = "`1V`9o`1s`9k`4's Grudge";
 
-// The DOS form of a host path under the default drive mapping (C: is /).
+// The DOS form of a host path under the default drive mapping (C: is /); a Windows path is
+// its own DOS form.
 inline std::string DosPath(const std::string& hostPath) {
-    std::string dos = "C:" + hostPath;
+    const bool hasDrive = hostPath.size() > 1 && hostPath[1] == ':';
+    std::string dos = hasDrive ? hostPath : "C:" + hostPath;
     std::replace(dos.begin(), dos.end(), '/', '\\');
     std::transform(dos.begin(), dos.end(), dos.begin(), [](char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
     return dos;
