@@ -26,7 +26,7 @@ protected:
     harness::RunResult Visit(const std::string& identity) {
         harness::RunOptions options;
         options.args = {"visit", board.host, "2", "3", identity, "--line", "2"};
-        options.env = {{"COMSPEC", DosPath(harness::Program("COMMAND.EXE"))}};
+        options.env = {{"COMSPEC", DosPath(harness::Interpreter())}};
         return harness::Run(harness::Program("ZHOST.EXE"), options);
     }
 

@@ -219,7 +219,7 @@ TEST_F(GateProgram, LeadingBlanksOfComspecAreSkipped) {
     WriteFile(Path("INFO.3"), DropFile("Kira\r\n"));
     WriteFile(Path("VOSKGRDG.DAT"), ResetList);
     harness::RunOptions extra;
-    extra.env = {{"COMSPEC", "   " + platform::DosPathOf(harness::Program("COMMAND.EXE"))}};
+    extra.env = {{"COMSPEC", "   " + platform::DosPathOf(harness::Interpreter())}};
     EXPECT_EQ(RunGate({"3"}, extra).exitCode, 0);
     EXPECT_EQ(ModuleLog(), ModuleRun("3", dir.path()));
 }
@@ -298,12 +298,15 @@ struct LaunchFailure {
 
 // A failed start comes after the identity is recorded.
 TEST_F(GateProgram, LaunchFailuresAfterTheIdentityIsRecorded) {
-    const std::vector<LaunchFailure> cases = {
+    std::vector<LaunchFailure> cases = {
         {"COMSPEC unset", {}, {"COMSPEC"}, "Error 5 at pgm-ctr: 10"},
-        {"name compared exactly", {{"comspec", platform::DosPathOf(harness::Program("COMMAND.EXE"))}},
-         {"COMSPEC"}, "Error 5 at pgm-ctr: 10"},
         {"interpreter not found", {{"COMSPEC", platform::DosPathOf(dir / "NOCMD.EXE")}}, {}, "Error 53 at pgm-ctr: 10"},
     };
+    // Where the system keeps names in one case only, "comspec" is another variable.
+    if (!harness::EnvironmentNamesIgnoreCase()) {
+        cases.push_back({"name compared exactly", {{"comspec", platform::DosPathOf(harness::Interpreter())}},
+                         {"COMSPEC"}, "Error 5 at pgm-ctr: 10"});
+    }
     for (const LaunchFailure& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile(Path("INFO.3"), DropFile("Kira\r\n"));

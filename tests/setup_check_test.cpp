@@ -51,7 +51,7 @@ struct CheckedBoard : Board {
         WriteSlot(2, Lines({"`4Arena|C:\\ARENA\\ARENA.EXE *", ModuleLine()}));
         options.dir = module;
         options.args = {"--check"};
-        options.env = {{"COMSPEC", DosPath(harness::Program("COMMAND.EXE"))}};
+        options.env = {{"COMSPEC", DosPath(harness::Interpreter())}};
     }
 
     harness::RunResult Check() { return harness::Run(installer, options); }

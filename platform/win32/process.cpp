@@ -86,13 +86,18 @@ std::string ProgramPath() { return DosPathOf(ModulePath()); }
 std::string ProgramHostPath() { return ModulePath(); }
 
 // The system's hidden entries (those starting with '=', the per-drive directories of the
-// command interpreter) are not part of a DOS environment.
+// command interpreter) are not part of a DOS environment. The system keeps names in any case
+// ("ComSpec") and finds them regardless of it; DOS keeps them in upper case, as its SET
+// writes them, so they are given in upper case.
 std::vector<std::string> Environment() {
     std::vector<std::string> entries;
     wchar_t* block = GetEnvironmentStringsW();
     if (block == nullptr) return entries;
     for (const wchar_t* e = block; *e != 0; e += wcslen(e) + 1) {
-        if (*e != L'=') entries.push_back(Narrow(e));
+        if (*e == L'=') continue;
+        std::string entry = Narrow(e);
+        const size_t eq = entry.find('=');
+        entries.push_back(DosUpper(entry.substr(0, eq)) + (eq == std::string::npos ? "" : entry.substr(eq)));
     }
     FreeEnvironmentStringsW(block);
     return entries;

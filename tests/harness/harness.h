@@ -40,6 +40,8 @@ std::string Program(const std::string& name);
 std::string Interpreter();
 // What separates the directories of PATH.
 char PathSeparator();
+// Whether the system finds environment variables regardless of the case of their names.
+bool EnvironmentNamesIgnoreCase();
 
 // The text screen as the platform layer writes it when a program ends.
 struct Screen {

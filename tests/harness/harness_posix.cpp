@@ -157,6 +157,8 @@ bool Finished(Running& running) {
 
 std::string Interpreter() { return Program("COMMAND.EXE"); }
 
+bool EnvironmentNamesIgnoreCase() { return false; }
+
 char PathSeparator() { return ':'; }
 
 RunResult Wait(Running& running) {

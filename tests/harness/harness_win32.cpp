@@ -166,6 +166,8 @@ std::string Interpreter() {
     return comspec != nullptr && *comspec != '\0' ? comspec : "C:\\windows\\system32\\cmd.exe";
 }
 
+bool EnvironmentNamesIgnoreCase() { return true; }
+
 char PathSeparator() { return ';'; }
 
 RunResult Wait(Running& running) {
