@@ -33,6 +33,7 @@ TEST(OutOfMemoryDeathTest, EndsWithTheFailureLineAtTheRunningStep) {
     std::ifstream in(capture, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
+    in.close();
     std::filesystem::remove(capture);
     std::string row2 = bytes.str().substr(81, 80);
     row2.erase(row2.find_last_not_of(' ') + 1);

@@ -26,7 +26,7 @@ inline std::string DropFile(const std::string& identityLine) {
 inline std::vector<std::pair<std::string, std::string>> GateEnvironment() {
     const char* path = std::getenv("PATH");
     return {{"COMSPEC", platform::DosPathOf(harness::Interpreter())},
-            {"PATH", std::string(VOSK_BIN_DIR) + harness::PathSeparator() + (path != nullptr ? path : "/usr/bin:/bin")}};
+            {"PATH", harness::BinDir() + harness::PathSeparator() + (path != nullptr ? path : "/usr/bin:/bin")}};
 }
 
 inline harness::RunOptions GateRun(const std::string& dir, std::vector<std::string> args) {

@@ -78,6 +78,21 @@ struct Resolved {
     bool readOnly() const { return exists() && (attributes & FILE_ATTRIBUTE_READONLY) != 0; }
 };
 
+// The components as the file system spells them, as far as they exist; the rest as given
+// (a name about to be created keeps the program's spelling).
+void TakeSystemSpelling(char drive, std::vector<std::string>& parts) {
+    std::string path{drive, ':', '\\'};
+    for (std::string& part : parts) {
+        if (part == "." || part == ".." || HasWildcards(part)) return;
+        WIN32_FIND_DATAW data{};
+        HANDLE find = FindFirstFileW(Wide(path + part).c_str(), &data);
+        if (find == INVALID_HANDLE_VALUE) return;
+        FindClose(find);
+        part = win32::Narrow(data.cFileName);
+        path += part + "\\";
+    }
+}
+
 // A missing directory on the way is PathNotFound; a missing last component is not an error
 // here (the name may be about to be created).
 Resolved Resolve(std::string_view dosName) {
@@ -89,6 +104,7 @@ Resolved Resolve(std::string_view dosName) {
         return r;
     }
     r.parts = ApplyDosPath(win32::DriveDirectory(r.drive), path);
+    TakeSystemSpelling(r.drive, r.parts);
     r.path = win32::SystemPath(r.drive, r.parts);
     if (r.parts.empty()) {
         r.attributes = FILE_ATTRIBUTE_DIRECTORY;

@@ -41,7 +41,11 @@ std::vector<std::string> FileNames(const std::string& dir) {
     return names;
 }
 
-std::string Program(const std::string& name) { return std::string(VOSK_BIN_DIR) + "/" + name; }
+std::string TempDir::operator/(const std::string& name) const { return (fs::path(path_) / name).string(); }
+
+std::string BinDir() { return fs::absolute(fs::path(VOSK_BIN_DIR)).make_preferred().string(); }
+
+std::string Program(const std::string& name) { return (fs::path(BinDir()) / name).string(); }
 
 std::string Screen::row(int n) const {
     if (n < 1 || n > static_cast<int>(rows.size())) return {};

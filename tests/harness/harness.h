@@ -18,7 +18,8 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    // A name in the directory, joined with the system's separator.
+    std::string operator/(const std::string& name) const;
 
 private:
     std::string path_;
@@ -33,7 +34,9 @@ bool SetDosAttrib(const std::string& path, uint8_t attributes);
 // Clears or sets the owner's write bit (the DOS read-only attribute).
 void SetReadOnly(const std::string& path, bool readOnly);
 
-// The built program `name` (e.g. "VOSKPREP.EXE") in the build's bin directory.
+// The build's bin directory as the system names it, and the built program `name` (e.g.
+// "VOSKPREP.EXE") in it.
+std::string BinDir();
 std::string Program(const std::string& name);
 // The command interpreter the gate is given in COMSPEC: the stand-in on POSIX, the system's
 // own on Windows.

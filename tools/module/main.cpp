@@ -1,6 +1,10 @@
 // Stand-in for the module VOSK.EXE: appends "VOSK.EXE <tail>\t<working directory>" to
 // VOSKRUN.LOG in its working directory, says on standard output what it was started with,
 // and ends with exit code 0. VOSK_MODULE_SLEEP_MS makes it stay a while first (benchmarks).
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -37,6 +41,10 @@ void SleepIfAsked() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // The C runtime on Windows writes "\n" as "\r\n" on a text stream: the same bytes everywhere.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     const std::string tail = JoinedTail(argc, argv);
     char cwd[4096] = "?";
     if (getcwd(cwd, sizeof cwd) == nullptr) cwd[0] = '?';

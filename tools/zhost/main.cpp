@@ -2,6 +2,10 @@
 //   make <hostdir> [options]      writes a host directory (see Usage)
 //   visit <hostdir> <planet> <node> <identity> [--line N] [--cwd DIR]
 //   show <hostdir>                lists the roster and the slot files
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -169,6 +173,10 @@ int Show(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // The C runtime on Windows writes "\n" as "\r\n" on a text stream: the same bytes everywhere.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     platform::StartProcess(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return UsageError("no command");
