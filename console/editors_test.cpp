@@ -138,8 +138,11 @@ TEST_F(EditorTest, FieldAndCursorWhileEditing) {
     EXPECT_EQ(attrRow2.substr(0, 4), "0707");
     EXPECT_EQ(attrRow2.substr(4, 12), "1e1e1e1e1e1e");  // yellow on blue: 5 cells and the tail
     EXPECT_EQ(attrRow2.substr(16, 2), "07");
+}
 
-    capture = CaptureWhileEditing("<Ins>", "hi");
+// One capture a test: a death test's child on Windows runs its test from the start.
+TEST_F(EditorTest, OvertypeCursorWhileEditing) {
+    const std::string capture = CaptureWhileEditing("<Ins>", "hi");
     EXPECT_EQ(capture.substr(25 * 81, 17), "cursor 3 2 block\n");
 }
 

@@ -120,15 +120,16 @@ DosResult<int> RunProgram(std::string_view program, std::string_view commandTail
     // there stays when it ends.
     screen::Present();
     terminal::Release();
-    // The child gets our standard handles, as on DOS. Without a console of our own it gets
-    // none either, rather than a window of its own.
+    // The child gets our standard handles, as on DOS. Without a console of our own it gets a
+    // console without a window rather than a window of its own; its own children share that
+    // console and so get the standard handles too.
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    const DWORD flags = GetConsoleWindow() == nullptr && !terminal::Available() ? DETACHED_PROCESS : 0;
+    const DWORD flags = GetConsoleWindow() == nullptr && !terminal::Available() ? CREATE_NO_WINDOW : 0;
     PROCESS_INFORMATION child{};
     if (!CreateProcessW(Wide(host.path).c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
                         &startup, &child)) {

@@ -74,8 +74,10 @@ std::wstring BuildEnvironment(const RunOptions& options, const std::string& work
 }
 
 // Each argument quoted as the C runtime reads it back: backslashes doubled only before a quote.
+// An empty argument is left out between its blanks, so that the command tail that the
+// programs read is the arguments joined by blanks, as on POSIX.
 std::wstring Quote(const std::string& arg) {
-    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return Wide(arg);
+    if (arg.find_first_of(" \t\"") == std::string::npos) return Wide(arg);
     std::wstring out = L"\"";
     size_t slashes = 0;
     for (wchar_t c : Wide(arg)) {
