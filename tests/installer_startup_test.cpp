@@ -62,6 +62,7 @@ TEST(StartUp, HostPromptStartsWithTheModuleDirectoryOrTheRememberedHost) {
 // Started from a directory that no drive holds, the installer cannot write a path that
 // leads back to itself: it says which variable to set, and writes nothing.
 TEST(StartUp, OwnDirectoryWithoutADosFormIsRefused) {
+    if (!harness::DriveMapInUse()) GTEST_SKIP() << "no drive map on this system";
     Board board;
     fs::create_directory(board.temp / "drive");
     harness::RunResult run = board.Run("I", {{"VOSK_DRIVE_C", board.temp / "drive"}});
@@ -82,6 +83,19 @@ TEST(StartUp, SettingsFileTooLargeIsRefused) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_FALSE(RowsWith(run.screen, "VOSK.DAT is not a settings file: it holds more than 1024 bytes.").empty());
     EXPECT_EQ(large.Settings(), digits);
+}
+
+// Where the system's own drive letters are the DOS drives, a drive map is refused before
+// anything is shown or written, with what to do about it.
+TEST(StartUp, DriveMapIsRefusedWhereTheSystemHasDrives) {
+    if (harness::DriveMapInUse()) GTEST_SKIP() << "the drive map is in use on this system";
+    Board board;
+    harness::RunResult run = board.Run("I", {{"VOSK_DRIVE_C", board.temp.path()}});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("VOSK_DRIVE_C is set, but on Windows DOS paths are the system's own paths"),
+              std::string::npos) << run.err;
+    EXPECT_FALSE(run.screen.present);
+    EXPECT_EQ(harness::FileNames(board.module), std::vector<std::string>{"VOSKCFG.EXE"});
 }
 
 TEST(StartUp, PlanetLineThatIsNotANumberStopsWith106) {

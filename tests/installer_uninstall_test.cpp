@@ -144,6 +144,7 @@ TEST(Uninstall, ReadOnlySlotFileIsReportedAndStaysAsItWas) {
 // while the uninstall copies the old one: the uninstall copies again, so the other
 // program's line is not lost when the backup takes the slot file's place.
 TEST(Uninstall, SlotFileChangedDuringTheCopyIsCopiedAgain) {
+    if (!harness::OpenFilesCanBeReplaced()) GTEST_SKIP() << "a file open for the copy cannot be replaced here";
     Board board;
     board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
     std::vector<std::string> others;

@@ -86,6 +86,7 @@ void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 class SetupCheckBroken : public testing::TestWithParam<BrokenCase> {};
 
 TEST_P(SetupCheckBroken, NamesTheOneThingToFixAndChangesNothing) {
+    if (GetParam().name == "GateNotExecutable" && !harness::FilesHaveExecuteBits()) GTEST_SKIP() << "no execute bits";
     CheckedBoard board;
     GetParam().breakIt(board);
     const auto before = Snapshot(board.temp.path());
@@ -155,6 +156,7 @@ INSTANTIATE_TEST_SUITE_P(OneFault, SetupCheckBroken, testing::ValuesIn(BrokenBoa
 
 // The installer outside every drive letter has no DOS path, so it could write no slot line.
 TEST(SetupCheck, ModuleOutsideTheDriveMapIsNamed) {
+    if (!harness::DriveMapInUse()) GTEST_SKIP() << "no drive map on this system";
     CheckedBoard board;
     board.options.env.push_back({"VOSK_DRIVE_C", board.host});
     const harness::RunResult r = board.Check();

@@ -45,6 +45,12 @@ std::string Interpreter();
 char PathSeparator();
 // Whether the system finds environment variables regardless of the case of their names.
 bool EnvironmentNamesIgnoreCase();
+// What differs between the systems' file models: drive letters mapped by VOSK_DRIVE_ (POSIX;
+// Windows has drives of its own and refuses the map), execute bits, and replacing a file
+// that another program holds open.
+bool DriveMapInUse();
+bool FilesHaveExecuteBits();
+bool OpenFilesCanBeReplaced();
 
 // The text screen as the platform layer writes it when a program ends.
 struct Screen {

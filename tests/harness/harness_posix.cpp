@@ -159,6 +159,10 @@ std::string Interpreter() { return Program("COMMAND.EXE"); }
 
 bool EnvironmentNamesIgnoreCase() { return false; }
 
+bool DriveMapInUse() { return true; }
+bool FilesHaveExecuteBits() { return true; }
+bool OpenFilesCanBeReplaced() { return true; }
+
 char PathSeparator() { return ':'; }
 
 RunResult Wait(Running& running) {

@@ -170,6 +170,10 @@ std::string Interpreter() {
 
 bool EnvironmentNamesIgnoreCase() { return true; }
 
+bool DriveMapInUse() { return false; }
+bool FilesHaveExecuteBits() { return false; }
+bool OpenFilesCanBeReplaced() { return false; }
+
 char PathSeparator() { return ';'; }
 
 RunResult Wait(Running& running) {

@@ -8,6 +8,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <random>
 #include <string>
 
 inline int setenv(const char* name, const char* value, int overwrite) {
@@ -25,10 +26,11 @@ inline char* mkdtemp(char* pattern) {
 
 // A death test's child on Windows is a new run of the test binary that runs the test from its
 // start, not a fork: names that the tests make from the process id must come out the same
-// there, so the id is the first process's, handed down in the environment.
+// there, so the id is the first process's, handed down in the environment. Wine gives out the
+// same few process ids run after run, so the id is drawn at random instead.
 inline int vosk_test_run_id() {
     if (const char* id = getenv("VOSK_TEST_RUN_ID"); id != nullptr && *id != '\0') return atoi(id);
-    const int id = _getpid();
+    const int id = static_cast<int>(std::random_device{}() % 1000000000);
     _putenv_s("VOSK_TEST_RUN_ID", std::to_string(id).c_str());
     return id;
 }
