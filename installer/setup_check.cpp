@@ -19,7 +19,6 @@ namespace {
 
 using platform::DosError;
 
-constexpr char GateName[] = "VOSKPREP.EXE";
 constexpr char ListName[] = "VOSKGRDG.DAT";
 constexpr char RosterName[] = "ZENTARI.DAT";
 constexpr char DriveMapHint[] =
