@@ -35,7 +35,7 @@ void QueueKeys(std::string_view codes);
 void QueueKey(uint8_t code);
 void QueueScan(ScanCode scan);
 // Parses key-script text (the VOSK_KEY_SCRIPT form) into the queue; false on an unknown token.
-bool QueueScript(std::string_view script);
+[[nodiscard]] bool QueueScript(std::string_view script);
 void ClearQueue();
 std::size_t QueuedCount();
 

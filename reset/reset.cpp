@@ -40,7 +40,7 @@ constexpr uint8_t LeftAlone = platform::attr::Directory | platform::attr::ReadOn
 
 // The number is taken before the clean-up, whose own calls would replace the extended error.
 [[noreturn]] void FailKeepingOldList(std::string_view newList, uint16_t number, uint16_t position) {
-    platform::DosDelete(newList);
+    (void)platform::DosDelete(newList);  // clean-up: the failure being reported is `number`
     gate::Fail(number, position);
 }
 
@@ -75,7 +75,7 @@ void WriteOrFail(std::string_view newList, platform::DosHandle list, std::string
     if (wrote.ok() && wrote.value == bytes.size()) return;
     const uint16_t number = wrote.ok() ? gate::ErrorNumber(gate::Situation::DiskFull)
                                        : gate::ErrorNumberAfterFailure(wrote.error);
-    platform::DosClose(list);  // whatever it gives, the new list is deleted
+    (void)platform::DosClose(list);  // whatever it gives, the new list is deleted
     FailKeepingOldList(newList, number, position);
 }
 

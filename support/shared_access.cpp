@@ -179,6 +179,7 @@ uint16_t DosWrite(platform::DosHandle handle, const void* buffer, uint16_t count
     return r.ok() ? r.value : 0;
 }
 
-void DosClose(platform::DosHandle handle) { platform::DosClose(handle); }
+// The driver's close step passes no failure on, so neither does this.
+void DosClose(platform::DosHandle handle) { (void)platform::DosClose(handle); }
 
 }  // namespace support
