@@ -1,5 +1,6 @@
 #include "console/color_engine.h"
 
+#include "platform/pc_ansi_colors.h"
 #include "platform/text_screen.h"
 #include "support/io_status.h"
 
@@ -115,13 +116,13 @@ void ApplyAttributeSequence(const support::PString& s) {
             screen::SetForeground(PlainForeground);
             engine.currentFg = AnsiWhite;
         }
-        if (engine.boldOn && !engine.fgSeen) screen::SetForeground(AnsiToPcBright[engine.currentFg]);
-        if (engine.blinkOn && !engine.fgSeen) screen::SetForeground(AnsiToPc[engine.currentFg] + Blinking);
-        if (engine.blinkOn && engine.boldOn && !engine.fgSeen) screen::SetForeground(AnsiToPcBright[engine.currentFg] + Blinking);
+        if (engine.boldOn && !engine.fgSeen) screen::SetForeground(platform::BrightPcFromAnsi(engine.currentFg));
+        if (engine.blinkOn && !engine.fgSeen) screen::SetForeground(platform::PcFromAnsi(engine.currentFg) + Blinking);
+        if (engine.blinkOn && engine.boldOn && !engine.fgSeen) screen::SetForeground(platform::BrightPcFromAnsi(engine.currentFg) + Blinking);
         if (engine.fgSeen && !engine.bgSeen) screen::SetBackground(PlainBackground);
     }
-    if (!engine.attrSeen) screen::SetForeground(AnsiToPcBright[engine.currentFg]);
-    if (engine.boldOn && !engine.fgSeen) screen::SetForeground(AnsiToPcBright[engine.currentFg]);
+    if (!engine.attrSeen) screen::SetForeground(platform::BrightPcFromAnsi(engine.currentFg));
+    if (engine.boldOn && !engine.fgSeen) screen::SetForeground(platform::BrightPcFromAnsi(engine.currentFg));
     engine.resetSeen = engine.attrSeen = engine.fgSeen = engine.bgSeen = false;
 }
 
@@ -226,11 +227,11 @@ void ApplyAnsiParameter(int16_t n) {
         engine.attrSeen = true;
         engine.fgSeen = true;
         engine.currentFg = static_cast<int16_t>(i);
-        int fg = engine.boldOn ? AnsiToPcBright[i] : AnsiToPc[i];
+        int fg = engine.boldOn ? platform::BrightPcFromAnsi(i) : platform::PcFromAnsi(i);
         screen::SetForeground(engine.blinkOn ? fg + Blinking : fg);
     } else if (n >= 40 && n <= 47) {
         engine.attrSeen = true;
-        screen::SetBackground(AnsiToPc[n - 40]);
+        screen::SetBackground(platform::PcFromAnsi(n - 40));
         engine.bgSeen = true;
     }
 }
