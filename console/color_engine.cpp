@@ -11,7 +11,8 @@ namespace screen = platform::screen;
 
 EngineState engine;
 
-constexpr int ColorNumber(platform::Color c) { return static_cast<int>(c); }
+using platform::Color;
+constexpr int ColorNumber(Color c) { return static_cast<int>(c); }
 constexpr int PlainForeground = ColorNumber(platform::Color::LightGrey);
 constexpr int PlainBackground = ColorNumber(platform::Color::Black);
 // Added to a foreground number, makes it blink (SetForeground takes 16 and up as blinking).
@@ -130,15 +131,15 @@ void ApplyAttributeSequence(const support::PString& s) {
 
 int ForegroundCode(char code) {
     switch (code) {
-        case '0': return 10;
-        case '!': return 11;
-        case '@': return 12;
-        case '#': return 13;
-        case '$': return 14;
-        case '%': return 15;
-        case '*': return 0;
-        case 'b': return 20;  // red, blinking
-        default: return (code >= '1' && code <= '9') ? code - '0' : -1;
+        case '0': return ColorNumber(Color::LightGreen);
+        case '!': return ColorNumber(Color::LightCyan);
+        case '@': return ColorNumber(Color::LightRed);
+        case '#': return ColorNumber(Color::LightMagenta);
+        case '$': return ColorNumber(Color::Yellow);
+        case '%': return ColorNumber(Color::White);
+        case '*': return ColorNumber(Color::Black);
+        case 'b': return ColorNumber(Color::Red) + 16;  // 16 and up blink
+        default: return (code >= '1' && code <= '9') ? code - '0' : -1;  // Blue to LightBlue
     }
 }
 

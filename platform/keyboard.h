@@ -20,6 +20,7 @@ enum class ScanCode : uint8_t {
 namespace keycode {
 constexpr uint8_t Extended = 0;
 constexpr uint8_t Backspace = 8;
+constexpr uint8_t Tab = 9;
 constexpr uint8_t Enter = 13;
 constexpr uint8_t Escape = 27;
 }  // namespace keycode
