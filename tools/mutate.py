@@ -10,6 +10,7 @@ Run by hand from the repository root (not by CI; it rebuilds once per change):
 """
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -40,6 +41,21 @@ MUTATIONS = [
     ("support/text_file.cpp", "LeaveIoStatus(written != 0 ? written : closed);",
      "LeaveIoStatus(closed != 0 ? closed : written);",
      "text files: a failed close wins over a failed write-out"),
+    ("support/shared_access.cpp", "{om::Write | om::DenyAll, om::Write},", "{om::Write | om::DenyWrite, om::Write},",
+     "share modes: write, deny-all lets readers in"),
+    ("platform/cp437.cpp", '"\\xe2\\x96\\x93", "\\xe2\\x94\\x82", "\\xe2\\x94\\xa4"',
+     '"\\xe2\\x96\\x93", "\\xe2\\x94\\xa4", "\\xe2\\x94\\x82"',
+     "CP437: the glyphs of 179 and 180 swapped"),
+    ("platform/keyboard.cpp", "case 4: case 8: return ScanCode::End;", "case 4: return ScanCode::End;",
+     "key decoder: rxvt's ESC [ 8 ~ no longer End"),
+    ("platform/keyboard.cpp", "case 'F': return ScanCode::End;", "case 'F': return ScanCode::PgDn;",
+     "key decoder: ESC [ F and ESC O F give PgDn"),
+    ("gate/field_bytes.h", "constexpr char Tab = '\\t';", "constexpr char Tab = ' ';",
+     "field rules: a blank in place of the tab before an identity that holds a quote"),
+    ("platform/dos_errno.cpp", "    case EMFILE:\n", "",
+     "errno table: a process out of descriptors"),
+    ("platform/dos_errno.cpp", "    case EXDEV: return DosError::NotSameDevice;\n", "",
+     "errno table: a rename across devices"),
 ]
 
 UNIT_TESTS = ["platform_tests", "support_tests", "console_tests", "gate_tests", "installer_tests"]
@@ -50,14 +66,27 @@ def run(cmd, cwd, quiet=True):
     return subprocess.run(cmd, cwd=cwd, stdout=out, stderr=out).returncode
 
 
-def tests_pass(build, whole_suite):
+def failing_tests(build, whole_suite):
+    """The names of the tests that fail (an empty list when all pass)."""
     if whole_suite:
-        return run(["ctest", "--test-dir", build, "-j", str(os.cpu_count() or 2)], build) == 0
+        done = subprocess.run(["ctest", "--test-dir", build, "-j", str(os.cpu_count() or 2)], cwd=build,
+                              capture_output=True, text=True)
+        if done.returncode == 0:
+            return []
+        failed = [line.split(" - ", 1)[-1].split(" (")[0].strip()
+                  for line in done.stdout.splitlines() if " - " in line and "(Failed" in line]
+        return failed or ["ctest"]
+    failed = []
     for name in UNIT_TESTS:
         binary = os.path.join(build, "tests", name)
-        if os.path.exists(binary) and run([binary], build) != 0:
-            return False
-    return True
+        if not os.path.exists(binary):
+            continue
+        done = subprocess.run([binary, "--gtest_brief=1"], cwd=build, capture_output=True, text=True)
+        if done.returncode == 0:
+            continue
+        names = sorted({m.group(1) for m in re.finditer(r"^\[  FAILED  \] ([A-Za-z_][\w/.]*)", done.stdout, re.M)})
+        failed += names or [name]
+    return failed
 
 
 def copy_tree(repo, dest):
@@ -90,7 +119,7 @@ def main():
     def build_ok():
         return run(["cmake", "--build", build, "-j", str(os.cpu_count() or 2)], work) == 0
 
-    if not build_ok() or not tests_pass(build, args.all):
+    if not build_ok() or failing_tests(build, args.all):
         sys.exit(f"the unchanged tree does not build or pass its tests ({work})")
 
     survivors = 0
@@ -101,15 +130,17 @@ def main():
             print(f"STALE     {path}: {what} (text not found)")
             continue
         open(target, "w", encoding="utf-8").write(original.replace(find, replace, 1))
+        caught_by = []
         if not build_ok():
             verdict = "NO BUILD"
-        elif tests_pass(build, args.all):
-            verdict = "SURVIVED"
-            survivors += 1
         else:
-            verdict = "caught"
+            caught_by = failing_tests(build, args.all)
+            verdict = "caught" if caught_by else "SURVIVED"
+            survivors += 0 if caught_by else 1
         open(target, "w", encoding="utf-8").write(original)
         print(f"{verdict:9} {path}: {what}", flush=True)
+        for test in caught_by:
+            print(f"            by {test}", flush=True)
 
     shutil.rmtree(work, ignore_errors=True)
     return 1 if survivors else 0
