@@ -22,8 +22,10 @@ MUTATIONS = [
      "    if (DeniesWrite(held.deny) && Writes(wanted.access)) return false;\n", "",
      "sharing rule: a held deny-write no longer refuses a writer"),
     ("platform/dos_sharing.cpp",
-     "    if (DeniesRead(o.deny)) against.push_back(AccessRead);\n", "",
-     "cross-process sharing: a deny-read open no longer checks for readers"),
+     "    if (DeniesWrite(wanted.deny) && Writes(held.access)) return false;\n", "",
+     "sharing rule: a deny-write open is let in beside a writer"),
+    ("platform/dos_sharing.cpp", "&& fileReadOnly) deny = ShareDeny::Write;", "&& fileReadOnly) deny = ShareDeny::Compat;",
+     "sharing: a compatibility-mode read of a read-only file no longer counts as deny-write"),
     ("gate/field_bytes.h", "constexpr char Comma = ',';", "constexpr char Comma = ';';",
      "field rules: the comma no longer ends a field"),
     ("gate/field_bytes.h", "constexpr uint8_t EndOfData = 26;", "constexpr uint8_t EndOfData = 27;",
@@ -50,8 +52,11 @@ MUTATIONS = [
      "key decoder: rxvt's ESC [ 8 ~ no longer End"),
     ("platform/keyboard.cpp", "case 'F': return ScanCode::End;", "case 'F': return ScanCode::PgDn;",
      "key decoder: ESC [ F and ESC O F give PgDn"),
-    ("gate/field_bytes.h", "constexpr char Tab = '\\t';", "constexpr char Tab = ' ';",
-     "field rules: a blank in place of the tab before an identity that holds a quote"),
+    ("gate/field_reader.cpp", "PlainStops{Comma, Cr, Lf, Tab, CtrlZ}", "PlainStops{Comma, Cr, Lf, CtrlZ}",
+     "field rules: a tab no longer ends a field read without quotes"),
+    ("gate/played_list.cpp", "line.append(1, bytes::Tab).append(identity);",
+     "line.append(1, bytes::Blank).append(identity);",
+     "list lines: a blank in place of the tab before an identity that holds a quote"),
     ("platform/dos_errno.cpp", "    case EMFILE:\n", "",
      "errno table: a process out of descriptors"),
     ("platform/dos_errno.cpp", "    case EXDEV: return DosError::NotSameDevice;\n", "",
@@ -139,8 +144,10 @@ def main():
             survivors += 0 if caught_by else 1
         open(target, "w", encoding="utf-8").write(original)
         print(f"{verdict:9} {path}: {what}", flush=True)
-        for test in caught_by:
+        for test in caught_by[:3]:
             print(f"            by {test}", flush=True)
+        if len(caught_by) > 3:
+            print(f"            and {len(caught_by) - 3} more", flush=True)
 
     shutil.rmtree(work, ignore_errors=True)
     return 1 if survivors else 0
