@@ -28,11 +28,11 @@ struct ShareCodes {
 namespace om = platform::openmode;
 // Before DOS 3 there is no sharing part: only the access is kept.
 constexpr std::array<ShareCodes, 5> ShareTable = {{
-    {om::Read | om::DenyWrite, om::Read},          // ReadDenyWrite
-    {om::Write | om::DenyAll, om::Write},          // WriteDenyAll
+    {om::Read | om::DenyWrite, om::Read},              // ReadDenyWrite
+    {om::Write | om::DenyAll, om::Write},              // WriteDenyAll
     {om::ReadWrite | om::ShareCompat, om::ReadWrite},  // ReadWriteCompat
-    {om::Read | om::DenyNone, om::Read},           // ReadDenyNone
-    {om::Write | om::DenyNone, om::Write},         // WriteDenyNone
+    {om::Read | om::DenyNone, om::Read},               // ReadDenyNone
+    {om::Write | om::DenyNone, om::Write},             // WriteDenyNone
 }};
 
 // Fills the name buffer. A name that does not fit, or that holds a NUL (which would end it

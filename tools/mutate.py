@@ -7,6 +7,7 @@ Run by hand from the repository root (not by CI; it rebuilds once per change):
     tools/mutate.py            # the unit test programs only
     tools/mutate.py --all      # the whole CTest suite, whole-program tests included
     tools/mutate.py --list     # the changes, without running anything
+    tools/mutate.py --match RE     # only the changes whose description matches RE
 """
 import argparse
 import os
@@ -61,6 +62,16 @@ MUTATIONS = [
      "errno table: a process out of descriptors"),
     ("platform/dos_errno.cpp", "    case EXDEV: return DosError::NotSameDevice;\n", "",
      "errno table: a rename across devices"),
+    ("gate/gate_error.cpp", "case 19: case 32: case 33: return 70;", "case 19: case 32: return 70;",
+     "error numbers: a lock violation"),
+    ("support/shared_access.cpp", "{om::Write | om::DenyNone, om::Write},", "{om::Write | om::DenyNone, om::Read},",
+     "share modes: write, deny-none before DOS 3 opens for reading"),
+    ("console/color_engine.cpp", "case '$': return ColorNumber(Color::Yellow);",
+     "case '$': return ColorNumber(Color::Brown);", "colour codes: $ gives brown"),
+    ("platform/pc_ansi_colors.h", "{0, 4, 2, 6, 1, 5, 3, 7}", "{0, 4, 2, 3, 1, 5, 6, 7}",
+     "PC/ANSI colours: cyan and brown swapped"),
+    ("platform/keyboard.cpp", "    out.codes.push_back(keycode::Escape);\n    for", "    for",
+     "key decoder: an Escape with nothing after it is no key"),
 ]
 
 UNIT_TESTS = ["platform_tests", "support_tests", "console_tests", "gate_tests", "installer_tests"]
@@ -108,9 +119,11 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--all", action="store_true", help="run the whole CTest suite for each change")
     parser.add_argument("--list", action="store_true", help="list the changes and stop")
+    parser.add_argument("--match", default="", help="only the changes whose description matches this regular expression")
     args = parser.parse_args()
+    chosen = [m for m in MUTATIONS if re.search(args.match, m[3])]
     if args.list:
-        for path, _, _, what in MUTATIONS:
+        for path, _, _, what in chosen:
             print(f"{path}: {what}")
         return 0
 
@@ -128,7 +141,7 @@ def main():
         sys.exit(f"the unchanged tree does not build or pass its tests ({work})")
 
     survivors = 0
-    for path, find, replace, what in MUTATIONS:
+    for path, find, replace, what in chosen:
         target = os.path.join(src, path)
         original = open(target, encoding="utf-8").read()
         if find not in original:
