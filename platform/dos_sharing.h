@@ -25,6 +25,6 @@ bool SharingAllows(ShareOpen held, ShareOpen wanted);
 // Takes the sharing markers of `open` on host descriptor `fd` (each descriptor is one open
 // of the file) and checks them against every other open description of the file, in any
 // process. False when the open must be refused; the caller then closes `fd`.
-bool ClaimSharing(int fd, ShareOpen open);
+[[nodiscard]] bool ClaimSharing(int fd, ShareOpen open);
 
 }  // namespace platform
