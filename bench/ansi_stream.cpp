@@ -5,21 +5,20 @@
 #include <string_view>
 
 #include "console/color_engine.h"
+#include "platform/pc_ansi_colors.h"
 
 namespace bench {
 namespace {
 
 constexpr std::size_t ChunkLimit = 255;
 constexpr std::string_view ForegroundCodes = "1234567890!@#$%*b";
-// ANSI colour index of each PC colour 0 to 7.
-constexpr std::array<int, 8> PcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The SGR sequence that gives a terminal the colour of one colour code.
 std::string ForegroundSgr(char code) {
     if (code == 'b') return "\x1b[5;31m";
     const int colour = console::ForegroundCode(code);
     const int base = colour >= 8 ? 90 : 30;
-    return "\x1b[" + std::to_string(base + PcToAnsi[static_cast<std::size_t>(colour & 7)]) + "m";
+    return "\x1b[" + std::to_string(base + platform::AnsiFromPc(static_cast<unsigned>(colour))) + "m";
 }
 
 struct Token {
@@ -48,7 +47,7 @@ struct Maker {
 
     Token BackgroundCode() {
         const int colour = Pick(0, 7);
-        return {"`r" + std::to_string(colour), "\x1b[" + std::to_string(40 + PcToAnsi[static_cast<std::size_t>(colour)]) + "m"};
+        return {"`r" + std::to_string(colour), "\x1b[" + std::to_string(40 + platform::AnsiFromPc(static_cast<unsigned>(colour))) + "m"};
     }
 
     Token Sgr() {

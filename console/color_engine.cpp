@@ -1,5 +1,6 @@
 #include "console/color_engine.h"
 
+#include "platform/pc_ansi_colors.h"
 #include "platform/text_screen.h"
 #include "support/io_status.h"
 
@@ -10,7 +11,8 @@ namespace screen = platform::screen;
 
 EngineState engine;
 
-constexpr int ColorNumber(platform::Color c) { return static_cast<int>(c); }
+using platform::Color;
+constexpr int ColorNumber(Color c) { return static_cast<int>(c); }
 constexpr int PlainForeground = ColorNumber(platform::Color::LightGrey);
 constexpr int PlainBackground = ColorNumber(platform::Color::Black);
 // Added to a foreground number, makes it blink (SetForeground takes 16 and up as blinking).
@@ -115,13 +117,13 @@ void ApplyAttributeSequence(const support::PString& s) {
             screen::SetForeground(PlainForeground);
             engine.currentFg = AnsiWhite;
         }
-        if (engine.boldOn && !engine.fgSeen) screen::SetForeground(AnsiToPcBright[engine.currentFg]);
-        if (engine.blinkOn && !engine.fgSeen) screen::SetForeground(AnsiToPc[engine.currentFg] + Blinking);
-        if (engine.blinkOn && engine.boldOn && !engine.fgSeen) screen::SetForeground(AnsiToPcBright[engine.currentFg] + Blinking);
+        if (engine.boldOn && !engine.fgSeen) screen::SetForeground(platform::BrightPcFromAnsi(engine.currentFg));
+        if (engine.blinkOn && !engine.fgSeen) screen::SetForeground(platform::PcFromAnsi(engine.currentFg) + Blinking);
+        if (engine.blinkOn && engine.boldOn && !engine.fgSeen) screen::SetForeground(platform::BrightPcFromAnsi(engine.currentFg) + Blinking);
         if (engine.fgSeen && !engine.bgSeen) screen::SetBackground(PlainBackground);
     }
-    if (!engine.attrSeen) screen::SetForeground(AnsiToPcBright[engine.currentFg]);
-    if (engine.boldOn && !engine.fgSeen) screen::SetForeground(AnsiToPcBright[engine.currentFg]);
+    if (!engine.attrSeen) screen::SetForeground(platform::BrightPcFromAnsi(engine.currentFg));
+    if (engine.boldOn && !engine.fgSeen) screen::SetForeground(platform::BrightPcFromAnsi(engine.currentFg));
     engine.resetSeen = engine.attrSeen = engine.fgSeen = engine.bgSeen = false;
 }
 
@@ -129,15 +131,15 @@ void ApplyAttributeSequence(const support::PString& s) {
 
 int ForegroundCode(char code) {
     switch (code) {
-        case '0': return 10;
-        case '!': return 11;
-        case '@': return 12;
-        case '#': return 13;
-        case '$': return 14;
-        case '%': return 15;
-        case '*': return 0;
-        case 'b': return 20;  // red, blinking
-        default: return (code >= '1' && code <= '9') ? code - '0' : -1;
+        case '0': return ColorNumber(Color::LightGreen);
+        case '!': return ColorNumber(Color::LightCyan);
+        case '@': return ColorNumber(Color::LightRed);
+        case '#': return ColorNumber(Color::LightMagenta);
+        case '$': return ColorNumber(Color::Yellow);
+        case '%': return ColorNumber(Color::White);
+        case '*': return ColorNumber(Color::Black);
+        case 'b': return ColorNumber(Color::Red) + 16;  // 16 and up blink
+        default: return (code >= '1' && code <= '9') ? code - '0' : -1;  // Blue to LightBlue
     }
 }
 
@@ -226,11 +228,11 @@ void ApplyAnsiParameter(int16_t n) {
         engine.attrSeen = true;
         engine.fgSeen = true;
         engine.currentFg = static_cast<int16_t>(i);
-        int fg = engine.boldOn ? AnsiToPcBright[i] : AnsiToPc[i];
+        int fg = engine.boldOn ? platform::BrightPcFromAnsi(i) : platform::PcFromAnsi(i);
         screen::SetForeground(engine.blinkOn ? fg + Blinking : fg);
     } else if (n >= 40 && n <= 47) {
         engine.attrSeen = true;
-        screen::SetBackground(AnsiToPc[n - 40]);
+        screen::SetBackground(platform::PcFromAnsi(n - 40));
         engine.bgSeen = true;
     }
 }

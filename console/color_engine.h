@@ -3,7 +3,6 @@
 // A grave accent and the character after it form a colour or control code, the escape
 // character starts an ANSI sequence, form feed clears the screen and tab moves to the
 // next column of eight.
-#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -28,9 +27,6 @@ struct EngineState {
 };
 EngineState& Engine();
 
-// Indexed by ANSI colour (0 black, 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white).
-inline constexpr std::array<int16_t, 8> AnsiToPc = {0, 4, 2, 6, 1, 5, 3, 7};
-inline constexpr std::array<int16_t, 8> AnsiToPcBright = {8, 12, 10, 14, 9, 13, 11, 15};
 // The characters that end a gathered sequence; no others do.
 inline constexpr std::string_view SequenceEnders = "\x0e" "ABCDHJKfkmsu";
 

@@ -30,7 +30,7 @@ inline std::string CaptureWhenKeysRunOut(const char* keys, const std::function<v
     EXPECT_EXIT(
         {
             setenv("VOSK_SCREEN_CAPTURE", path.string().c_str(), 1);
-            platform::keyboard::QueueScript(keys);
+            if (!platform::keyboard::QueueScript(keys)) std::exit(98);  // a mistyped script
             body();
         },
         ::testing::ExitedWithCode(3), "key script exhausted");

@@ -36,16 +36,21 @@ int DisplayKind() {
     return initialMode == MonochromeMode ? display::Monochrome : display::ColorGraphics;
 }
 
+// The character cell heights of the adapters that have no font of their own to ask.
+constexpr uint16_t MonochromeCellHeight = 14;
+constexpr uint16_t ColorGraphicsCellHeight = 8;
+
 uint16_t CellHeight() {
     switch (DisplayKind()) {
-        case display::Monochrome: return 14;
-        case display::ColorGraphics: return 8;
+        case display::Monochrome: return MonochromeCellHeight;
+        case display::ColorGraphics: return ColorGraphicsCellHeight;
         default: return video::FontBytesPerCharacter();
     }
 }
 
 // Bit 5 of the start line turns the cursor off.
-void HideCursor() { video::SetCursorShape(0x20, 0); }
+constexpr uint8_t CursorOff = 0x20;
+void HideCursor() { video::SetCursorShape(CursorOff, 0); }
 
 void NormalCursor() {
     uint16_t height = CellHeight();

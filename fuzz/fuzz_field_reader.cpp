@@ -117,7 +117,7 @@ struct StreamedFile {
         FUZZ_CHECK(opened.ok(), "cannot open the scratch file %s", dos.c_str());
         handle = opened.value;
     }
-    ~StreamedFile() { platform::DosClose(handle); }
+    ~StreamedFile() { (void)platform::DosClose(handle); }  // read only: nothing to flush
 };
 
 }  // namespace
@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
         streamed.blockSize = blockSize;
         CheckFields(streamed, model, data.size(), "streamed");
     }
-    platform::DosSeek(file.handle, 0, platform::SeekOrigin::Start);
+    FUZZ_CHECK(platform::DosSeek(file.handle, 0, platform::SeekOrigin::Start).ok(), "cannot rewind the scratch file");
     {
         gate::FieldReader streamed(file.handle);
         streamed.blockSize = blockSize;

@@ -1,5 +1,5 @@
 // The roster reads over roster files of any bytes and any size: the table load returns
-// exactly when there is a whole record, with the count and every planet's name and deleted
+// exactly when there is a whole record and no part of one within the table's reach, with the count and every planet's name and deleted
 // flag as the records hold them; otherwise it stops through CheckIo with exit code 0. The
 // single-record read returns that planet's record, or halts with exit code 0.
 //
@@ -13,6 +13,7 @@
 #include "fuzz/fuzz_support.h"
 #include "installer/installer_state.h"
 #include "installer/planet_roster.h"
+#include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "platform/terminal.h"
 #include "support/io_status.h"
@@ -53,7 +54,9 @@ void CheckTable(const std::string& bytes) {
     Prepare(state);
     const std::size_t records = bytes.size() / Record;
     std::optional<int> ended = Ended([&] { installer::LoadPlanetTable(state); });
-    if (records == 0) {
+    // A part of a record read within the table's reach ends the load too (a read of it fails).
+    const bool partialRead = bytes.size() % Record != 0 && records < installer::MaxPlanets;
+    if (records == 0 || partialRead) {
         FUZZ_CHECK(ended && *ended == 0, "a roster of %zu bytes loaded, or stopped with another code", bytes.size());
         return;
     }
@@ -92,6 +95,8 @@ void CheckRecord(const std::string& bytes, int planet) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const bool ready = [] {
         platform::terminal::UseNoTerminal();
+        // A set clock: the three-second retries of a failing read pass at once.
+        platform::SetTestClock({2024, 6, 21, 5}, {12, 0, 0, 0});
         return true;
     }();
     (void)ready;

@@ -43,7 +43,7 @@ void WriteHostFile(const std::string& hostPath, std::string_view bytes) {
 }
 
 void CloseLeftHandles() {
-    for (int h = 5; h < 5 + 255; ++h) platform::DosClose(static_cast<platform::DosHandle>(h));
+    for (int h = 5; h < 5 + 255; ++h) (void)platform::DosClose(static_cast<platform::DosHandle>(h));  // most are not open
 }
 
 }  // namespace fuzz

@@ -35,7 +35,7 @@ struct FieldReader {
     uint16_t blockSize = static_cast<uint16_t>(buffer.size());  // bytes asked of each DOS read
 };
 
-enum class FieldOutcome : uint8_t {
+enum class [[nodiscard]] FieldOutcome : uint8_t {
     Read,     // a field was taken
     NoField,  // no byte before the field, or a byte 26
     Failed,   // the file could not be read (reader.error)

@@ -85,7 +85,7 @@ TEST_P(FieldRules, ReadsTheSameFieldsBlockByBlock) {
         FieldReader reader(file.value);
         reader.blockSize = blockSize;
         EXPECT_EQ(ReadAll(reader), GetParam().fields) << "blocks of " << blockSize;
-        platform::DosClose(file.value);
+        EXPECT_EQ(platform::DosClose(file.value), platform::DosError::None);
     }
     std::filesystem::remove_all(pattern);
 }
@@ -208,7 +208,7 @@ TEST_P(FieldFinding, FindsInMemoryAndBlockByBlock) {
         found = !c.found;
         EXPECT_EQ(FindField(reader, c.expected, found), c.outcome) << "blocks of " << blockSize;
         EXPECT_EQ(found, c.found) << "blocks of " << blockSize;
-        platform::DosClose(file.value);
+        EXPECT_EQ(platform::DosClose(file.value), platform::DosError::None);
     }
     std::filesystem::remove_all(pattern);
 }
@@ -268,7 +268,7 @@ struct ListFile {
         FieldReader reader(file.value);
         reader.blockSize = blockSize;
         const ScanAnswer answer = gate::Scan(reader, expected, false);
-        platform::DosClose(file.value);
+        EXPECT_EQ(platform::DosClose(file.value), platform::DosError::None);
         return answer;
     }
 };

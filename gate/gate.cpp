@@ -12,20 +12,23 @@
 namespace gate {
 namespace {
 
-// Position numbers shown in the failure line: the number of the step that failed.
-constexpr uint16_t AtNames = 2;
-constexpr uint16_t AtDropFile = 3;
-constexpr uint16_t AtList = 4;
-constexpr uint16_t AtIdentity = 5;
-constexpr uint16_t AtScan = 6;
-constexpr uint16_t AtAppendOpen = 7;
-constexpr uint16_t AtAppendWrite = 8;
-constexpr uint16_t AtClose = 9;
-constexpr uint16_t AtLaunch = 10;
+// The gate's steps; each one's number is the position its failure line shows.
+enum class Step : uint16_t {
+    Names = 2,
+    DropFile = 3,
+    List = 4,
+    Identity = 5,
+    Scan = 6,
+    AppendOpen = 7,
+    AppendWrite = 8,
+    Close = 9,
+    Launch = 10,
+};
+constexpr Position At(Step step) { return Position{static_cast<uint16_t>(step)}; }
 
 constexpr int FieldsBeforeIdentity = 22;
 
-[[noreturn]] void FailField(FieldOutcome outcome, const FieldReader& reader, uint16_t position) {
+[[noreturn]] void FailField(FieldOutcome outcome, const FieldReader& reader, Position position) {
     if (outcome == FieldOutcome::Failed) FailDos(reader.error, position);
     Fail(Situation::NoField, position);
 }
@@ -34,15 +37,15 @@ std::string ReadIdentity(platform::DosHandle dropFile) {
     FieldReader reader(dropFile);
     for (int i = 0; i < FieldsBeforeIdentity; ++i) {
         const FieldOutcome outcome = SkipField(reader);
-        if (outcome != FieldOutcome::Read) FailField(outcome, reader, AtIdentity);
+        if (outcome != FieldOutcome::Read) FailField(outcome, reader, At(Step::Identity));
     }
     std::string identity;
     const FieldOutcome outcome = ReadField(reader, identity);
-    if (outcome != FieldOutcome::Read) FailField(outcome, reader, AtIdentity);
+    if (outcome != FieldOutcome::Read) FailField(outcome, reader, At(Step::Identity));
     return identity;
 }
 
-void CloseOrFail(platform::DosHandle file, uint16_t position) {
+void CloseOrFail(platform::DosHandle file, Position position) {
     const platform::DosError closed = platform::DosClose(file);
     if (closed != platform::DosError::None) FailDos(closed, position);
 }
@@ -50,45 +53,45 @@ void CloseOrFail(platform::DosHandle file, uint16_t position) {
 // The drop file is read whole before the list is locked, so a drop file that is slow to read
 // never keeps the other nodes' gates waiting.
 std::string TakeIdentity(const std::string& dropFileName) {
-    EnterStep(AtDropFile);
+    EnterStep(At(Step::DropFile));
     const auto dropFile = platform::DosOpen(dropFileName, platform::openmode::Read);
-    if (!dropFile.ok()) FailDos(dropFile.error, AtDropFile);
-    EnterStep(AtIdentity);
+    if (!dropFile.ok()) FailDos(dropFile.error, At(Step::DropFile));
+    EnterStep(At(Step::Identity));
     std::string identity = ReadIdentity(dropFile.value);
-    CloseOrFail(dropFile.value, AtClose);
+    CloseOrFail(dropFile.value, At(Step::Close));
     return identity;
 }
 
 // An identity already on the list ends the gate at once: nothing written, nothing started.
 void LeaveIfListed(std::string_view identity) {
     const auto list = platform::DosOpen(ListName, platform::openmode::Read);
-    if (!list.ok()) FailDos(list.error, AtList);
-    EnterStep(AtScan);
+    if (!list.ok()) FailDos(list.error, At(Step::List));
+    EnterStep(At(Step::Scan));
     FieldReader reader(list.value);
     const ScanResult scan = ScanList(reader, identity);
-    if (scan.outcome != FieldOutcome::Read) FailField(scan.outcome, reader, AtScan);
+    if (scan.outcome != FieldOutcome::Read) FailField(scan.outcome, reader, At(Step::Scan));
     if (scan.found) platform::ExitProgram(0);
-    CloseOrFail(list.value, AtAppendOpen);
+    CloseOrFail(list.value, At(Step::AppendOpen));
 }
 
 void AppendIdentity(std::string_view identity) {
-    EnterStep(AtAppendOpen);
+    EnterStep(At(Step::AppendOpen));
     AppendSpot spot;
     const auto list = OpenListForAppend(spot);
-    if (!list.ok()) FailDos(list.error, AtAppendOpen);
-    EnterStep(AtAppendWrite);
+    if (!list.ok()) FailDos(list.error, At(Step::AppendOpen));
+    EnterStep(At(Step::AppendWrite));
     const AppendResult appended = AppendEntry(list.value, spot, identity);
-    if (appended.outcome == AppendOutcome::DiskFull) Fail(Situation::DiskFull, AtAppendWrite);
-    if (appended.outcome == AppendOutcome::Failed) FailDos(appended.error, AtAppendWrite);
+    if (appended.outcome == AppendOutcome::DiskFull) Fail(Situation::DiskFull, At(Step::AppendWrite));
+    if (appended.outcome == AppendOutcome::Failed) FailDos(appended.error, At(Step::AppendWrite));
     // A failed close may mean the line never reached the disk.
-    CloseOrFail(list.value, AtClose);
+    CloseOrFail(list.value, At(Step::Close));
 }
 
 void StartModule(std::string_view launchCommand) {
-    EnterStep(AtLaunch);
+    EnterStep(At(Step::Launch));
     const LaunchResult launched = Launch(launchCommand);
-    if (launched.outcome == LaunchOutcome::NoComspec) Fail(Situation::NoInterpreter, AtLaunch);
-    if (launched.outcome == LaunchOutcome::Failed) FailDos(launched.error, AtLaunch);
+    if (launched.outcome == LaunchOutcome::NoComspec) Fail(Situation::NoInterpreter, At(Step::Launch));
+    if (launched.outcome == LaunchOutcome::Failed) FailDos(launched.error, At(Step::Launch));
 }
 
 }  // namespace
@@ -113,12 +116,12 @@ namespace {
 void AdmitPlayer() {
     platform::screen::Clear();
     const GateNames names = FormNames(platform::CommandTail());
-    if (!NodeTextAllowed(names.nodeText)) Fail(Situation::BadFileName, AtDropFile);
+    if (!NodeTextAllowed(names.nodeText)) Fail(Situation::BadFileName, At(Step::DropFile));
     const std::string identity = TakeIdentity(names.dropFile);
 
-    EnterStep(AtList);
+    EnterStep(At(Step::List));
     const auto lock = platform::AcquireExclusiveLock(ListName, ListLockWaitMs);
-    if (!lock.ok()) FailDos(lock.error, AtList);
+    if (!lock.ok()) FailDos(lock.error, At(Step::List));
     LeaveIfListed(identity);
     AppendIdentity(identity);
     platform::ReleaseLock(lock.value);
@@ -128,6 +131,6 @@ void AdmitPlayer() {
 
 }  // namespace
 
-void RunGate() { RunFailingOnNoMemory(AdmitPlayer, AtNames); }
+void RunGate() { RunFailingOnNoMemory(AdmitPlayer, At(Step::Names)); }
 
 }  // namespace gate

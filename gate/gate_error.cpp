@@ -44,23 +44,23 @@ uint16_t ErrorNumberAfterFailure(platform::DosError plain) {
     return ErrorNumberForDos(useExtended ? extended : plain, major);
 }
 
-void ShowFailureLine(uint16_t number, uint16_t position) {
+void ShowFailureLine(uint16_t number, Position position) {
     namespace screen = platform::screen;
     screen::PutText("\r\n");
     screen::SetForeground(static_cast<int>(platform::Color::LightGrey));
     screen::SetBackground(static_cast<int>(platform::Color::Black));
-    const std::string line = "Error " + std::to_string(number) + " at pgm-ctr: " + std::to_string(position);
+    const std::string line = "Error " + std::to_string(number) + " at pgm-ctr: " + std::to_string(Code(position));
     screen::PutText(line);
     platform::ReportFailure(line);
 }
 
-void Fail(uint16_t number, uint16_t position) {
+void Fail(uint16_t number, Position position) {
     ShowFailureLine(number, position);
     platform::ExitProgram(0);
 }
 
-void Fail(Situation situation, uint16_t position) { Fail(ErrorNumber(situation), position); }
+void Fail(Situation situation, Position position) { Fail(ErrorNumber(situation), position); }
 
-void FailDos(platform::DosError plain, uint16_t position) { Fail(ErrorNumberAfterFailure(plain), position); }
+void FailDos(platform::DosError plain, Position position) { Fail(ErrorNumberAfterFailure(plain), position); }
 
 }  // namespace gate

@@ -16,6 +16,12 @@ enum class Situation : uint16_t {
 
 constexpr uint16_t ErrorNumber(Situation s) { return static_cast<uint16_t>(s); }
 
+// The position the failure line shows: the number of the step that failed. Each program
+// names its own steps in an enum of its own and turns one into a Position with its At(), so
+// a step is never passed where an error number belongs, nor the other way round.
+enum class Position : uint16_t {};
+constexpr uint16_t Code(Position p) { return static_cast<uint16_t>(p); }
+
 // The number shown for a DOS error code. Before DOS 3 there is no extended error, and every
 // code from 19 up (the critical errors) shows as 70.
 uint16_t ErrorNumberForDos(platform::DosError code, uint8_t dosMajorVersion);
@@ -26,11 +32,11 @@ uint16_t ErrorNumberAfterFailure(platform::DosError plain);
 
 // Writes "Error N at pgm-ctr: P" at the start of the next screen line, light grey on black,
 // with no line end.
-void ShowFailureLine(uint16_t number, uint16_t position);
+void ShowFailureLine(uint16_t number, Position position);
 
 // Shows the failure line and ends the program with exit code 0.
-[[noreturn]] void Fail(uint16_t number, uint16_t position);
-[[noreturn]] void Fail(Situation situation, uint16_t position);
-[[noreturn]] void FailDos(platform::DosError plain, uint16_t position);
+[[noreturn]] void Fail(uint16_t number, Position position);
+[[noreturn]] void Fail(Situation situation, Position position);
+[[noreturn]] void FailDos(platform::DosError plain, Position position);
 
 }  // namespace gate

@@ -18,7 +18,7 @@ std::optional<std::string> FindComspec(const std::vector<std::string>& environme
 std::string InterpreterTail(std::string_view launchCommand);
 
 enum class LaunchOutcome : uint8_t { Ran, NoComspec, Failed };
-struct LaunchResult {
+struct [[nodiscard]] LaunchResult {
     LaunchOutcome outcome = LaunchOutcome::Ran;
     platform::DosError error = platform::DosError::None;  // when Failed
 };

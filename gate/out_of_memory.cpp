@@ -8,15 +8,15 @@
 namespace gate {
 namespace {
 
-uint16_t runningStep = 0;
+Position runningStep{};
 
 }  // namespace
 
-void EnterStep(uint16_t position) { runningStep = position; }
+void EnterStep(Position position) { runningStep = position; }
 
 // By the time the handler runs, the stack is unwound and what the step had taken is given
 // back, so the few bytes of the failure line are there to be had.
-void RunFailingOnNoMemory(void (*program)(), uint16_t firstStep) {
+void RunFailingOnNoMemory(void (*program)(), Position firstStep) {
     EnterStep(firstStep);
     try {
         program();

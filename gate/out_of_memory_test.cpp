@@ -23,10 +23,10 @@ TEST(OutOfMemoryDeathTest, EndsWithTheFailureLineAtTheRunningStep) {
             setenv("VOSK_SCREEN_CAPTURE", capture.c_str(), 1);
             RunFailingOnNoMemory(
                 [] {
-                    EnterStep(6);
+                    EnterStep(Position{6});
                     throw std::bad_alloc();
                 },
-                2);
+                Position{2});
             std::_Exit(3);  // not reached
         },
         testing::ExitedWithCode(0), "");
@@ -43,7 +43,7 @@ TEST(OutOfMemoryDeathTest, EndsWithTheFailureLineAtTheRunningStep) {
 TEST(OutOfMemoryDeathTest, StepsThatDoNotRunOutEndAsTheyWould) {
     EXPECT_EXIT(
         {
-            RunFailingOnNoMemory([] { EnterStep(4); }, 2);
+            RunFailingOnNoMemory([] { EnterStep(Position{4}); }, Position{2});
             std::_Exit(9);
         },
         testing::ExitedWithCode(9), "");

@@ -34,7 +34,7 @@ void UndoAppend(platform::DosHandle list, const AppendSpot& spot) {
     if (!platform::DosSeek(list, static_cast<int32_t>(spot.position), platform::SeekOrigin::Start).ok()) return;
     const auto count = static_cast<uint16_t>(spot.overwritten.size());
     if (count > 0 && platform::DosWrite(list, spot.overwritten.data(), count).value != count) return;
-    platform::DosWrite(list, nullptr, 0);
+    (void)platform::DosWrite(list, nullptr, 0);  // the write's failure is already reported
 }
 
 // The identity's bytes alone on a line read back as the identity: no byte splits the field or

@@ -23,7 +23,7 @@ constexpr std::string_view LineEnd = "\r\n";
 // than any program of the system holds it, short enough that a node never seems to hang.
 constexpr uint32_t ListLockWaitMs = 10000;
 
-struct ScanResult {
+struct [[nodiscard]] ScanResult {
     bool found = false;
     FieldOutcome outcome = FieldOutcome::Read;  // NoField or Failed when the scan broke off
 };
@@ -46,7 +46,7 @@ platform::DosResult<platform::DosHandle> OpenListForAppend(AppendSpot& spot);
 std::string ListLine(std::string_view identity);
 
 enum class AppendOutcome : uint8_t { Written, DiskFull, Failed };
-struct AppendResult {
+struct [[nodiscard]] AppendResult {
     AppendOutcome outcome = AppendOutcome::Written;
     platform::DosError error = platform::DosError::None;  // when Failed
 };

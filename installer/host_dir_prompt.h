@@ -10,7 +10,7 @@ constexpr int HostDirFieldLength = 60;
 // Asks for the directory and stores the answer in HostDir, upper case and ending with a
 // backslash (kept even when the check fails, as the next prompt's text). True when the
 // roster is there; false after the failure lines, a beep and a pause.
-bool AskHostDir(InstallerState& state);
+[[nodiscard]] bool AskHostDir(InstallerState& state);
 
 // HostDir as an answer makes it: upper case, with a closing backslash.
 support::PString HostDirFromAnswer(const support::PString& answer);

@@ -12,7 +12,7 @@ namespace installer {
 constexpr char ModuleTitle[] = "`1V`9o`1s`9k`4's Grudge";
 
 // Results of AddSlotLine.
-enum class SlotResult : uint8_t { Added = 0, Full = 1, AlreadyThere = 2 };
+enum class [[nodiscard]] SlotResult : uint8_t { Added = 0, Full = 1, AlreadyThere = 2 };
 
 // "`1V`9o`1s`9k`4's Grudge|" + ModuleDir + "VOSKPREP.EXE *": the line the host runs.
 support::PString ModuleLine(const InstallerState& state);

@@ -27,7 +27,7 @@ int16_t CountedPlanets(support::RecordFile& file) {
 // One record operation, repeated until it succeeds or CheckIo gives up on it.
 template <class Step>
 void Guarded(const char* what, Step step) {
-    support::CheckIo(0, 0, "");
+    (void)support::CheckIo(0, 0, "");  // starts the window
     do {
         step();
     } while (!support::CheckIo(RetryWindow, support::TakeIoStatus(), what));

@@ -146,8 +146,11 @@ TEST_F(RosterTest, HeldPastTenSecondsStopsWithFileNotOpen) {
     WriteRoster({{"Alpha"}, {"Beta"}});
     EXPECT_EXIT(
         {
-            platform::DosOpen(std::string(state_.HostDir.view()) + "ZENTARI.DAT",
-                              platform::openmode::ReadWrite | platform::openmode::DenyNone);
+            // Another exit code than the one expected if the roster is not held.
+            if (!platform::DosOpen(std::string(state_.HostDir.view()) + "ZENTARI.DAT",
+                                   platform::openmode::ReadWrite | platform::openmode::DenyNone)
+                     .ok())
+                std::exit(1);
             ReadPlanetRecord(state_, 1);
         },
         ::testing::ExitedWithCode(103), "");

@@ -19,7 +19,6 @@ namespace {
 
 using platform::DosError;
 
-constexpr char GateName[] = "VOSKPREP.EXE";
 constexpr char ListName[] = "VOSKGRDG.DAT";
 constexpr char RosterName[] = "ZENTARI.DAT";
 constexpr char DriveMapHint[] =
@@ -78,7 +77,7 @@ platform::DosResult<std::string> ReadWholeFile(std::string_view name) {
         if (!got.ok() || got.value == 0) break;
         bytes.append(chunk, got.value);
     }
-    platform::DosClose(open.value);
+    (void)platform::DosClose(open.value);  // read only: nothing to flush
     return {bytes, error};
 }
 
@@ -270,7 +269,7 @@ void CheckList(Checks& checks, const std::string& gateDir) {
                     "), the gate fails with error 75 there: chmod u+w " + platform::HostPathOf(name));
         return;
     }
-    platform::DosClose(open.value);
+    (void)platform::DosClose(open.value);  // opened only to test the access: nothing written
     checks.Pass(name + " exists and is writable");
 }
 

@@ -85,7 +85,7 @@ CopyCounts CopyWhileSteady(const support::PString& slotFile, const support::PStr
 // the program; the slot file stays as it was and no backup is made.
 void CheckSlotChangeable(const InstallerState& state, const support::PString& slotFile) {
     support::PString what = "UPDATING MAIL\\IGM" + support::NumToText(state.CurrentPlanet) + ".DAT";
-    support::CheckIo(0, 0, "");
+    (void)support::CheckIo(0, 0, "");  // starts the window
     do {
         platform::DosResult<uint8_t> attributes = platform::DosGetAttributes(slotFile.view());
         support::LeaveIoStatus(platform::Code(attributes.error));
@@ -102,7 +102,7 @@ void ReplaceSlotFile(const CopyCounts& counts, const support::PString& slotFile,
         // Every line was the module's: the planet is left without a slot file.
         // The slot file is deleted as found, without a test that opens it first, so that a
         // delete that fails is never passed over.
-        platform::DosDelete(backupFile.view());
+        (void)platform::DosDelete(backupFile.view());  // an empty backup: a leftover one holds no line
         support::LeaveIoStatus(platform::Code(platform::DosDelete(slotFile.view())));
         support::AutoCheckIo("UninstallModule.Delete");
         return;

@@ -4,7 +4,8 @@
 
 namespace platform {
 
-enum class DosError : uint16_t {
+// Nodiscard: a function that returns a DosError says with it whether it worked.
+enum class [[nodiscard]] DosError : uint16_t {
     None = 0,
     InvalidFunction = 1,
     FileNotFound = 2,
@@ -47,7 +48,7 @@ constexpr uint16_t Code(DosError e) { return static_cast<uint16_t>(e); }
 
 // A service result: the value is meaningful only when error is None.
 template <class T>
-struct DosResult {
+struct [[nodiscard]] DosResult {
     T value{};
     DosError error = DosError::None;
     bool ok() const { return error == DosError::None; }

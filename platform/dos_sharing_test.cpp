@@ -129,7 +129,7 @@ protected:
         DosResult<DosHandle> h = DosOpen(name, mode);
         EXPECT_EQ(h.ok(), expected) << what << ", asked " << Describe(mode);
         if (h.ok()) {
-            DosClose(h.value);
+            EXPECT_EQ(DosClose(h.value), DosError::None);
         } else if (!expected) {
             EXPECT_EQ(h.error, DosError::AccessDenied) << what << ", asked " << Describe(mode);
             EXPECT_EQ(DosExtendedError(), DosError::SharingViolation) << what << ", asked " << Describe(mode);
@@ -150,7 +150,9 @@ TEST_F(SharingAcrossProcessesTest, EveryModeAskedAgainstEveryModeHeldByAnotherPr
         const bool createAllowed = StandTogether(RulesOf(held, false), RulesOf(openmode::ReadWrite, false));
         DosResult<DosHandle> created = DosCreate(name, 0);
         EXPECT_EQ(created.ok(), createAllowed) << what << ", create";
-        if (created.ok()) DosClose(created.value);
+        if (created.ok()) {
+            EXPECT_EQ(DosClose(created.value), DosError::None);
+        }
         EXPECT_EQ(fs::file_size(file), createAllowed ? 0u : 4u) << what << ", create";
         std::ofstream(file) << "data";
         ReleaseAll();
@@ -215,7 +217,7 @@ TEST_F(SharingAcrossProcessesTest, HolderLeavingFreesTheFileAndCreateRespectsDen
     ReleaseAll();
     DosResult<DosHandle> h = DosOpen(name, openmode::ReadWrite | openmode::DenyNone);
     ASSERT_TRUE(h.ok());
-    DosClose(h.value);
+    EXPECT_EQ(DosClose(h.value), DosError::None);
 }
 
 }  // namespace

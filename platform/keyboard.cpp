@@ -18,7 +18,7 @@ namespace {
 constexpr std::size_t LongestSequence = 32;
 
 void EmitScan(DecodeOutput& out, ScanCode scan) {
-    out.codes.push_back(0);
+    out.codes.push_back(keycode::Extended);
     out.codes.push_back(static_cast<uint8_t>(scan));
 }
 
@@ -85,7 +85,7 @@ void FinishSs3(uint8_t final, DecodeOutput& out) {
     if (std::optional<ScanCode> key = LetterKey(final)) {
         EmitScan(out, *key);
     } else if (final == 'M') {
-        out.codes.push_back(13);  // keypad Enter
+        out.codes.push_back(keycode::Enter);  // keypad Enter
     } else if (final >= 'j' && final <= 'y') {
         out.codes.push_back(static_cast<uint8_t>(final - 0x40));  // keypad * + , - . / 0-9
     }
@@ -100,7 +100,7 @@ void StartKey(Decoder& d, uint8_t b, DecodeOutput& out) {
         // NUL (Ctrl-Space, Ctrl-@) has no key code of its own here: passed on as 0, it would
         // make the next key read as a scan code.
     } else if (b == 127 || b == 8) {
-        out.codes.push_back(8);
+        out.codes.push_back(keycode::Backspace);
     } else if (b == 12) {
         out.repaint = true;
     } else {
@@ -175,7 +175,7 @@ void EscapeByte(Decoder& d, uint8_t b, DecodeOutput& out) {
         if (b == '[' || b == 'O') {
             p += static_cast<char>(b);
         } else if (b == 27) {
-            out.codes.push_back(27);  // the first Escape stands alone; the second waits
+            out.codes.push_back(keycode::Escape);  // the first Escape stands alone; the second waits
         } else {
             p.clear();  // Alt with a key: the key, the modifier ignored
             StartKey(d, b, out);
@@ -204,7 +204,7 @@ void DecodeTimeout(Decoder& d, DecodeOutput& out) {
     pending.swap(d.pending);
     if (pending.empty() || pending[0] != 27) return;  // an unfinished UTF-8 character is dropped
     // A lone Escape is the Escape key; what followed it was typed after it.
-    out.codes.push_back(27);
+    out.codes.push_back(keycode::Escape);
     for (std::size_t i = 1; i < pending.size(); ++i) StartKey(d, static_cast<uint8_t>(pending[i]), out);
 }
 
@@ -237,11 +237,14 @@ struct Token {
     uint8_t code;
     bool scan;
 };
+constexpr Token Key(std::string_view name, uint8_t code) { return {name, code, false}; }
+constexpr Token Scan(std::string_view name, ScanCode scan) { return {name, static_cast<uint8_t>(scan), true}; }
 constexpr Token Tokens[] = {
-    {"Enter", 13, false}, {"Esc", 27, false}, {"Bksp", 8, false}, {"Tab", 9, false},
-    {"lt", '<', false},   {"Home", 71, true}, {"End", 79, true},  {"PgUp", 73, true},
-    {"PgDn", 81, true},   {"Ins", 82, true},  {"Del", 83, true},  {"Left", 75, true},
-    {"Right", 77, true},  {"Up", 72, true},   {"Down", 80, true},
+    Key("Enter", keycode::Enter),    Key("Esc", keycode::Escape),     Key("Bksp", keycode::Backspace),
+    Key("Tab", keycode::Tab),        Key("lt", '<'),                  Scan("Home", ScanCode::Home),
+    Scan("End", ScanCode::End),      Scan("PgUp", ScanCode::PgUp),    Scan("PgDn", ScanCode::PgDn),
+    Scan("Ins", ScanCode::Ins),      Scan("Del", ScanCode::Del),      Scan("Left", ScanCode::Left),
+    Scan("Right", ScanCode::Right),  Scan("Up", ScanCode::Up),        Scan("Down", ScanCode::Down),
 };
 
 bool QueueToken(std::string_view name, uint32_t& wait, std::deque<QueuedKey>& queue) {
@@ -257,7 +260,7 @@ bool QueueToken(std::string_view name, uint32_t& wait, std::deque<QueuedKey>& qu
     for (const Token& t : Tokens) {
         if (t.name != name) continue;
         if (t.scan) {
-            queue.push_back({0, wait});
+            queue.push_back({keycode::Extended, wait});
             queue.push_back({t.code, 0});
         } else {
             queue.push_back({t.code, wait});

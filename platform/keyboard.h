@@ -20,6 +20,7 @@ enum class ScanCode : uint8_t {
 namespace keycode {
 constexpr uint8_t Extended = 0;
 constexpr uint8_t Backspace = 8;
+constexpr uint8_t Tab = 9;
 constexpr uint8_t Enter = 13;
 constexpr uint8_t Escape = 27;
 }  // namespace keycode
@@ -35,7 +36,7 @@ void QueueKeys(std::string_view codes);
 void QueueKey(uint8_t code);
 void QueueScan(ScanCode scan);
 // Parses key-script text (the VOSK_KEY_SCRIPT form) into the queue; false on an unknown token.
-bool QueueScript(std::string_view script);
+[[nodiscard]] bool QueueScript(std::string_view script);
 void ClearQueue();
 std::size_t QueuedCount();
 

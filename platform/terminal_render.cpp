@@ -3,11 +3,11 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/pc_ansi_colors.h"
 
 namespace platform::terminal {
 namespace {
 
-constexpr int PcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr char Restoring[] = "\x1b[0m\x1b[?25h\x1b[0 q";
 
 void MoveTo(Renderer& r, int column, int row, std::string& out) {
@@ -51,9 +51,9 @@ std::string SgrFor(uint8_t attr) {
     int fg = attr & 0x0F;
     int bg = (attr >> 4) & 0x07;
     std::string sgr = "\x1b[0;";
-    sgr += std::to_string((fg >= 8 ? 90 : 30) + PcToAnsi[fg & 7]);
+    sgr += std::to_string((fg >= 8 ? 90 : 30) + AnsiFromPc(fg));
     sgr += ';';
-    sgr += std::to_string(40 + PcToAnsi[bg]);
+    sgr += std::to_string(40 + AnsiFromPc(bg));
     if ((attr & 0x80) != 0) sgr += ";5";
     return sgr + "m";
 }

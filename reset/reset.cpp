@@ -14,13 +14,17 @@
 namespace reset {
 namespace {
 
-// Position numbers shown in the failure line: the number of the step that failed.
-constexpr uint16_t AtTitle = 2;
-constexpr uint16_t AtDelete = 3;
-constexpr uint16_t AtCreate = 4;
-constexpr uint16_t AtCredit = 5;
-constexpr uint16_t AtEmptyLine = 6;
-constexpr uint16_t AtClose = 7;
+// The reset's steps; each one's number is the position its failure line shows. They are
+// the reset's own, apart from the gate's, though both show them through the same line.
+enum class Step : uint16_t {
+    Title = 2,
+    Delete = 3,
+    Create = 4,
+    Credit = 5,
+    EmptyLine = 6,
+    Close = 7,
+};
+constexpr gate::Position At(Step step) { return gate::Position{static_cast<uint16_t>(step)}; }
 
 void ShowLine(std::string_view text) {
     platform::screen::PutText(text);
@@ -39,12 +43,12 @@ constexpr uint8_t LeftAlone = platform::attr::Directory | platform::attr::ReadOn
                               platform::attr::System;
 
 // The number is taken before the clean-up, whose own calls would replace the extended error.
-[[noreturn]] void FailKeepingOldList(std::string_view newList, uint16_t number, uint16_t position) {
-    platform::DosDelete(newList);
+[[noreturn]] void FailKeepingOldList(std::string_view newList, uint16_t number, gate::Position position) {
+    (void)platform::DosDelete(newList);  // clean-up: the failure being reported is `number`
     gate::Fail(number, position);
 }
 
-[[noreturn]] void FailKeepingOldList(std::string_view newList, platform::DosError code, uint16_t position) {
+[[noreturn]] void FailKeepingOldList(std::string_view newList, platform::DosError code, gate::Position position) {
     FailKeepingOldList(newList, gate::ErrorNumberAfterFailure(code), position);
 }
 
@@ -52,8 +56,8 @@ constexpr uint8_t LeftAlone = platform::attr::Directory | platform::attr::ReadOn
 // stays as it is.
 void CheckListCanBeReplaced() {
     const auto found = platform::DosFindFirst(gate::ListName, 0);
-    if (!found.ok()) gate::FailDos(found.error, AtDelete);
-    if (found.value.attributes & platform::attr::ReadOnly) gate::FailDos(platform::DosError::AccessDenied, AtDelete);
+    if (!found.ok()) gate::FailDos(found.error, At(Step::Delete));
+    if (found.value.attributes & platform::attr::ReadOnly) gate::FailDos(platform::DosError::AccessDenied, At(Step::Delete));
 }
 
 // True when `name` is free, or was made free by deleting a leftover ordinary file.
@@ -67,15 +71,15 @@ bool MayWriteUnder(std::string_view name) {
 std::string_view ChooseNewListName() {
     for (std::string_view name : NewListNames)
         if (MayWriteUnder(name)) return name;
-    gate::FailDos(platform::DosError::AccessDenied, AtCreate);
+    gate::FailDos(platform::DosError::AccessDenied, At(Step::Create));
 }
 
-void WriteOrFail(std::string_view newList, platform::DosHandle list, std::string_view bytes, uint16_t position) {
+void WriteOrFail(std::string_view newList, platform::DosHandle list, std::string_view bytes, gate::Position position) {
     const auto wrote = platform::DosWrite(list, bytes.data(), static_cast<uint16_t>(bytes.size()));
     if (wrote.ok() && wrote.value == bytes.size()) return;
     const uint16_t number = wrote.ok() ? gate::ErrorNumber(gate::Situation::DiskFull)
                                        : gate::ErrorNumberAfterFailure(wrote.error);
-    platform::DosClose(list);  // whatever it gives, the new list is deleted
+    (void)platform::DosClose(list);  // whatever it gives, the new list is deleted
     FailKeepingOldList(newList, number, position);
 }
 
@@ -83,19 +87,19 @@ void WriteOrFail(std::string_view newList, platform::DosHandle list, std::string
 // new list takes the old one's permissions (and, for root, owner) before anyone can see it.
 void WriteNewList(std::string_view newList) {
     const auto list = platform::DosCreate(newList, 0);
-    if (!list.ok()) gate::FailDos(list.error, AtCreate);
-    gate::EnterStep(AtCredit);
-    WriteOrFail(newList, list.value, std::string(gate::CreditText) + std::string(gate::LineEnd), AtCredit);
-    WriteOrFail(newList, list.value, gate::LineEnd, AtEmptyLine);
+    if (!list.ok()) gate::FailDos(list.error, At(Step::Create));
+    gate::EnterStep(At(Step::Credit));
+    WriteOrFail(newList, list.value, std::string(gate::CreditText) + std::string(gate::LineEnd), At(Step::Credit));
+    WriteOrFail(newList, list.value, gate::LineEnd, At(Step::EmptyLine));
     const platform::DosError closed = platform::DosClose(list.value);
-    if (closed != platform::DosError::None) FailKeepingOldList(newList, closed, AtClose);
+    if (closed != platform::DosError::None) FailKeepingOldList(newList, closed, At(Step::Close));
     const platform::DosError copied = platform::CopyFileRights(gate::ListName, newList);
-    if (copied != platform::DosError::None) FailKeepingOldList(newList, copied, AtCreate);
+    if (copied != platform::DosError::None) FailKeepingOldList(newList, copied, At(Step::Create));
 }
 
 void ReplaceList(std::string_view newList) {
     const platform::DosError replaced = platform::DosReplace(newList, gate::ListName);
-    if (replaced != platform::DosError::None) FailKeepingOldList(newList, replaced, AtDelete);
+    if (replaced != platform::DosError::None) FailKeepingOldList(newList, replaced, At(Step::Delete));
 }
 
 // The gates' lock is held from the search to the replace, so no gate appends to the old
@@ -104,11 +108,11 @@ void ReplaceList(std::string_view newList) {
 void RecreateList() {
     platform::screen::Clear();
     ShowLine("Vosk's Grudge Maintenace");
-    gate::EnterStep(AtDelete);
+    gate::EnterStep(At(Step::Delete));
     const auto lock = platform::AcquireExclusiveLock(gate::ListName, gate::ListLockWaitMs);
-    if (!lock.ok()) gate::FailDos(lock.error, AtDelete);
+    if (!lock.ok()) gate::FailDos(lock.error, At(Step::Delete));
     CheckListCanBeReplaced();
-    gate::EnterStep(AtCreate);
+    gate::EnterStep(At(Step::Create));
     const std::string_view newList = ChooseNewListName();
     WriteNewList(newList);
     ReplaceList(newList);
@@ -118,6 +122,6 @@ void RecreateList() {
 
 }  // namespace
 
-void RunReset() { gate::RunFailingOnNoMemory(RecreateList, AtTitle); }
+void RunReset() { gate::RunFailingOnNoMemory(RecreateList, At(Step::Title)); }
 
 }  // namespace reset

@@ -14,7 +14,7 @@ namespace support {
 // Window 0 starts a window and returns false. Otherwise true for status 0, false while the
 // window (hundredths of a second, measured on the monotonic clock) has not run out; past it,
 // reports and ends with exit code 0.
-bool CheckIo(int32_t window, int32_t status, std::string_view what);
+[[nodiscard]] bool CheckIo(int32_t window, int32_t status, std::string_view what);
 // The text of an error code; "Unknown Error" for a code without one.
 PString IoErrorText(int16_t code);
 // Hundredths of a second since midnight.

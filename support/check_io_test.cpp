@@ -34,7 +34,7 @@ TEST_F(CheckIoTest, StartingAWindowLooksAtNothingElse) {
 
 TEST_F(CheckIoTest, RetriesUpToAndIncludingTheWindowsEnd) {
     platform::SetTestClock(June21, {10, 0, 0, 0});
-    CheckIo(0, 0, "");
+    (void)CheckIo(0, 0, "");  // starts the window
     EXPECT_FALSE(CheckIo(300, 5, "X"));
     platform::AdvanceTestClock(3000);
     EXPECT_FALSE(CheckIo(300, 5, "X"));  // exactly 300 hundredths: still retried
@@ -47,7 +47,7 @@ TEST_F(CheckIoTest, ClockStepDuringAWindowDoesNotEndIt) {
         SCOPED_TRACE(int(minute));
         TempDir dir;
         platform::SetTestClock(June21, {10, 0, 0, 0});
-        CheckIo(0, 0, "");
+        (void)CheckIo(0, 0, "");  // starts the window
         platform::SetTestClock(June21, {10, minute, 0, 0});
         platform::AdvanceTestClock(1000);
         EXPECT_EXIT(
@@ -63,7 +63,7 @@ TEST_F(CheckIoTest, ClockStepDuringAWindowDoesNotEndIt) {
             {
                 ChangeDir(dir.Dos());
                 platform::AdvanceTestClock(2010);
-                CheckIo(300, 5, "X");
+                (void)CheckIo(300, 5, "X");  // past the window: reports and ends
                 std::exit(99);
             },
             ::testing::ExitedWithCode(0), "");
@@ -77,8 +77,8 @@ TEST_F(CheckIoTest, WindowWithoutSleepsEndsUnderTheTestClock) {
     EXPECT_EXIT(
         {
             ChangeDir(dir.Dos());
-            CheckIo(0, 0, "");
-            for (long i = 0; i < 100000; ++i) CheckIo(300, 5, "X");
+            (void)CheckIo(0, 0, "");  // starts the window
+            for (long i = 0; i < 100000; ++i) (void)CheckIo(300, 5, "X");  // until the window ends it
             std::exit(99);
         },
         ::testing::ExitedWithCode(0), "");
@@ -88,14 +88,14 @@ TEST_F(CheckIoTest, WindowWithoutSleepsEndsUnderTheTestClock) {
 TEST_F(CheckIoTest, WindowAcrossMidnightEndsThreeSecondsLater) {
     TempDir dir;
     platform::SetTestClock(June21, {23, 59, 59, 0});
-    CheckIo(0, 0, "");
+    (void)CheckIo(0, 0, "");  // starts the window
     platform::AdvanceTestClock(2990);
     EXPECT_FALSE(CheckIo(300, 2, "X"));
     EXPECT_EXIT(
         {
             ChangeDir(dir.Dos());
             platform::AdvanceTestClock(20);
-            CheckIo(300, 2, "X");
+            (void)CheckIo(300, 2, "X");  // past the window: reports and ends
             std::exit(99);
         },
         ::testing::ExitedWithCode(0), "");
@@ -127,9 +127,9 @@ TEST_P(CheckIoReportTest, ShowsLogsAndStops) {
             setenv("VOSK_SCREEN_CAPTURE", capture.c_str(), 1);
             ChangeDir(dir.Dos());
             platform::SetTestClock(June21, {15, 7, 0, 0});
-            CheckIo(0, 0, "");
+            (void)CheckIo(0, 0, "");  // starts the window
             platform::AdvanceTestClock(3010);  // the first reading past the window
-            CheckIo(300, GetParam().status, GetParam().what);
+            (void)CheckIo(300, GetParam().status, GetParam().what);  // past the window: reports and ends
             std::exit(99);
         },
         ::testing::ExitedWithCode(0), "");

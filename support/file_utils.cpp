@@ -134,7 +134,7 @@ PString ProgramDir(std::string_view name) {
 void AutoCheckIoRemoving(std::string_view name, const char* location) {
     if (PeekIoStatus() == 0) return;
     int32_t code = TakeIoStatus();
-    platform::DosDelete(name);
+    (void)platform::DosDelete(name);  // clean-up: the failure being reported is `code`
     LeaveIoStatus(code);
     AutoCheckIo(location);
 }
@@ -153,7 +153,7 @@ std::optional<uint64_t> FileDigest(std::string_view name) {
         if (!r.ok() || r.value == 0) break;
         for (uint16_t i = 0; i < r.value; ++i) digest = (digest ^ bytes[i]) * 1099511628211ull;
     }
-    platform::DosClose(open.value);
+    (void)platform::DosClose(open.value);  // read only: nothing to flush
     if (failed) return std::nullopt;
     return digest;
 }

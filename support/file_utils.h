@@ -11,7 +11,7 @@ namespace support {
 
 // True when the file opens for reading. Leaves OpenMode at the ReadDenyNone value. A failed
 // close after the open falls to the automatic check.
-bool FileExists(std::string_view name);
+[[nodiscard]] bool FileExists(std::string_view name);
 // Appends `line` and a line end through the shared-access driver, creating the file when it
 // is absent. Failures are left pending. Leaves OpenMode at 2.
 void AppendLine(std::string_view line, std::string_view name);
@@ -19,7 +19,7 @@ void AppendLine(std::string_view line, std::string_view name);
 void DeleteFile(std::string_view name);
 // Creates and deletes `dir` + "\TEST.TST" (dir without a closing backslash). False when the
 // create fails; a failed close falls to the automatic check, a failed delete is left pending.
-bool DirWritable(std::string_view dir);
+[[nodiscard]] bool DirWritable(std::string_view dir);
 // Creates `path` with its missing parents and restores the current drive and directory.
 // An invalid drive falls to the automatic check (15); other failures are left pending.
 void MakePath(std::string_view path);
@@ -36,6 +36,6 @@ void AutoCheckIoRemoving(std::string_view name, const char* location);
 
 // A digest of the file's bytes (none when it cannot be read), to find out whether another
 // program has changed the file between two readings. Takes no I/O status.
-std::optional<uint64_t> FileDigest(std::string_view name);
+[[nodiscard]] std::optional<uint64_t> FileDigest(std::string_view name);
 
 }  // namespace support

@@ -31,7 +31,7 @@ TEST(FileExistsTest, OpensForReadingOnly) {
     SetShareMode(ReadDenyNone);
     uint8_t readDenyNone = OpenMode();
     SetShareMode(ReadWriteCompat);
-    FileExists(dir.Dos("EMPTY.TXT"));
+    EXPECT_TRUE(FileExists(dir.Dos("EMPTY.TXT")));
     EXPECT_EQ(OpenMode(), readDenyNone);
     SetShareMode(ReadWriteCompat);
 }
@@ -86,7 +86,7 @@ TEST(DeleteFileTest, DeletesWhatExistsAndLeavesFailurePending) {
     DeleteFile(dir.Dos("KEEP.TXT"));
     EXPECT_EQ(TakeIoStatus(), 5);
     EXPECT_TRUE(std::filesystem::exists(dir.Host("KEEP.TXT")));
-    platform::DosSetAttributes(dir.Dos("KEEP.TXT"), 0);
+    EXPECT_EQ(platform::DosSetAttributes(dir.Dos("KEEP.TXT"), 0), platform::DosError::None);
 }
 
 TEST(DirWritableTest, ReplacesAndDeletesTheProbe) {
@@ -102,10 +102,10 @@ TEST(DirWritableTest, FalseWhenTheProbeCannotBeCreated) {
     TempDir dir;
     EXPECT_FALSE(DirWritable(dir.Dos("MISSING")));
     WriteBytes(dir.Host("TEST.TST"), "");
-    platform::DosSetAttributes(dir.Dos("TEST.TST"), platform::attr::ReadOnly);
+    EXPECT_EQ(platform::DosSetAttributes(dir.Dos("TEST.TST"), platform::attr::ReadOnly), platform::DosError::None);
     EXPECT_FALSE(DirWritable(dir.Dos()));
     EXPECT_EQ(TakeIoStatus(), 0);  // the create's code was taken, nothing is left
-    platform::DosSetAttributes(dir.Dos("TEST.TST"), 0);
+    EXPECT_EQ(platform::DosSetAttributes(dir.Dos("TEST.TST"), 0), platform::DosError::None);
 }
 
 struct MakePathCase {
@@ -149,7 +149,7 @@ TEST_P(MakePathTest, CreatesMissingLevelsAndRestoresTheDirectory) {
     EXPECT_EQ(TakeIoStatus(), 0);
     EXPECT_EQ(platform::DosFullCurrentDir(), start);
     EXPECT_EQ(DirectoriesBelow(dir.Host("")), GetParam().expected);
-    platform::DosChangeDir(original);
+    EXPECT_EQ(platform::DosChangeDir(original), platform::DosError::None);
 }
 
 void PrintTo(const MakePathCase& c, std::ostream* os) { *os << c.label; }
@@ -211,7 +211,7 @@ TEST(ChangeDirTest, SelectsTheDriveAndLeavesFailurePending) {
     EXPECT_EQ(TakeIoStatus(), 15);
     ChangeDir(dir.Dos("NONE"));
     EXPECT_EQ(TakeIoStatus(), 3);
-    platform::DosChangeDir(original);
+    EXPECT_EQ(platform::DosChangeDir(original), platform::DosError::None);
 }
 
 }  // namespace

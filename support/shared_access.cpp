@@ -10,7 +10,7 @@ namespace support {
 
 namespace {
 
-uint8_t openMode = 2;
+uint8_t openMode = platform::openmode::ReadWrite | platform::openmode::ShareCompat;
 uint16_t lastDosError = 0;
 
 // The name reaches DOS through this buffer: the longest full name that DOS takes (79
@@ -19,16 +19,20 @@ uint16_t lastDosError = 0;
 constexpr std::size_t NameBufferSize = 80;
 std::array<char, NameBufferSize> nameBuffer{};
 
+constexpr uint8_t EndOfFileMark = 26;
+
 struct ShareCodes {
     uint8_t fromDos3;
     uint8_t beforeDos3;
 };
+namespace om = platform::openmode;
+// Before DOS 3 there is no sharing part: only the access is kept.
 constexpr std::array<ShareCodes, 5> ShareTable = {{
-    {0x20, 0},  // ReadDenyWrite
-    {0x11, 1},  // WriteDenyAll
-    {0x02, 2},  // ReadWriteCompat
-    {0x40, 0},  // ReadDenyNone
-    {0x41, 1},  // WriteDenyNone
+    {om::Read | om::DenyWrite, om::Read},              // ReadDenyWrite
+    {om::Write | om::DenyAll, om::Write},              // WriteDenyAll
+    {om::ReadWrite | om::ShareCompat, om::ReadWrite},  // ReadWriteCompat
+    {om::Read | om::DenyNone, om::Read},               // ReadDenyNone
+    {om::Write | om::DenyNone, om::Write},             // WriteDenyNone
 }};
 
 // Fills the name buffer. A name that does not fit, or that holds a NUL (which would end it
@@ -144,7 +148,7 @@ void FindEofMark(platform::DosHandle handle) {
     std::array<uint8_t, TextBufferSize> bytes{};
     uint16_t n = DosRead(handle, bytes.data(), TextBufferSize);
     uint32_t pos = block;
-    for (uint16_t i = 0; i < n && bytes[i] != 26; ++i) ++pos;
+    for (uint16_t i = 0; i < n && bytes[i] != EndOfFileMark; ++i) ++pos;
     DosSeek(handle, static_cast<int32_t>(pos), SeekFromStart);
 }
 
@@ -179,6 +183,7 @@ uint16_t DosWrite(platform::DosHandle handle, const void* buffer, uint16_t count
     return r.ok() ? r.value : 0;
 }
 
-void DosClose(platform::DosHandle handle) { platform::DosClose(handle); }
+// The driver's close step passes no failure on, so neither does this.
+void DosClose(platform::DosHandle handle) { (void)platform::DosClose(handle); }
 
 }  // namespace support

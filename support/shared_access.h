@@ -28,7 +28,7 @@ void SetShareMode(uint8_t selector);
 // the time of day does not move it.
 double StartTimer();
 // True once `limit` whole seconds have passed since `start`, across midnight too.
-bool TimedOut(double start, int16_t limit);
+[[nodiscard]] bool TimedOut(double start, int16_t limit);
 
 // Binds the file to `name` (unchanged) through the shared-access driver. Names of more than
 // 79 characters, longer than DOS takes, do not fit the driver's name buffer: opening them
@@ -45,8 +45,8 @@ uint16_t LastDosError();
 // Thin handle operations. DosOpen and DosCreate give -1 on failure and set LastDosError
 // (DosOpen clears it first). DosRead gives the bytes read and DosWrite the bytes written
 // (0 on failure); DosSeek the new position.
-platform::DosHandle DosOpen(std::string_view name, uint8_t mode);
-platform::DosHandle DosCreate(std::string_view name);
+[[nodiscard]] platform::DosHandle DosOpen(std::string_view name, uint8_t mode);
+[[nodiscard]] platform::DosHandle DosCreate(std::string_view name);
 // Origins of DosSeek.
 constexpr uint8_t SeekFromStart = 0;
 constexpr uint8_t SeekFromCurrent = 1;

@@ -273,7 +273,7 @@ std::string BinProgram(const char* name) { return platform::DosPathOf(std::strin
 // The holder takes its arguments apart, so it is started through the command interpreter.
 void HoldFile(const std::string& name, const char* mode, const char* milliseconds) {
     std::string command = "/C " + BinProgram("HOLDFILE.EXE") + " " + name + " " + mode + " " + milliseconds;
-    platform::RunProgram(BinProgram("COMMAND.EXE"), command);
+    EXPECT_TRUE(platform::RunProgram(BinProgram("COMMAND.EXE"), command).ok());
 }
 
 bool OpensWith(uint8_t selector, const std::string& name) {

@@ -68,7 +68,7 @@ PString ReadLine(TextFile& file);
 std::string ReadLongLine(TextFile& file);
 // The whole line into `line`, up to `limit` characters; false when the line is longer (the
 // rest is skipped), so that no line can take more memory than the caller allows.
-bool ReadBoundedLine(TextFile& file, std::string& line, std::size_t limit);
+[[nodiscard]] bool ReadBoundedLine(TextFile& file, std::string& line, std::size_t limit);
 // Skips the rest of the current line and its line end.
 void SkipLine(TextFile& file);
 // A decimal integer after blanks and line ends; 0 when the data ends first, code 106 when

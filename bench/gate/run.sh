@@ -45,6 +45,9 @@ median_ms() {
   for _ in $(seq 1 "$runs"); do
     rm -f VOSKGRDG.DAT
     cp list.orig VOSKGRDG.DAT
+    # The copy is written out first: the gate flushes the list at its close, and would
+    # otherwise be timed writing out the whole fresh copy, not its own line.
+    sync VOSKGRDG.DAT
     [ -z "$readonly_list" ] || chmod a-w VOSKGRDG.DAT
     t0=$EPOCHREALTIME
     "$@" > /dev/null 2>&1 || true

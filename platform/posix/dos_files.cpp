@@ -153,7 +153,8 @@ DosResult<int> OpenShared(const std::string& path, int flags, ShareOpen share) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!ClaimSharing(fd, share)) {
         close(fd);
-        Fail(DosError::SharingViolation);
+        // The extended error says why; the open itself reports access denied, as DOS does.
+        (void)Fail(DosError::SharingViolation);
         return {-1, DosError::AccessDenied};
     }
     return {fd, DosError::None};
@@ -225,8 +226,12 @@ DosResult<DosHandle> DosCreate(std::string_view name, uint8_t attributes) {
         close(fd.value);
         return FailWith<DosHandle>(e);
     }
-    SetExtendedAttributeBits(fd.value, attributes);
-    if ((attributes & attr::ReadOnly) != 0) SetReadOnly(r.host.path, true);
+    DosError e = SetExtendedAttributeBits(fd.value, attributes);
+    if (e == DosError::None && (attributes & attr::ReadOnly) != 0) e = SetReadOnly(r.host.path, true);
+    if (e != DosError::None) {
+        close(fd.value);
+        return FailWith<DosHandle>(e);
+    }
     return AddHandle(fd.value, ShareAccess::ReadWrite);
 }
 
@@ -461,7 +466,7 @@ DosResult<uint8_t> DosGetAttributes(std::string_view name) {
     if (r.parts.empty() || HasWildcards(r.parts.back()) || !r.host.exists)
         return FailWith<uint8_t>(DosError::FileNotFound);
     DosResult<uint8_t> a = HostAttributes(r.host.path);
-    if (!a.ok()) Fail(a.error);
+    if (!a.ok()) return FailWith<uint8_t>(a.error);
     return a;
 }
 

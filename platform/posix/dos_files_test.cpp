@@ -86,10 +86,10 @@ TEST_F(DosFilesTest, OpensCaseInsensitivelyAndCreateTruncatesTheExistingFile) {
     MakeFile("Vosk.Dat", "old contents");
     DosResult<DosHandle> h = DosOpen("VOSK.DAT", openmode::Read);
     ASSERT_TRUE(h.ok());
-    DosClose(h.value);
+    EXPECT_EQ(DosClose(h.value), DosError::None);
     h = DosCreate("vosk.dat", 0);
     ASSERT_TRUE(h.ok());
-    DosClose(h.value);
+    EXPECT_EQ(DosClose(h.value), DosError::None);
     EXPECT_EQ(ReadHostFile(dir / "Vosk.Dat"), "");
     EXPECT_FALSE(fs::exists(dir / "vosk.dat"));
 }
@@ -123,7 +123,7 @@ TEST_F(DosFilesTest, ReportsDosErrorsAndRecordsTheExtendedError) {
         {"attributes of missing", DosGetAttributes("MISSING").error, DosError::FileNotFound},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
-    DosOpen("MISSING.DAT", openmode::Read);
+    EXPECT_FALSE(DosOpen("MISSING.DAT", openmode::Read).ok());
     EXPECT_EQ(DosExtendedError(), DosError::FileNotFound);
 }
 
@@ -149,7 +149,7 @@ TEST_F(DosFilesTest, ReadOnlyIsTheOwnerWriteBitEnforcedEvenForRoot) {
     EXPECT_EQ(ReadHostFile(dir / "RO.DAT"), "keep");
     DosResult<DosHandle> h = DosOpen("RO.DAT", openmode::Read);
     EXPECT_TRUE(h.ok());
-    DosClose(h.value);
+    EXPECT_EQ(DosClose(h.value), DosError::None);
     ASSERT_EQ(DosSetAttributes("RO.DAT", 0), DosError::None);
     EXPECT_EQ(DosDelete("RO.DAT"), DosError::None);
 }
@@ -158,7 +158,7 @@ TEST_F(DosFilesTest, CreateWithReadOnlyAttributeStillWritesThroughItsHandle) {
     DosResult<DosHandle> h = DosCreate("MADE.RO", attr::ReadOnly);
     ASSERT_TRUE(h.ok());
     EXPECT_EQ(DosWrite(h.value, "abc", 3).value, 3);
-    DosClose(h.value);
+    EXPECT_EQ(DosClose(h.value), DosError::None);
     EXPECT_EQ(DosGetAttributes("MADE.RO").value, attr::ReadOnly);
     EXPECT_EQ(DosOpen("MADE.RO", openmode::Write).error, DosError::AccessDenied);
 }
@@ -267,7 +267,7 @@ TEST_F(DosFilesTest, CloseAndCommitReportAFlushThatFails) {
     MakeFile("IN.DAT", "data");
     const std::vector<int> codes = CodesWithFailingFlushes([] {
         DosResult<DosHandle> out = DosCreate("OUT.DAT", 0);
-        DosWrite(out.value, "abc", 3);
+        (void)DosWrite(out.value, "abc", 3);  // the file's bytes are checked below
         const int committed = Code(DosCommit(out.value));
         const int closed = Code(DosClose(out.value));
         const int extended = Code(DosExtendedError());
@@ -365,7 +365,7 @@ TEST_F(DosFilesTest, HandlesRunOutAfter255OpenFiles) {
         handles.push_back(h.value);
     }
     EXPECT_EQ(DosOpen("MANY.DAT", openmode::Read | openmode::DenyNone).error, DosError::TooManyOpenFiles);
-    for (DosHandle h : handles) DosClose(h);
+    for (DosHandle h : handles) EXPECT_EQ(DosClose(h), DosError::None);
 }
 
 TEST_F(DosFilesTest, ExclusiveLockWaitsForTheHolderAndSurvivesRecreation) {
@@ -388,7 +388,7 @@ TEST_F(DosFilesTest, ExclusiveLockWaitsForTheHolderAndSurvivesRecreation) {
     EXPECT_EQ(poll(&p, 1, 100), 0);
     DosResult<DosHandle> reader = DosOpen("LIST.DAT", openmode::Read);  // readers are not kept out
     EXPECT_TRUE(reader.ok());
-    DosClose(reader.value);
+    EXPECT_EQ(DosClose(reader.value), DosError::None);
     ReleaseLock(mine.value);
     char c = 'n';
     EXPECT_EQ(read(got[0], &c, 1), 1);

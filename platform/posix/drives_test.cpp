@@ -38,7 +38,7 @@ protected:
     static void Create(const std::string& name) {
         DosResult<DosHandle> h = DosCreate(name, 0);
         ASSERT_TRUE(h.ok()) << name;
-        DosClose(h.value);
+        EXPECT_EQ(DosClose(h.value), DosError::None);
     }
     fs::path old, dir;
 };

@@ -170,7 +170,8 @@ DosResult<HANDLE> OpenShared(const std::string& path, ShareOpen share, DWORD dis
     if (h == INVALID_HANDLE_VALUE) {
         const DosError e = LastDosError();
         if (e == DosError::SharingViolation || e == DosError::LockViolation) {
-            Fail(e);
+            // The extended error says why; the open itself reports access denied, as DOS does.
+            (void)Fail(e);
             return {INVALID_HANDLE_VALUE, DosError::AccessDenied};
         }
         return FailWith<HANDLE>(e);
@@ -226,7 +227,11 @@ DosResult<DosHandle> DosCreate(std::string_view name, uint8_t attributes) {
     }
     const DWORD wanted = attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                        FILE_ATTRIBUTE_ARCHIVE);
-    SetFileAttributesW(Wide(r.path).c_str(), wanted != 0 ? wanted : FILE_ATTRIBUTE_NORMAL);
+    if (!SetFileAttributesW(Wide(r.path).c_str(), wanted != 0 ? wanted : FILE_ATTRIBUTE_NORMAL)) {
+        const DosError e = LastDosError();
+        CloseHandle(h.value);
+        return FailWith<DosHandle>(e);
+    }
     return AddHandle(h.value, ShareAccess::ReadWrite);
 }
 

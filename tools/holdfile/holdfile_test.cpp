@@ -31,7 +31,7 @@ TEST(HoldFileTest, HoldsTheFileWithItsSharingModeUntilItEnds) {
     EXPECT_EQ(WEXITSTATUS(pclose(holder)), 0);
     h = platform::DosOpen(name, platform::openmode::Read | platform::openmode::DenyWrite);
     EXPECT_TRUE(h.ok());
-    platform::DosClose(h.value);
+    EXPECT_EQ(platform::DosClose(h.value), platform::DosError::None);
     fs::remove_all(dir);
 }
 

@@ -30,6 +30,6 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     usleep(static_cast<useconds_t>(ms % 1000) * 1000);
     sleep(static_cast<unsigned>(ms / 1000));
-    platform::DosClose(h.value);
+    (void)platform::DosClose(h.value);  // held only to be released: nothing was written
     return 0;
 }

@@ -70,7 +70,7 @@ bool ReadDosFile(const std::string& dosName, std::string& bytes) {
         if (!got.ok() || got.value == 0) break;
         bytes.append(chunk, got.value);
     }
-    platform::DosClose(open.value);
+    (void)platform::DosClose(open.value);  // read only: nothing to flush
     return true;
 }
 
