@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a job needs, only those that are missing; nothing is
 # asked of apt when all are there. Run as root, or with sudo at hand.
-# Usage: tools/deps.sh build|test|ci|screens
+# Usage: tools/deps.sh build|test|ci|screens|windows
 #   build    the programs and the demo
 #   test     the test suite (adds GoogleTest, tmux, strace, attr)
 #   ci       everything .ci/run does (adds clang and libFuzzer, dpkg-dev for the package)
 #   screens  the README's screenshots (tools/screenshots.sh: Xvfb, xterm, xwd, netpbm, a font)
+#   windows  the Windows build and its tests (MinGW-w64, GoogleTest's sources, Wine)
 set -euo pipefail
 
 # package:probe -- a probe with a slash is a file that the package installs, else a command.
@@ -17,12 +18,16 @@ ci=("${test[@]}" clang:clang++ dpkg-dev:dpkg-shlibdeps
 screens=("${build[@]}" tmux:tmux xvfb:Xvfb xterm:xterm x11-apps:xwd netpbm:pnmtopng
          fonts-dejavu-core:/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)
 
+windows=(cmake:cmake make:make googletest:/usr/src/googletest
+         g++-mingw-w64-x86-64-posix:x86_64-w64-mingw32-g++-posix wine:wine wine64:/usr/lib/wine/wine64)
+
 case "${1:-}" in
   build) wanted=("${build[@]}") ;;
   test) wanted=("${test[@]}") ;;
   ci) wanted=("${ci[@]}") ;;
   screens) wanted=("${screens[@]}") ;;
-  *) echo "usage: tools/deps.sh build|test|ci|screens" >&2; exit 2 ;;
+  windows) wanted=("${windows[@]}") ;;
+  *) echo "usage: tools/deps.sh build|test|ci|screens|windows" >&2; exit 2 ;;
 esac
 
 missing=()
