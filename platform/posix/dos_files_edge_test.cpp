@@ -47,34 +47,7 @@ protected:
     fs::path old, dir;
 };
 
-TEST_F(DosFilesEdgeTest, BlanksAtTheEndOfANameAreNotPartOfIt) {
-    MakeFile("INFO.3", "drop");
-    DosResult<DosHandle> h = DosOpen("INFO.3 ", openmode::Read);
-    ASSERT_TRUE(h.ok());
-    char buffer[8] = {};
-    EXPECT_EQ(DosRead(h.value, buffer, sizeof buffer).value, 4);
-    EXPECT_EQ(DosClose(h.value), DosError::None);
-
-    h = DosCreate("NEW.DAT  ", 0);
-    ASSERT_TRUE(h.ok());
-    EXPECT_EQ(DosClose(h.value), DosError::None);
-    EXPECT_TRUE(fs::exists(dir / "NEW.DAT"));
-    EXPECT_FALSE(fs::exists(dir / "NEW.DAT  "));
-}
-
 // A write of nothing cuts the file where its position stands, as on DOS.
-TEST_F(DosFilesEdgeTest, WriteOfNothingCutsTheFileAtItsPosition) {
-    MakeFile("LIST.DAT", "keep|cut away");
-    DosResult<DosHandle> h = DosOpen("LIST.DAT", openmode::ReadWrite);
-    ASSERT_TRUE(h.ok());
-    EXPECT_EQ(DosSeek(h.value, 5, SeekOrigin::Start).value, 5u);
-    const DosResult<uint16_t> cut = DosWrite(h.value, nullptr, 0);
-    EXPECT_TRUE(cut.ok());
-    EXPECT_EQ(cut.value, 0);
-    EXPECT_EQ(DosClose(h.value), DosError::None);
-    EXPECT_EQ(ReadHostFile("LIST.DAT"), "keep|");
-}
-
 // No open waits for a writer or reads a device: what is not an ordinary file is refused.
 TEST_F(DosFilesEdgeTest, OnlyOrdinaryFilesAreOpened) {
     ASSERT_EQ(mkfifo((dir / "FIFO.DAT").c_str(), 0666), 0);

@@ -66,67 +66,6 @@ protected:
     std::string xattrRefused;
 };
 
-TEST_F(DosFilesTest, CreateWriteSeekReadRoundTrip) {
-    DosResult<DosHandle> h = DosCreate("New.Dat", 0);
-    ASSERT_TRUE(h.ok());
-    EXPECT_GE(h.value, 5);
-    EXPECT_EQ(DosWrite(h.value, "hello world", 11).value, 11);
-    EXPECT_EQ(DosSeek(h.value, -5, SeekOrigin::End).value, 6u);
-    char buffer[16] = {};
-    EXPECT_EQ(DosRead(h.value, buffer, sizeof buffer).value, 5);
-    EXPECT_STREQ(buffer, "world");
-    EXPECT_EQ(DosRead(h.value, buffer, sizeof buffer).value, 0);  // end of file
-    EXPECT_EQ(DosClose(h.value), DosError::None);
-    EXPECT_EQ(DosClose(h.value), DosError::InvalidHandle);
-    EXPECT_TRUE(fs::exists(dir / "New.Dat"));  // created with the name as given
-    EXPECT_EQ(ReadHostFile(dir / "New.Dat"), "hello world");
-}
-
-TEST_F(DosFilesTest, OpensCaseInsensitivelyAndCreateTruncatesTheExistingFile) {
-    MakeFile("Vosk.Dat", "old contents");
-    DosResult<DosHandle> h = DosOpen("VOSK.DAT", openmode::Read);
-    ASSERT_TRUE(h.ok());
-    EXPECT_EQ(DosClose(h.value), DosError::None);
-    h = DosCreate("vosk.dat", 0);
-    ASSERT_TRUE(h.ok());
-    EXPECT_EQ(DosClose(h.value), DosError::None);
-    EXPECT_EQ(ReadHostFile(dir / "Vosk.Dat"), "");
-    EXPECT_FALSE(fs::exists(dir / "vosk.dat"));
-}
-
-TEST_F(DosFilesTest, ReportsDosErrorsAndRecordsTheExtendedError) {
-    fs::create_directory(dir / "SUB");
-    MakeFile("PLAIN");
-    struct Case {
-        const char* what;
-        DosError got;
-        DosError expected;
-    };
-    const std::vector<Case> cases = {
-        {"open missing", DosOpen("MISSING.DAT", openmode::Read).error, DosError::FileNotFound},
-        {"open in missing dir", DosOpen("NODIR\\X.DAT", openmode::Read).error, DosError::PathNotFound},
-        {"open through a file", DosOpen("PLAIN\\X", openmode::Read).error, DosError::PathNotFound},
-        {"open a directory", DosOpen("SUB", openmode::Read).error, DosError::AccessDenied},
-        {"open with wildcard", DosOpen("P*", openmode::Read).error, DosError::FileNotFound},
-        {"open bad mode", DosOpen("PLAIN", 0x07).error, DosError::InvalidAccess},
-        {"unmapped drive", DosOpen("Q:\\X", openmode::Read).error, DosError::InvalidDrive},
-        {"create in missing dir", DosCreate("NODIR\\X", 0).error, DosError::PathNotFound},
-        {"create over directory", DosCreate("SUB", 0).error, DosError::AccessDenied},
-        {"delete missing", DosDelete("MISSING"), DosError::FileNotFound},
-        {"delete a directory", DosDelete("SUB"), DosError::AccessDenied},
-        {"make existing dir", DosMakeDir("sub"), DosError::AccessDenied},
-        {"change to missing dir", DosChangeDir("NOPE"), DosError::PathNotFound},
-        {"change to a file", DosChangeDir("PLAIN"), DosError::PathNotFound},
-        {"read bad handle", DosRead(77, nullptr, 1).error, DosError::InvalidHandle},
-        {"rename over existing", DosRename("PLAIN", "sub"), DosError::AccessDenied},
-        {"rename missing", DosRename("MISSING", "X"), DosError::FileNotFound},
-        {"attributes of missing", DosGetAttributes("MISSING").error, DosError::FileNotFound},
-    };
-    for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
-    EXPECT_FALSE(DosOpen("MISSING.DAT", openmode::Read).ok());
-    EXPECT_EQ(DosExtendedError(), DosError::FileNotFound);
-}
-
 TEST_F(DosFilesTest, ReadOnlyIsTheOwnerWriteBitEnforcedEvenForRoot) {
     MakeFile("RO.DAT", "keep");
     ASSERT_EQ(DosSetAttributes("RO.DAT", attr::ReadOnly), DosError::None);
@@ -152,15 +91,6 @@ TEST_F(DosFilesTest, ReadOnlyIsTheOwnerWriteBitEnforcedEvenForRoot) {
     EXPECT_EQ(DosClose(h.value), DosError::None);
     ASSERT_EQ(DosSetAttributes("RO.DAT", 0), DosError::None);
     EXPECT_EQ(DosDelete("RO.DAT"), DosError::None);
-}
-
-TEST_F(DosFilesTest, CreateWithReadOnlyAttributeStillWritesThroughItsHandle) {
-    DosResult<DosHandle> h = DosCreate("MADE.RO", attr::ReadOnly);
-    ASSERT_TRUE(h.ok());
-    EXPECT_EQ(DosWrite(h.value, "abc", 3).value, 3);
-    EXPECT_EQ(DosClose(h.value), DosError::None);
-    EXPECT_EQ(DosGetAttributes("MADE.RO").value, attr::ReadOnly);
-    EXPECT_EQ(DosOpen("MADE.RO", openmode::Write).error, DosError::AccessDenied);
 }
 
 TEST_F(DosFilesTest, HiddenAndSystemComeFromTheDosattribXattr) {
@@ -213,17 +143,6 @@ TEST_F(DosFilesTest, FindFirstFindsHiddenSystemAndDirectoriesOnlyInTheMask) {
     EXPECT_EQ(f.value.attributes, attr::Hidden);
     EXPECT_EQ(f.value.size, 5u);
     EXPECT_EQ(DosFindFirst("NODIR\\*.*", 0).error, DosError::PathNotFound);
-}
-
-TEST_F(DosFilesTest, RenameRefusesAnExistingTargetAndReplaceSwapsInOneStep) {
-    MakeFile("A.TMP", "new");
-    MakeFile("B.DAT", "old");
-    EXPECT_EQ(DosRename("A.TMP", "B.DAT"), DosError::AccessDenied);
-    EXPECT_EQ(DosReplace("a.tmp", "b.dat"), DosError::None);
-    EXPECT_FALSE(fs::exists(dir / "A.TMP"));
-    EXPECT_EQ(ReadHostFile(dir / "B.DAT"), "new");
-    EXPECT_EQ(DosRename("B.DAT", "C.Dat"), DosError::None);
-    EXPECT_EQ(ReadHostFile(dir / "C.Dat"), "new");
 }
 
 // Makes every later fsync and fdatasync of this process fail with EIO, as on a failing disk.
@@ -356,18 +275,6 @@ TEST_F(DosFilesTest, FullDiskOrFileSizeLimitGivesAShortWriteNotAnError) {
     EXPECT_EQ(fs::file_size(dir / "BIG.DAT"), 1000u);
 }
 
-TEST_F(DosFilesTest, HandlesRunOutAfter255OpenFiles) {
-    MakeFile("MANY.DAT");
-    std::vector<DosHandle> handles;
-    for (int i = 0; i < 255; ++i) {
-        DosResult<DosHandle> h = DosOpen("MANY.DAT", openmode::Read | openmode::DenyNone);
-        ASSERT_TRUE(h.ok()) << i;
-        handles.push_back(h.value);
-    }
-    EXPECT_EQ(DosOpen("MANY.DAT", openmode::Read | openmode::DenyNone).error, DosError::TooManyOpenFiles);
-    for (DosHandle h : handles) EXPECT_EQ(DosClose(h), DosError::None);
-}
-
 TEST_F(DosFilesTest, ExclusiveLockWaitsForTheHolderAndSurvivesRecreation) {
     MakeFile("LIST.DAT");
     DosResult<LockToken> mine = AcquireExclusiveLock("LIST.DAT");
@@ -395,15 +302,6 @@ TEST_F(DosFilesTest, ExclusiveLockWaitsForTheHolderAndSurvivesRecreation) {
     EXPECT_EQ(c, 'y');
     close(got[0]);
     waitpid(child, nullptr, 0);
-}
-
-TEST(DosVersionTest, ReportsDos622UnlessATestChoosesAnother) {
-    EXPECT_EQ(DosVersion(), 0x1606);
-    SetDosVersion(0x0A02);
-    EXPECT_EQ(DosVersion() & 0xFF, 2);
-    SetDosVersion(0);
-    EXPECT_EQ(DosVersion() & 0xFF, 6);
-    EXPECT_EQ(DosVersion() >> 8, 22);
 }
 
 }  // namespace

@@ -110,6 +110,14 @@ Resolved Resolve(std::string_view dosName) {
         r.attributes = FILE_ATTRIBUTE_DIRECTORY;
         return r;
     }
+    // A wildcard names no file; only the directory it is looked for in must exist.
+    if (HasWildcards(r.parts.back())) {
+        const std::vector<std::string> dirParts(r.parts.begin(), r.parts.end() - 1);
+        const DWORD dir = dirParts.empty() ? FILE_ATTRIBUTE_DIRECTORY
+                                           : GetFileAttributesW(Wide(win32::SystemPath(r.drive, dirParts)).c_str());
+        if (dir == INVALID_FILE_ATTRIBUTES || (dir & FILE_ATTRIBUTE_DIRECTORY) == 0) r.error = DosError::PathNotFound;
+        return r;
+    }
     r.attributes = GetFileAttributesW(Wide(r.path).c_str());
     if (!r.exists()) {
         const DWORD e = GetLastError();

@@ -1,0 +1,198 @@
+// DOS file services as the programs see them, the same over every backend.
+#include "platform/dos_files.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadHostFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> NamesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Each test works in a fresh host directory that is also the DOS current directory.
+class DosServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old = fs::current_path();
+        dir = fs::temp_directory_path() / ("dosfiles_shared_" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        ResetDrives();
+    }
+    void TearDown() override {
+        fs::current_path(old);
+        ResetDrives();
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+        for (const auto& entry : fs::directory_iterator(dir, ec))
+            fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ec);
+        fs::remove_all(dir, ec);
+    }
+    void MakeFile(const std::string& name, const std::string& data = "data") {
+        std::ofstream(dir / name, std::ios::binary) << data;
+    }
+    fs::path old, dir;
+};
+
+TEST_F(DosServicesTest, CreateWriteSeekReadRoundTrip) {
+    DosResult<DosHandle> h = DosCreate("New.Dat", 0);
+    ASSERT_TRUE(h.ok());
+    EXPECT_GE(h.value, 5);
+    EXPECT_EQ(DosWrite(h.value, "hello world", 11).value, 11);
+    EXPECT_EQ(DosSeek(h.value, -5, SeekOrigin::End).value, 6u);
+    char buffer[16] = {};
+    EXPECT_EQ(DosRead(h.value, buffer, sizeof buffer).value, 5);
+    EXPECT_STREQ(buffer, "world");
+    EXPECT_EQ(DosRead(h.value, buffer, sizeof buffer).value, 0);  // end of file
+    EXPECT_EQ(DosClose(h.value), DosError::None);
+    EXPECT_EQ(DosClose(h.value), DosError::InvalidHandle);
+    EXPECT_TRUE(fs::exists(dir / "New.Dat"));  // created with the name as given
+    EXPECT_EQ(ReadHostFile(dir / "New.Dat"), "hello world");
+}
+
+
+TEST_F(DosServicesTest, OpensCaseInsensitivelyAndCreateTruncatesTheExistingFile) {
+    MakeFile("Vosk.Dat", "old contents");
+    DosResult<DosHandle> h = DosOpen("VOSK.DAT", openmode::Read);
+    ASSERT_TRUE(h.ok());
+    EXPECT_EQ(DosClose(h.value), DosError::None);
+    h = DosCreate("vosk.dat", 0);
+    ASSERT_TRUE(h.ok());
+    EXPECT_EQ(DosClose(h.value), DosError::None);
+    EXPECT_EQ(ReadHostFile(dir / "Vosk.Dat"), "");
+    EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"Vosk.Dat"});  // not a second file
+}
+
+
+TEST_F(DosServicesTest, ReportsDosErrorsAndRecordsTheExtendedError) {
+    fs::create_directory(dir / "SUB");
+    MakeFile("PLAIN");
+    struct Case {
+        const char* what;
+        DosError got;
+        DosError expected;
+    };
+    const std::vector<Case> cases = {
+        {"open missing", DosOpen("MISSING.DAT", openmode::Read).error, DosError::FileNotFound},
+        {"open in missing dir", DosOpen("NODIR\\X.DAT", openmode::Read).error, DosError::PathNotFound},
+        {"open through a file", DosOpen("PLAIN\\X", openmode::Read).error, DosError::PathNotFound},
+        {"open a directory", DosOpen("SUB", openmode::Read).error, DosError::AccessDenied},
+        {"open with wildcard", DosOpen("P*", openmode::Read).error, DosError::FileNotFound},
+        {"open bad mode", DosOpen("PLAIN", 0x07).error, DosError::InvalidAccess},
+        {"unmapped drive", DosOpen("Q:\\X", openmode::Read).error, DosError::InvalidDrive},
+        {"create in missing dir", DosCreate("NODIR\\X", 0).error, DosError::PathNotFound},
+        {"create over directory", DosCreate("SUB", 0).error, DosError::AccessDenied},
+        {"delete missing", DosDelete("MISSING"), DosError::FileNotFound},
+        {"delete a directory", DosDelete("SUB"), DosError::AccessDenied},
+        {"make existing dir", DosMakeDir("sub"), DosError::AccessDenied},
+        {"change to missing dir", DosChangeDir("NOPE"), DosError::PathNotFound},
+        {"change to a file", DosChangeDir("PLAIN"), DosError::PathNotFound},
+        {"read bad handle", DosRead(77, nullptr, 1).error, DosError::InvalidHandle},
+        {"rename over existing", DosRename("PLAIN", "sub"), DosError::AccessDenied},
+        {"rename missing", DosRename("MISSING", "X"), DosError::FileNotFound},
+        {"attributes of missing", DosGetAttributes("MISSING").error, DosError::FileNotFound},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+    EXPECT_FALSE(DosOpen("MISSING.DAT", openmode::Read).ok());
+    EXPECT_EQ(DosExtendedError(), DosError::FileNotFound);
+}
+
+
+TEST_F(DosServicesTest, CreateWithReadOnlyAttributeStillWritesThroughItsHandle) {
+    DosResult<DosHandle> h = DosCreate("MADE.RO", attr::ReadOnly);
+    ASSERT_TRUE(h.ok());
+    EXPECT_EQ(DosWrite(h.value, "abc", 3).value, 3);
+    EXPECT_EQ(DosClose(h.value), DosError::None);
+    // The archive bit is the file system's to set on a write (Windows does, as DOS did).
+    EXPECT_EQ(DosGetAttributes("MADE.RO").value & ~attr::Archive, attr::ReadOnly);
+    EXPECT_EQ(DosOpen("MADE.RO", openmode::Write).error, DosError::AccessDenied);
+}
+
+
+TEST_F(DosServicesTest, RenameRefusesAnExistingTargetAndReplaceSwapsInOneStep) {
+    MakeFile("A.TMP", "new");
+    MakeFile("B.DAT", "old");
+    EXPECT_EQ(DosRename("A.TMP", "B.DAT"), DosError::AccessDenied);
+    EXPECT_EQ(DosReplace("a.tmp", "b.dat"), DosError::None);
+    EXPECT_FALSE(fs::exists(dir / "A.TMP"));
+    EXPECT_EQ(ReadHostFile(dir / "B.DAT"), "new");
+    EXPECT_EQ(DosRename("B.DAT", "C.Dat"), DosError::None);
+    EXPECT_EQ(ReadHostFile(dir / "C.Dat"), "new");
+}
+
+
+TEST_F(DosServicesTest, HandlesRunOutAfter255OpenFiles) {
+    MakeFile("MANY.DAT");
+    std::vector<DosHandle> handles;
+    for (int i = 0; i < 255; ++i) {
+        DosResult<DosHandle> h = DosOpen("MANY.DAT", openmode::Read | openmode::DenyNone);
+        ASSERT_TRUE(h.ok()) << i;
+        handles.push_back(h.value);
+    }
+    EXPECT_EQ(DosOpen("MANY.DAT", openmode::Read | openmode::DenyNone).error, DosError::TooManyOpenFiles);
+    for (DosHandle h : handles) EXPECT_EQ(DosClose(h), DosError::None);
+}
+
+
+TEST(DosVersionTest, ReportsDos622UnlessATestChoosesAnother) {
+    EXPECT_EQ(DosVersion(), 0x1606);
+    SetDosVersion(0x0A02);
+    EXPECT_EQ(DosVersion() & 0xFF, 2);
+    SetDosVersion(0);
+    EXPECT_EQ(DosVersion() & 0xFF, 6);
+    EXPECT_EQ(DosVersion() >> 8, 22);
+}
+
+
+TEST_F(DosServicesTest, BlanksAtTheEndOfANameAreNotPartOfIt) {
+    MakeFile("INFO.3", "drop");
+    DosResult<DosHandle> h = DosOpen("INFO.3 ", openmode::Read);
+    ASSERT_TRUE(h.ok());
+    char buffer[8] = {};
+    EXPECT_EQ(DosRead(h.value, buffer, sizeof buffer).value, 4);
+    EXPECT_EQ(DosClose(h.value), DosError::None);
+
+    h = DosCreate("NEW.DAT  ", 0);
+    ASSERT_TRUE(h.ok());
+    EXPECT_EQ(DosClose(h.value), DosError::None);
+    EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"INFO.3", "NEW.DAT"}));
+}
+
+
+TEST_F(DosServicesTest, WriteOfNothingCutsTheFileAtItsPosition) {
+    MakeFile("LIST.DAT", "keep|cut away");
+    DosResult<DosHandle> h = DosOpen("LIST.DAT", openmode::ReadWrite);
+    ASSERT_TRUE(h.ok());
+    EXPECT_EQ(DosSeek(h.value, 5, SeekOrigin::Start).value, 5u);
+    const DosResult<uint16_t> cut = DosWrite(h.value, nullptr, 0);
+    EXPECT_TRUE(cut.ok());
+    EXPECT_EQ(cut.value, 0);
+    EXPECT_EQ(DosClose(h.value), DosError::None);
+    EXPECT_EQ(ReadHostFile(dir / "LIST.DAT"), "keep|");
+}
+
+
+}  // namespace
+}  // namespace platform
