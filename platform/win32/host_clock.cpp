@@ -1,4 +1,4 @@
-// The host clock on Windows: the local time of day and the tick counter.
+// The host clock on Windows: the local time of day and the performance counter.
 #include <windows.h>
 
 #include "platform/backend.h"
@@ -17,8 +17,18 @@ LocalTime LocalNow() {
     return now;
 }
 
-// The tick count never goes back and is not moved by changes of the time of day.
-uint64_t MonotonicMs() { return GetTickCount64(); }
+// The performance counter never goes back and is not moved by changes of the time of day;
+// unlike the tick count, which moves in steps of 10 ms or more, it counts each millisecond.
+uint64_t MonotonicMs() {
+    static const int64_t frequency = [] {
+        LARGE_INTEGER f{};
+        QueryPerformanceFrequency(&f);
+        return f.QuadPart;
+    }();
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    return static_cast<uint64_t>(now.QuadPart / frequency * 1000 + now.QuadPart % frequency * 1000 / frequency);
+}
 
 void Sleep(uint32_t milliseconds) { ::Sleep(milliseconds); }
 

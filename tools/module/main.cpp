@@ -4,6 +4,7 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #endif
 #include <fcntl.h>
 #include <unistd.h>
@@ -38,6 +39,26 @@ void SleepIfAsked() {
     nanosleep(&pause, nullptr);
 }
 
+#ifdef _WIN32
+// The C runtime's O_APPEND seeks to the end and then writes, which two programs can do at
+// once; an open for appending only makes each write land at the end.
+void AppendLine(const std::string& line) {
+    HANDLE log = CreateFileW(L"VOSKRUN.LOG", FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (log == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    if (!WriteFile(log, line.data(), static_cast<DWORD>(line.size()), &written, nullptr)) std::perror("VOSKRUN.LOG");
+    CloseHandle(log);
+}
+#else
+void AppendLine(const std::string& line) {
+    const int log = open("VOSKRUN.LOG", O_WRONLY | O_CREAT | O_APPEND | O_BINARY, 0644);
+    if (log < 0) return;
+    if (write(log, line.data(), line.size()) < 0) std::perror("VOSKRUN.LOG");
+    close(log);
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,11 +71,7 @@ int main(int argc, char** argv) {
     if (getcwd(cwd, sizeof cwd) == nullptr) cwd[0] = '?';
     // One write to an O_APPEND file, so modules started at once never mix their lines.
     const std::string line = "VOSK.EXE " + tail + "\t" + cwd + "\n";
-    const int log = open("VOSKRUN.LOG", O_WRONLY | O_CREAT | O_APPEND | O_BINARY, 0644);
-    if (log >= 0) {
-        if (write(log, line.data(), line.size()) < 0) std::perror("VOSKRUN.LOG");
-        close(log);
-    }
+    AppendLine(line);
     std::printf("VOSK.EXE stand-in started with command tail \"%s\" in %s\n", tail.c_str(), cwd);
     SleepIfAsked();
     return 0;
