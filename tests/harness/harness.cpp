@@ -16,8 +16,12 @@ namespace fs = std::filesystem;
 
 TempDir::TempDir() : path_(MakeTempDir("vosk-")) {}
 
+// Windows removes no read-only file: what a test made read-only is made writable first.
 TempDir::~TempDir() {
     std::error_code ignored;
+    for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
+         it.increment(ignored))
+        fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ignored);
     fs::remove_all(path_, ignored);
 }
 
