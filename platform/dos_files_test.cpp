@@ -11,17 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/scratch_dir_fixture.h"
+
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadHostFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::vector<std::string> NamesIn(const fs::path& dir) {
     std::vector<std::string> names;
@@ -31,29 +26,9 @@ std::vector<std::string> NamesIn(const fs::path& dir) {
 }
 
 // Each test works in a fresh host directory that is also the DOS current directory.
-class DosServicesTest : public ::testing::Test {
+class DosServicesTest : public testing::ScratchDirTest {
 protected:
-    void SetUp() override {
-        old = fs::current_path();
-        dir = fs::temp_directory_path() / ("dosfiles_shared_" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
-        ResetDrives();
-    }
-    void TearDown() override {
-        fs::current_path(old);
-        ResetDrives();
-        std::error_code ec;
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-        for (const auto& entry : fs::directory_iterator(dir, ec))
-            fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ec);
-        fs::remove_all(dir, ec);
-    }
-    void MakeFile(const std::string& name, const std::string& data = "data") {
-        std::ofstream(dir / name, std::ios::binary) << data;
-    }
-    fs::path old, dir;
+    DosServicesTest() : ScratchDirTest("dosfiles_shared_") {}
 };
 
 TEST_F(DosServicesTest, CreateWriteSeekReadRoundTrip) {

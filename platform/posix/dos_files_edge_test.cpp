@@ -13,38 +13,16 @@
 #include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "platform/posix/drives.h"
+#include "platform/scratch_dir_fixture.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-class DosFilesEdgeTest : public ::testing::Test {
+class DosFilesEdgeTest : public testing::ScratchDirTest {
 protected:
-    void SetUp() override {
-        old = fs::current_path();
-        dir = fs::temp_directory_path() / ("dosedge_" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
-        ResetDrives();
-    }
-    void TearDown() override {
-        fs::current_path(old);
-        ResetDrives();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    void MakeFile(const std::string& name, const std::string& data) {
-        std::ofstream(dir / name, std::ios::binary) << data;
-    }
-    std::string ReadHostFile(const std::string& name) const {
-        std::ifstream in(dir / name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    fs::path old, dir;
+    DosFilesEdgeTest() : ScratchDirTest("dosedge_") {}
 };
 
 // A write of nothing cuts the file where its position stands, as on DOS.

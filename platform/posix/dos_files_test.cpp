@@ -22,47 +22,26 @@
 
 #include "platform/posix/drives.h"
 #include "platform/process.h"
+#include "platform/scratch_dir_fixture.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadHostFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Each test works in a fresh host directory that is also the DOS current directory.
-class DosFilesTest : public ::testing::Test {
+class DosFilesTest : public testing::ScratchDirTest {
 protected:
-    void SetUp() override {
-        old = fs::current_path();
-        dir = fs::temp_directory_path() / ("dosfiles_" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
-        ResetDrives();
-    }
+    DosFilesTest() : ScratchDirTest("dosfiles_") {}
     void TearDown() override {
-        fs::current_path(old);
         for (char c = 'A'; c <= 'Z'; ++c) unsetenv((std::string("VOSK_DRIVE_") + c).c_str());
-        ResetDrives();
-        std::error_code ec;
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir, ec);
-    }
-    void MakeFile(const std::string& name, const std::string& data = "data") {
-        std::ofstream(dir / name, std::ios::binary) << data;
+        ScratchDirTest::TearDown();
     }
     bool SetXattr(const std::string& name, const char* value) {
         if (setxattr((dir / name).c_str(), "user.DOSATTRIB", value, std::strlen(value), 0) == 0) return true;
         xattrRefused = std::strerror(errno);
         return false;
     }
-    fs::path old, dir;
     std::string xattrRefused;
 };
 

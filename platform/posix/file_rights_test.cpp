@@ -9,35 +9,26 @@
 
 #include "platform/dos_files.h"
 #include "platform/posix/drives.h"
+#include "platform/scratch_dir_fixture.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-class FileRightsTest : public ::testing::Test {
+class FileRightsTest : public testing::ScratchDirTest {
 protected:
+    FileRightsTest() : ScratchDirTest("filerights_") {}
     void SetUp() override {
-        old = fs::current_path();
-        dir = fs::temp_directory_path() / ("filerights_" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
-        ResetDrives();
-        std::ofstream(dir / "OLD.DAT") << "old";
-        std::ofstream(dir / "NEW.DAT") << "new";
-    }
-    void TearDown() override {
-        fs::current_path(old);
-        ResetDrives();
-        fs::remove_all(dir);
+        ScratchDirTest::SetUp();
+        MakeFile("OLD.DAT", "old");
+        MakeFile("NEW.DAT", "new");
     }
     struct stat Stat(const char* name) const {
         struct stat st {};
         stat((dir / name).c_str(), &st);
         return st;
     }
-    fs::path old, dir;
 };
 
 TEST_F(FileRightsTest, CopiesPermissionBitsAndForRootTheOwner) {

@@ -8,6 +8,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/posix/drives.h"
+#include "platform/scratch_dir_fixture.h"
 
 namespace platform {
 namespace {
@@ -51,21 +52,9 @@ TEST(ProcessTest, EnvironmentListsTheEntriesInOrder) {
     unsetenv("VOSK_PROCESS_TEST");
 }
 
-class RunProgramTest : public ::testing::Test {
+class RunProgramTest : public testing::ScratchDirTest {
 protected:
-    void SetUp() override {
-        old = fs::current_path();
-        dir = fs::temp_directory_path() / ("run_" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        fs::current_path(dir);
-        ResetDrives();
-    }
-    void TearDown() override {
-        fs::current_path(old);
-        ResetDrives();
-        fs::remove_all(dir);
-    }
-    fs::path old, dir;
+    RunProgramTest() : ScratchDirTest("run_") {}
 };
 
 TEST_F(RunProgramTest, PassesTheTailAsOneArgumentWithoutItsCarriageReturn) {
