@@ -41,14 +41,29 @@ void SleepIfAsked() {
 
 #ifdef _WIN32
 // The C runtime's O_APPEND seeks to the end and then writes, which two programs can do at
-// once; an open for appending only makes each write land at the end.
+// once, and under Wine even an open for appending only is no single step. So the modules
+// of one machine take turns through a named mutex, and an open refused while another
+// module creates the log is tried again.
 void AppendLine(const std::string& line) {
-    HANDLE log = CreateFileW(L"VOSKRUN.LOG", FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (log == INVALID_HANDLE_VALUE) return;
-    DWORD written = 0;
-    if (!WriteFile(log, line.data(), static_cast<DWORD>(line.size()), &written, nullptr)) std::perror("VOSKRUN.LOG");
-    CloseHandle(log);
+    HANDLE turn = CreateMutexW(nullptr, FALSE, L"Local\\VoskModuleStandInLog");
+    if (turn != nullptr) WaitForSingleObject(turn, 10000);
+    HANDLE log = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && log == INVALID_HANDLE_VALUE; ++attempt) {
+        log = CreateFileW(L"VOSKRUN.LOG", FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (log == INVALID_HANDLE_VALUE) Sleep(10);
+    }
+    if (log != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        if (!WriteFile(log, line.data(), static_cast<DWORD>(line.size()), &written, nullptr)) std::perror("VOSKRUN.LOG");
+        CloseHandle(log);
+    } else {
+        std::perror("VOSKRUN.LOG");
+    }
+    if (turn != nullptr) {
+        ReleaseMutex(turn);
+        CloseHandle(turn);
+    }
 }
 #else
 void AppendLine(const std::string& line) {
