@@ -1,5 +1,8 @@
 #pragma once
 // Shared fixture pieces of the gate and reset program tests.
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -41,5 +44,60 @@ inline harness::RunOptions GateRun(const std::string& dir, std::vector<std::stri
 inline std::string ModuleRun(const std::string& tail, const std::string& dir) {
     return "VOSK.EXE " + tail + "\t" + dir + "\n";
 }
+
+// A fresh directory for each test, and the gate run there with the gate's environment; the
+// options may change or unset variables and limit the file size.
+class GateProgramTest : public ::testing::Test {
+protected:
+    harness::TempDir dir;
+
+    std::string Path(const std::string& name) const { return dir / name; }
+
+    harness::RunResult RunGate(std::vector<std::string> args, harness::RunOptions options = {}) {
+        harness::RunOptions run = GateRun(dir.path(), std::move(args));
+        auto drop = [&](const std::string& name) {
+            std::erase_if(run.env, [&](const auto& kv) { return kv.first == name; });
+        };
+        for (const auto& name : options.unsetEnv) drop(name);
+        for (const auto& kv : options.env) drop(kv.first);
+        run.env.insert(run.env.end(), options.env.begin(), options.env.end());
+        run.unsetEnv = options.unsetEnv;
+        run.fileSizeLimit = options.fileSizeLimit;
+        run.ignoreSigxfsz = options.ignoreSigxfsz;
+        return harness::Run(harness::Program("VOSKPREP.EXE"), run);
+    }
+
+    std::string ModuleLog() const { return harness::ReadFile(Path("VOSKRUN.LOG")); }
+};
+
+// The gate's failure line stands alone on row 2, light grey on black, the cursor right after it.
+inline void ExpectGateFailure(const harness::RunResult& r, const std::string& line) {
+    EXPECT_EQ(r.exitCode, 0);
+    ASSERT_TRUE(r.screen.present);
+    EXPECT_EQ(r.screen.text(1), "");
+    EXPECT_EQ(r.screen.text(2), line);
+    for (int row = 3; row <= 25; ++row) EXPECT_EQ(r.screen.text(row), "") << "row " << row;
+    for (size_t column = 1; column <= line.size(); ++column) {
+        EXPECT_EQ(r.screen.attr(static_cast<int>(column), 2), 0x07) << "column " << column;
+    }
+    EXPECT_EQ(r.screen.cursorColumn, static_cast<int>(line.size()) + 1);
+    EXPECT_EQ(r.screen.cursorRow, 2);
+}
+
+// The reset's banner.
+inline const std::string ResetTitle = "Vosk's Grudge Maintenace";
+
+// A fresh directory for each test, and the reset run there.
+class ResetProgramTest : public ::testing::Test {
+protected:
+    harness::TempDir dir;
+    std::string List() const { return dir / "VOSKGRDG.DAT"; }
+
+    harness::RunResult RunReset(std::vector<std::string> args = {}, harness::RunOptions options = {}) {
+        options.dir = dir.path();
+        options.args = std::move(args);
+        return harness::Run(harness::Program("VOSKMNT.EXE"), options);
+    }
+};
 
 }  // namespace gatetest

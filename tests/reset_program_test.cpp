@@ -15,20 +15,8 @@ using harness::FileExists;
 using harness::ReadFile;
 using harness::WriteFile;
 
-const std::string Reset = harness::Program("VOSKMNT.EXE");
-const std::string Title = "Vosk's Grudge Maintenace";
-
-class ResetProgram : public testing::Test {
-protected:
-    harness::TempDir dir;
-    std::string List() const { return dir / "VOSKGRDG.DAT"; }
-
-    harness::RunResult RunReset(std::vector<std::string> args = {}, harness::RunOptions options = {}) {
-        options.dir = dir.path();
-        options.args = std::move(args);
-        return harness::Run(Reset, options);
-    }
-};
+const std::string Title = gatetest::ResetTitle;
+using ResetProgram = gatetest::ResetProgramTest;
 
 void ExpectFailure(const harness::RunResult& r, const std::string& line) {
     EXPECT_EQ(r.exitCode, 0);
@@ -133,7 +121,7 @@ TEST_F(ResetProgram, LeftoversUnderTheTemporaryNameNeverBlockTheReset) {
         }
         harness::RunOptions options;
         options.dir = here.path();
-        const auto r = harness::Run(Reset, options);
+        const auto r = harness::Run(harness::Program("VOSKMNT.EXE"), options);
         EXPECT_EQ(r.screen.text(2), "Maintenance Complete.");
         EXPECT_EQ(ReadFile(list), ResetList);
         EXPECT_EQ(harness::FileNames(here.path()), c.after);

@@ -17,21 +17,7 @@ using gatetest::ResetList;
 using harness::ReadFile;
 using harness::WriteFile;
 
-const std::string Reset = harness::Program("VOSKMNT.EXE");
-const std::string Title = "Vosk's Grudge Maintenace";
-
-class ResetProgram : public testing::Test {
-protected:
-    harness::TempDir dir;
-    std::string List() const { return dir / "VOSKGRDG.DAT"; }
-
-    harness::RunResult RunReset(std::vector<std::string> args = {}, harness::RunOptions options = {}) {
-        options.dir = dir.path();
-        options.args = std::move(args);
-        return harness::Run(Reset, options);
-    }
-};
-
+using ResetProgram = gatetest::ResetProgramTest;
 
 // The nodes that could use the old list can use the new one: it keeps the permission bits,
 // and a reset run by root keeps the owner and group.
