@@ -3,6 +3,7 @@
 // programs never include this; they see only the service headers.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/clock.h"
 
@@ -19,6 +20,12 @@ LocalTime LocalNow();
 uint64_t MonotonicMs();
 // Sleeps at least `milliseconds`, through interruptions.
 void Sleep(uint32_t milliseconds);
+
+// Writes all of `bytes` to the process's standard output or standard error, as the system
+// takes them (a closed stream takes nothing), and the line end of a line written there.
+enum class StandardStream { Output, Error };
+void WriteStandard(StandardStream stream, std::string_view bytes);
+std::string_view StandardLineEnd();
 
 // The local keyboard: whether a key already decoded waits to be read, and the next key code
 // from it (waiting for one). The shared part has made sure a screen is there first.

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/backend.h"
 #include "platform/posix/dos_errno.h"
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
@@ -115,26 +116,14 @@ DosResult<int> RunProgram(std::string_view program, std::string_view commandTail
     return {128 + WTERMSIG(status), DosError::None};
 }
 
-void ExitProgram(int code) {
-    std::fflush(nullptr);
-    std::exit(code);
+namespace backend {
+
+void WriteStandard(StandardStream stream, std::string_view bytes) {
+    WriteAll(stream == StandardStream::Output ? STDOUT_FILENO : STDERR_FILENO, bytes);
 }
 
-// The text goes where the screen's cursor is, as DOS writes it, so the screen is drawn
-// first; afterwards nothing is drawn over it.
-void WriteStdout(std::string_view bytes) {
-    std::fflush(stdout);
-    screen::Present();
-    WriteAll(STDOUT_FILENO, bytes);
-    terminal::KeepWhatIsShown();
-}
+std::string_view StandardLineEnd() { return "\n"; }
 
-void ReportFailure(std::string_view line) {
-    if (terminal::Available()) return;
-    std::fflush(stderr);
-    std::string text(line);
-    text += '\n';
-    WriteAll(STDERR_FILENO, text);
-}
+}  // namespace backend
 
 }  // namespace platform

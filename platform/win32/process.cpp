@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/backend.h"
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
 #include "platform/dos_path.h"
@@ -146,26 +147,15 @@ DosResult<int> RunProgram(std::string_view program, std::string_view commandTail
     return {static_cast<int>(code), DosError::None};
 }
 
-void ExitProgram(int code) {
-    std::fflush(nullptr);
-    std::exit(code);
+namespace backend {
+
+void WriteStandard(StandardStream stream, std::string_view bytes) {
+    WriteAll(GetStdHandle(stream == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE), bytes);
 }
 
-// The text goes where the screen's cursor is, as DOS writes it, so the screen is drawn
-// first; afterwards nothing is drawn over it.
-void WriteStdout(std::string_view bytes) {
-    std::fflush(stdout);
-    screen::Present();
-    WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes);
-    terminal::KeepWhatIsShown();
-}
+// A console program's line end on this system.
+std::string_view StandardLineEnd() { return "\r\n"; }
 
-void ReportFailure(std::string_view line) {
-    if (terminal::Available()) return;
-    std::fflush(stderr);
-    std::string text(line);
-    text += "\r\n";
-    WriteAll(GetStdHandle(STD_ERROR_HANDLE), text);
-}
+}  // namespace backend
 
 }  // namespace platform
