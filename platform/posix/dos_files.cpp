@@ -21,6 +21,7 @@
 #include "platform/posix/sharing_markers.h"
 #include "platform/posix/drives.h"
 #include "platform/host_lookup.h"
+#include "platform/lock_table.h"
 
 namespace platform {
 
@@ -527,22 +528,19 @@ struct DirLock {
     int fd = -1;
     dev_t dev = 0;
     ino_t ino = 0;
-    int count = 0;
 };
 
 struct DirLocksState {
     pid_t owner = 0;
-    std::vector<DirLock> locks;
+    LockTable<DirLock> locks;
 };
 
 // A child made by fork without exec inherits the table and the descriptors, whose locks
 // are its parent's: it drops them (closing its copies) and starts with none.
-std::vector<DirLock>& DirLocks() {
+LockTable<DirLock>& DirLocks() {
     static DirLocksState state;
     if (state.owner != getpid()) {
-        for (DirLock& lock : state.locks)
-            if (lock.count > 0) close(lock.fd);
-        state.locks.clear();
+        state.locks.ForgetAll([](const DirLock& lock) { close(lock.fd); });
         state.owner = getpid();
     }
     return state.locks;
@@ -581,36 +579,22 @@ DosResult<LockToken> AcquireExclusiveLock(std::string_view name, uint32_t timeou
     if (fd < 0) return FailWith<LockToken>(errno == ENOENT ? DosError::PathNotFound : DosErrorFromErrno(errno));
     struct stat st {};
     fstat(fd, &st);
-    std::vector<DirLock>& locks = DirLocks();
-    for (size_t i = 0; i < locks.size(); ++i) {
-        if (locks[i].count > 0 && locks[i].dev == st.st_dev && locks[i].ino == st.st_ino) {
-            close(fd);
-            ++locks[i].count;
-            return {{static_cast<int>(i)}, DosError::None};
-        }
+    LockTable<DirLock>& locks = DirLocks();
+    if (const int held = locks.Retake([&](const DirLock& l) { return l.dev == st.st_dev && l.ino == st.st_ino; });
+        held >= 0) {
+        close(fd);
+        return {{held}, DosError::None};
     }
     if (const DosError e = TakeDirLock(fd, timeoutMs); e != DosError::None) {
         close(fd);
         return FailWith<LockToken>(e);
     }
-    DirLock lock{fd, st.st_dev, st.st_ino, 1};
-    for (size_t i = 0; i < locks.size(); ++i) {
-        if (locks[i].count == 0) {
-            locks[i] = lock;
-            return {{static_cast<int>(i)}, DosError::None};
-        }
-    }
-    locks.push_back(lock);
-    return {{static_cast<int>(locks.size() - 1)}, DosError::None};
+    return {{locks.Add({fd, st.st_dev, st.st_ino})}, DosError::None};
 }
 
 void ReleaseLock(LockToken token) {
-    auto& locks = DirLocks();
-    if (token.id < 0 || static_cast<size_t>(token.id) >= locks.size()) return;
-    DirLock& lock = locks[static_cast<size_t>(token.id)];
-    if (lock.count == 0 || --lock.count > 0) return;
-    close(lock.fd);
-    lock = DirLock{};
+    DirLock last;
+    if (DirLocks().Release(token.id, last)) close(last.fd);
 }
 
 DosError RecordDosError(DosError error) { return Fail(error); }

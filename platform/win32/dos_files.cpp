@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/dos_names.h"
 #include "platform/dos_path.h"
+#include "platform/lock_table.h"
 #include "platform/dos_sharing.h"
 #include "platform/win32/drives.h"
 #include "platform/win32/system_error.h"
@@ -519,11 +520,10 @@ namespace {
 struct DirLock {
     HANDLE mutex = nullptr;
     std::string key;
-    int count = 0;
 };
 
-std::vector<DirLock>& DirLocks() {
-    static std::vector<DirLock> locks;
+LockTable<DirLock>& DirLocks() {
+    static LockTable<DirLock> locks;
     return locks;
 }
 
@@ -561,38 +561,23 @@ DosResult<LockToken> AcquireExclusiveLock(std::string_view name, uint32_t timeou
     if (dirAttributes == INVALID_FILE_ATTRIBUTES || (dirAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
         return FailWith<LockToken>(DosError::PathNotFound);
     const std::string key = win32::FormatDosPath(r.drive, dirParts);
-    std::vector<DirLock>& locks = DirLocks();
-    for (size_t i = 0; i < locks.size(); ++i) {
-        if (locks[i].count > 0 && locks[i].key == key) {
-            ++locks[i].count;
-            return {{static_cast<int>(i)}, DosError::None};
-        }
-    }
+    LockTable<DirLock>& locks = DirLocks();
+    if (const int held = locks.Retake([&](const DirLock& l) { return l.key == key; }); held >= 0)
+        return {{held}, DosError::None};
     HANDLE mutex = CreateMutexW(nullptr, FALSE, MutexName(key).c_str());
     if (mutex == nullptr) return FailWith<LockToken>(LastDosError());
     if (const DosError e = TakeMutex(mutex, timeoutMs); e != DosError::None) {
         CloseHandle(mutex);
         return FailWith<LockToken>(e);
     }
-    const DirLock lock{mutex, key, 1};
-    for (size_t i = 0; i < locks.size(); ++i) {
-        if (locks[i].count == 0) {
-            locks[i] = lock;
-            return {{static_cast<int>(i)}, DosError::None};
-        }
-    }
-    locks.push_back(lock);
-    return {{static_cast<int>(locks.size() - 1)}, DosError::None};
+    return {{locks.Add({mutex, key})}, DosError::None};
 }
 
 void ReleaseLock(LockToken token) {
-    auto& locks = DirLocks();
-    if (token.id < 0 || static_cast<size_t>(token.id) >= locks.size()) return;
-    DirLock& lock = locks[static_cast<size_t>(token.id)];
-    if (lock.count == 0 || --lock.count > 0) return;
-    ReleaseMutex(lock.mutex);
-    CloseHandle(lock.mutex);
-    lock = DirLock{};
+    DirLock last;
+    if (!DirLocks().Release(token.id, last)) return;
+    ReleaseMutex(last.mutex);
+    CloseHandle(last.mutex);
 }
 
 DosError RecordDosError(DosError error) { return Fail(error); }
