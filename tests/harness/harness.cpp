@@ -99,6 +99,17 @@ Screen ParseScreen(const std::string& capture) {
     return screen;
 }
 
+void CollectOutputs(Running& running, RunResult& result) {
+    const fs::path work(running.workDir);
+    result.out = ReadFile((work / "stdout").string());
+    result.err = ReadFile((work / "stderr").string());
+    const std::string capturePath = (work / "screen.cap").string();
+    if (FileExists(capturePath)) result.screen = ParseScreen(ReadFile(capturePath));
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+    running.pid = -1;
+}
+
 RunResult Stop(Running& running) {
     running.deadlineMs = 0;
     return Wait(running);

@@ -182,13 +182,7 @@ RunResult Wait(Running& running) {
     }
     if (WIFEXITED(status) && !result.timedOut) result.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-    result.out = ReadFile(running.workDir + "/stdout");
-    result.err = ReadFile(running.workDir + "/stderr");
-    std::string capturePath = running.workDir + "/screen.cap";
-    if (FileExists(capturePath)) result.screen = ParseScreen(ReadFile(capturePath));
-    std::error_code ignored;
-    fs::remove_all(running.workDir, ignored);
-    running.pid = -1;
+    CollectOutputs(running, result);
     return result;
 }
 

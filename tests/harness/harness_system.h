@@ -8,7 +8,11 @@ namespace harness {
 std::string MakeTempDir(const char* prefix);
 
 struct Running;
+struct RunResult;
 // Whether a started program has ended (it is not collected).
 bool Finished(Running& running);
+// After a program has been collected: its standard output and error and its screen capture
+// into `result`; its working files removed.
+void CollectOutputs(Running& running, RunResult& result);
 
 }  // namespace harness

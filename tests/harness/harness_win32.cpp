@@ -189,13 +189,7 @@ RunResult Wait(Running& running) {
     if (!result.timedOut && GetExitCodeProcess(process, &code)) result.exitCode = static_cast<int>(code);
     CloseHandle(process);
     CloseHandle(static_cast<HANDLE>(running.thread));
-    result.out = ReadFile(running.workDir + "\\stdout");
-    result.err = ReadFile(running.workDir + "\\stderr");
-    const std::string capturePath = running.workDir + "\\screen.cap";
-    if (FileExists(capturePath)) result.screen = ParseScreen(ReadFile(capturePath));
-    std::error_code ignored;
-    fs::remove_all(running.workDir, ignored);
-    running.pid = -1;
+    CollectOutputs(running, result);
     return result;
 }
 
