@@ -62,11 +62,13 @@ int CountSlotLines(const support::PString& name) {
     return lines;
 }
 
-// The module's line must go into the slot file whole: the host runs its command.
-bool ModuleLineFits(const InstallerState& state) {
-    std::string line = std::string(ModuleTitle) + "|" + state.ModuleDir.str() + "VOSKPREP.EXE *";
-    return line.size() <= support::PString::MaxLength;
+// The module's line as the host reads it, before any cut to 255 characters.
+std::string WholeModuleLine(const InstallerState& state) {
+    return std::string(ModuleTitle) + "|" + state.ModuleDir.str() + "VOSKPREP.EXE" + " *";
 }
+
+// The module's line must go into the slot file whole: the host runs its command.
+bool ModuleLineFits(const InstallerState& state) { return WholeModuleLine(state).size() <= support::PString::MaxLength; }
 
 void ReportInstalled(const InstallerState& state) {
     console::WriteColorLn("`\\  `%WORLD INSTALLED.");
@@ -88,9 +90,7 @@ platform::LockToken LockSlotFile(const support::PString& slotFile) {
     return lock.value;
 }
 
-support::PString ModuleLine(const InstallerState& state) {
-    return support::PString(ModuleTitle) + "|" + state.ModuleDir + "VOSKPREP.EXE" + " *";
-}
+support::PString ModuleLine(const InstallerState& state) { return WholeModuleLine(state); }
 
 support::PString SlotFileName(const InstallerState& state, const char* extension) {
     return state.HostDir + "MAIL\\IGM" + support::NumToText(state.CurrentPlanet) + extension;
@@ -170,7 +170,7 @@ void InstallModule(InstallerState& state) {
         if (state.CurrentPlanet == 0) return;
     }
     // A failed append stops the program here, before VOSK.DAT is touched.
-    support::AutoCheckIoRemoving((state.ModuleDir + NewSettingsFileName).view(), "InstallModule.Append");
+    support::AutoCheckIoRemoving(NewSettingsName(state).view(), "InstallModule.Append");
     ReplaceSettings(state);
     ReportInstalled(state);
 }

@@ -41,9 +41,11 @@ std::optional<platform::FindResult> FindSettings(const support::PString& name) {
     return found.value;
 }
 
-support::PString NewSettingsName(const InstallerState& state) { return state.ModuleDir + NewSettingsFileName; }
+support::PString SettingsName(const InstallerState& state) { return state.ModuleDir + SettingsFileName; }
 
 }  // namespace
+
+support::PString NewSettingsName(const InstallerState& state) { return state.ModuleDir + NewSettingsFileName; }
 
 void LoadSettings(InstallerState& state, const support::PString& name) {
     std::optional<platform::FindResult> found = FindSettings(name);
@@ -66,7 +68,7 @@ void LoadSettings(InstallerState& state, const support::PString& name) {
 
 void WriteNewSettings(const InstallerState& state) {
     // A read-only VOSK.DAT cannot be replaced: found out here, before anything changes.
-    support::PString settings = state.ModuleDir + SettingsFileName;
+    support::PString settings = SettingsName(state);
     platform::DosResult<uint8_t> attributes = platform::DosGetAttributes(settings.view());
     if (attributes.ok() && (attributes.value & platform::attr::ReadOnly) != 0)
         support::LeaveIoStatus(platform::Code(platform::DosError::AccessDenied));
@@ -86,7 +88,7 @@ void WriteNewSettings(const InstallerState& state) {
 
 void ReplaceSettings(const InstallerState& state) {
     support::PString name = NewSettingsName(state);
-    support::PString settings = state.ModuleDir + SettingsFileName;
+    support::PString settings = SettingsName(state);
     support::LeaveIoStatus(platform::Code(platform::DosReplace(name.view(), settings.view())));
     support::AutoCheckIoRemoving(name, "SaveSettings.Replace");
 }
@@ -107,7 +109,7 @@ void StartUp(InstallerState& state) {
     state.CurrentPlanet = 2;
     // Found by listing, not by opening: an open of something that is not a plain file is
     // refused, and that refusal must stop the program rather than pass for no settings.
-    support::PString settings = state.ModuleDir + SettingsFileName;
+    support::PString settings = SettingsName(state);
     if (FindSettings(settings)) LoadSettings(state, settings);
 }
 

@@ -52,6 +52,8 @@ void StartUp(InstallerState& state);
 // than MaxSettingsBytes is refused (exit 1) before a byte of it is read.
 void LoadSettings(InstallerState& state, const support::PString& name);
 
+// VOSK.NEW in the module directory: the new settings before they replace VOSK.DAT.
+support::PString NewSettingsName(const InstallerState& state);
 // Saving VOSK.DAT in two steps, so that a failure never leaves it half-written and the
 // install can find out that the settings can be saved before it changes a slot file:
 // WriteNewSettings writes HostDir and CurrentPlanet to VOSK.NEW beside it, and
