@@ -1,5 +1,5 @@
 // Nothing keeps the board waiting: a drop file or list that is no ordinary file is refused at
-// once, and a gate or reset that finds the list's lock held too long gives up with error 70.
+// once.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
 #include "tests/gate_fixture.h"
 #include "tests/harness/harness.h"
 
@@ -18,13 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string Gate = harness::Program("VOSKPREP.EXE");
-const std::string Reset = harness::Program("VOSKMNT.EXE");
 
 // Short enough that a program that would wait for ever fails the test rather than the suite.
 constexpr int NoWaitMs = 5000;
-
-// A clock that the programs' delays advance, so ten seconds of waiting take none.
-const std::pair<std::string, std::string> TestClock{"VOSK_TEST_CLOCK", "2026-01-05 10:00:00.00"};
 
 void ExpectFailureLine(const harness::RunResult& r, int row, const std::string& line) {
     EXPECT_FALSE(r.timedOut) << "the program waited";
@@ -66,37 +61,6 @@ TEST(GateStuck, DropFileOrListThatIsNoOrdinaryFileIsRefusedAtOnce) {
             EXPECT_EQ(harness::ReadFile(dir / "VOSKGRDG.DAT"), ResetList);
         }
     }
-}
-
-// This test holds the lock that the gate and the reset take on the list, as a stuck program
-// would; each of them waits its ten seconds (on the test clock) and gives up, writing nothing.
-TEST(GateStuck, LockHeldTooLongEndsGateAndResetWithError70) {
-    harness::TempDir dir;
-    const std::string list = ResetList + "Ann\r\n";
-    harness::WriteFile(dir / "INFO.3", DropFile("Kira\r\n"));
-    harness::WriteFile(dir / "VOSKGRDG.DAT", list);
-    const auto held = platform::AcquireExclusiveLock(platform::DosPathOf(dir / "VOSKGRDG.DAT"));
-    ASSERT_TRUE(held.ok());
-
-    harness::RunOptions gate = GateRun(dir.path(), {"3"});
-    gate.env.push_back(TestClock);
-    gate.timeoutMs = NoWaitMs;
-    const harness::RunResult gated = harness::Run(Gate, gate);
-    ExpectFailureLine(gated, 2, "Error 70 at pgm-ctr: 4");
-    EXPECT_FALSE(harness::FileExists(dir / "VOSKRUN.LOG"));
-
-    harness::RunOptions reset;
-    reset.dir = dir.path();
-    reset.env = {TestClock};
-    reset.timeoutMs = NoWaitMs;
-    ExpectFailureLine(harness::Run(Reset, reset), 3, "Error 70 at pgm-ctr: 3");
-    EXPECT_EQ(harness::ReadFile(dir / "VOSKGRDG.DAT"), list);
-    EXPECT_EQ(harness::FileNames(dir.path()), (std::vector<std::string>{"INFO.3", "VOSKGRDG.DAT"}));
-
-    // Once the lock is free, the gate gets it.
-    platform::ReleaseLock(held.value);
-    EXPECT_EQ(harness::Run(Gate, gate).exitCode, 0);
-    EXPECT_EQ(harness::ReadFile(dir / "VOSKGRDG.DAT"), list + "Kira\r\n");
 }
 
 }  // namespace

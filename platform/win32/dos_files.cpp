@@ -512,13 +512,17 @@ DosError DosExtendedError() { return Files().lastError; }
 
 // The exclusive lock belongs to the file's directory, as it does on the other backend: it
 // outlives deleting and re-creating the named file, keeps no reader out and leaves the
-// file's own sharing alone. It is a named mutex of the directory's full upper-case name,
-// which the system releases when its holder ends (abandoned: the next waiter gets it).
+// file's own sharing alone. It is a hidden file of the directory, VOSK.LCK, held open with no
+// sharing at all and deleted by the system when its holder closes it or ends. The file
+// system enforces that sharing, so the lock holds among the machines of a network share as
+// well; and the file exists only while the lock is held. A lock on the listed file itself
+// would not do: the file may not exist yet, and the reset replaces the list while holding
+// the lock, which Windows refuses for a file that is open.
 // Within this process a second lock on the same directory is counted, not taken again.
 namespace {
 
 struct DirLock {
-    HANDLE mutex = nullptr;
+    HANDLE file = INVALID_HANDLE_VALUE;
     std::string key;
 };
 
@@ -529,20 +533,28 @@ LockTable<DirLock>& DirLocks() {
 
 constexpr uint32_t WaitForever = UINT32_MAX;
 constexpr uint32_t LockPollMs = 10;
+// A holder's file is refused with "access denied" between its close and its deletion, a
+// moment; a refusal that lasts longer is the directory's own (no right to create files).
+constexpr uint32_t DeniedForMs = 1000;
+constexpr char LockFileName[] = "VOSK.LCK";
 
-std::wstring MutexName(const std::string& key) {
-    std::wstring name = L"Local\\VoskDirLock:";
-    for (wchar_t c : Wide(key)) name += c == L'\\' ? L'/' : c;
-    return name;
+HANDLE OpenLockFile(const std::wstring& path) {
+    return CreateFileW(path.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
 }
 
 // A bounded wait polls with the platform's delay, which a test clock turns into no wait.
-DosError TakeMutex(HANDLE mutex, uint32_t timeoutMs) {
+DosResult<HANDLE> TakeLockFile(const std::wstring& path, uint32_t timeoutMs) {
+    uint32_t deniedMs = 0;
     for (uint32_t waited = 0;; waited += LockPollMs) {
-        const DWORD got = WaitForSingleObject(mutex, timeoutMs == WaitForever ? INFINITE : 0);
-        if (got == WAIT_OBJECT_0 || got == WAIT_ABANDONED) return DosError::None;
-        if (got != WAIT_TIMEOUT) return LastDosError();
-        if (waited >= timeoutMs) return DosError::LockViolation;
+        const HANDLE file = OpenLockFile(path);
+        if (file != INVALID_HANDLE_VALUE) return {file, DosError::None};
+        const DWORD e = GetLastError();
+        const bool denied = e == ERROR_ACCESS_DENIED || e == ERROR_DELETE_PENDING;
+        if (e != ERROR_SHARING_VIOLATION && !denied) return {INVALID_HANDLE_VALUE, win32::DosErrorFromSystem(e)};
+        deniedMs = denied ? deniedMs + LockPollMs : 0;
+        if (deniedMs > DeniedForMs) return {INVALID_HANDLE_VALUE, DosError::AccessDenied};
+        if (timeoutMs != WaitForever && waited >= timeoutMs) return {INVALID_HANDLE_VALUE, DosError::LockViolation};
         Delay(LockPollMs);
     }
 }
@@ -555,29 +567,23 @@ DosResult<LockToken> AcquireExclusiveLock(std::string_view name, uint32_t timeou
     const Resolved r = Resolve(name);
     if (r.error != DosError::None) return FailWith<LockToken>(r.error);
     if (r.parts.empty()) return FailWith<LockToken>(DosError::FileNotFound);
-    const std::vector<std::string> dirParts(r.parts.begin(), r.parts.end() - 1);
-    const std::string dir = win32::SystemPath(r.drive, dirParts);
-    const DWORD dirAttributes = GetFileAttributesW(Wide(dir).c_str());
+    std::vector<std::string> dirParts(r.parts.begin(), r.parts.end() - 1);
+    const DWORD dirAttributes = GetFileAttributesW(Wide(win32::SystemPath(r.drive, dirParts)).c_str());
     if (dirAttributes == INVALID_FILE_ATTRIBUTES || (dirAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
         return FailWith<LockToken>(DosError::PathNotFound);
     const std::string key = win32::FormatDosPath(r.drive, dirParts);
     LockTable<DirLock>& locks = DirLocks();
     if (const int held = locks.Retake([&](const DirLock& l) { return l.key == key; }); held >= 0)
         return {{held}, DosError::None};
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, MutexName(key).c_str());
-    if (mutex == nullptr) return FailWith<LockToken>(LastDosError());
-    if (const DosError e = TakeMutex(mutex, timeoutMs); e != DosError::None) {
-        CloseHandle(mutex);
-        return FailWith<LockToken>(e);
-    }
-    return {{locks.Add({mutex, key})}, DosError::None};
+    dirParts.push_back(LockFileName);
+    const DosResult<HANDLE> file = TakeLockFile(Wide(win32::SystemPath(r.drive, dirParts)), timeoutMs);
+    if (file.error != DosError::None) return FailWith<LockToken>(file.error);
+    return {{locks.Add({file.value, key})}, DosError::None};
 }
 
 void ReleaseLock(LockToken token) {
     DirLock last;
-    if (!DirLocks().Release(token.id, last)) return;
-    ReleaseMutex(last.mutex);
-    CloseHandle(last.mutex);
+    if (DirLocks().Release(token.id, last)) CloseHandle(last.file);
 }
 
 DosError RecordDosError(DosError error) { return Fail(error); }

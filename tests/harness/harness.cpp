@@ -118,8 +118,14 @@ RunResult Stop(Running& running) {
 HeldFile::HeldFile(const std::string& dosName, uint8_t mode) {
     char hex[3];
     std::snprintf(hex, sizeof hex, "%02x", mode);
+    Hold(dosName, hex);
+}
+
+HeldFile::HeldFile(const std::string& dosName, Lock) { Hold(dosName, "lock"); }
+
+void HeldFile::Hold(const std::string& dosName, const std::string& how) {
     RunOptions options;
-    options.args = {dosName, hex, "120000"};
+    options.args = {dosName, how, "120000"};
     options.timeoutMs = 130000;
     running_ = Start(Program("HOLDFILE.EXE"), options);
 }

@@ -105,11 +105,14 @@ RunResult Wait(Running& running);
 RunResult Stop(Running& running);
 RunResult Run(const std::string& program, const RunOptions& options);
 
-// Another program holding a file open with a DOS open mode (HOLDFILE.EXE), until Release or
-// the end of the value.
+// Another program holding a file open with a DOS open mode (HOLDFILE.EXE), or holding the
+// programs' exclusive lock on the name, until Release (which ends it at once, as a power cut
+// would) or the end of the value.
 class HeldFile {
 public:
     HeldFile(const std::string& dosName, uint8_t mode);
+    struct Lock {};
+    HeldFile(const std::string& dosName, Lock);
     ~HeldFile();
     HeldFile(const HeldFile&) = delete;
     HeldFile& operator=(const HeldFile&) = delete;
@@ -118,6 +121,7 @@ public:
     void Release();
 
 private:
+    void Hold(const std::string& dosName, const std::string& how);
     Running running_;
     bool released_ = false;
 };

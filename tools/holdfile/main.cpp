@@ -1,6 +1,8 @@
 // HOLDFILE <dos-or-host-name> <open-mode-hex> <milliseconds>: holds a file open with a DOS
-// access and sharing code, so that tests can meet another program's sharing modes. Prints
-// "held" once the file is open; exits 0, or with the DOS error code when the open fails.
+// access and sharing code, so that tests can meet another program's sharing modes. With
+// "lock" in place of the mode it holds the exclusive lock that the programs take on the name
+// instead. Prints "held" once it holds the file or lock; exits 0, or with the DOS error code
+// when the open or lock fails.
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,26 +12,46 @@
 #include "platform/dos_files.h"
 #include "platform/process.h"
 
+namespace {
+
+void SayHeldAndWait(unsigned long ms) {
+    std::printf("held\n");
+    std::fflush(stdout);
+    usleep(static_cast<useconds_t>(ms % 1000) * 1000);
+    sleep(static_cast<unsigned>(ms / 1000));
+}
+
+int HoldLock(const std::string& name, unsigned long ms) {
+    const platform::DosResult<platform::LockToken> lock = platform::AcquireExclusiveLock(name);
+    if (!lock.ok()) {
+        std::fprintf(stderr, "HOLDFILE: lock of %s failed with %d\n", name.c_str(), platform::Code(lock.error));
+        return platform::Code(lock.error);
+    }
+    SayHeldAndWait(ms);
+    platform::ReleaseLock(lock.value);
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     platform::StartProcess(argc, argv);
     if (argc != 4) {
-        std::fprintf(stderr, "usage: HOLDFILE <name> <open-mode-hex> <milliseconds>\n");
+        std::fprintf(stderr, "usage: HOLDFILE <name> <open-mode-hex>|lock <milliseconds>\n");
         return 1;
     }
     std::string name = argv[1];
     if (!name.empty() && name[0] == '/') name = platform::DosPathOf(name);
-    const auto mode = static_cast<uint8_t>(std::strtoul(argv[2], nullptr, 16));
     const unsigned long ms = std::strtoul(argv[3], nullptr, 10);
+    if (std::string(argv[2]) == "lock") return HoldLock(name, ms);
+    const auto mode = static_cast<uint8_t>(std::strtoul(argv[2], nullptr, 16));
     platform::DosResult<platform::DosHandle> h = platform::DosOpen(name, mode);
     if (!h.ok()) {
         std::fprintf(stderr, "HOLDFILE: open of %s failed with %d (extended %d)\n", name.c_str(),
                      platform::Code(h.error), platform::Code(platform::DosExtendedError()));
         return platform::Code(h.error);
     }
-    std::printf("held\n");
-    std::fflush(stdout);
-    usleep(static_cast<useconds_t>(ms % 1000) * 1000);
-    sleep(static_cast<unsigned>(ms / 1000));
+    SayHeldAndWait(ms);
     (void)platform::DosClose(h.value);  // held only to be released: nothing was written
     return 0;
 }
