@@ -6,7 +6,7 @@
 #   test     the test suite (adds GoogleTest, tmux, strace, attr)
 #   ci       everything .ci/run does (adds clang and libFuzzer, dpkg-dev for the package)
 #   screens  the README's screenshots (tools/screenshots.sh: Xvfb, xterm, xwd, netpbm, a font)
-#   windows  the Windows build and its tests (MinGW-w64, GoogleTest's sources, Wine)
+#   windows  the Windows build and its tests (MinGW-w64, GoogleTest's sources, Wine, tmux)
 set -euo pipefail
 
 # package:probe -- a probe with a slash is a file that the package installs, else a command.
@@ -19,7 +19,7 @@ screens=("${build[@]}" tmux:tmux xvfb:Xvfb xterm:xterm x11-apps:xwd netpbm:pnmto
          fonts-dejavu-core:/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)
 
 windows=(cmake:cmake make:make googletest:/usr/src/googletest
-         g++-mingw-w64-x86-64-posix:x86_64-w64-mingw32-g++-posix wine:wine wine64:/usr/lib/wine/wine64)
+         g++-mingw-w64-x86-64-posix:x86_64-w64-mingw32-g++-posix wine:wine wine64:/usr/lib/wine/wine64 tmux:tmux)
 
 case "${1:-}" in
   build) wanted=("${build[@]}") ;;

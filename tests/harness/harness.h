@@ -43,6 +43,8 @@ std::string Program(const std::string& name);
 std::string Interpreter();
 // What separates the directories of PATH.
 char PathSeparator();
+// What ends a line that a program writes to standard error ("\n", or "\r\n" on Windows).
+std::string StandardErrorLineEnd();
 // Whether the system finds environment variables regardless of the case of their names.
 bool EnvironmentNamesIgnoreCase();
 // What differs between the systems' file models: drive letters mapped by VOSK_DRIVE_ (POSIX;

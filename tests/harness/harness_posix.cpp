@@ -165,6 +165,8 @@ bool OpenFilesCanBeReplaced() { return true; }
 
 char PathSeparator() { return ':'; }
 
+std::string StandardErrorLineEnd() { return "\n"; }
+
 RunResult Wait(Running& running) {
     RunResult result;
     int status = 0;

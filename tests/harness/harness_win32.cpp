@@ -176,6 +176,8 @@ bool OpenFilesCanBeReplaced() { return false; }
 
 char PathSeparator() { return ';'; }
 
+std::string StandardErrorLineEnd() { return "\r\n"; }
+
 RunResult Wait(Running& running) {
     RunResult result;
     HANDLE process = static_cast<HANDLE>(running.process);
