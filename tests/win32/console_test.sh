@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows console half on a real console: Wine's console on a terminal in tmux. The
 # installer draws its PC colours into the console's cells and takes typed keys, extended
-# ones (arrows, Home, Delete) included, through the console's key events; the reset leaves
-# its two lines and the cursor below them.
+# ones (arrows, Home, Delete) included, through the console's key events; a window too
+# small is asked to grow; the reset leaves its two lines.
 # Usage: tests/win32/console_test.sh BIN_DIR WINE_PREFIX
 set -euo pipefail
 bin=$(realpath "$1")
@@ -26,11 +26,12 @@ await() {
   fail "the screen never showed: $1"
 }
 
-# Runs a program of the build under Wine in its own tmux window of 80x25, in directory $1.
+# Runs a program of the build under Wine in its own tmux window (80x25 unless $3 and $4 say
+# otherwise), in directory $1.
 start() {
-  local dir=$1 program=$2
+  local dir=$1 program=$2 columns=${3:-80} rows=${4:-25}
   tmux kill-session -t "$session" 2>/dev/null || true
-  tmux new-session -d -s "$session" -x 80 -y 25 -c "$dir" \
+  tmux new-session -d -s "$session" -x "$columns" -y "$rows" -c "$dir" \
     "'$run' '$prefix' '$dir/$program'; echo \$? > '$work/exit'; sleep 60"
 }
 
@@ -68,6 +69,10 @@ await_exit
 slot=$(ls "$work/HOST/MAIL" | grep -i '^IGM2.DAT$') || fail "no slot file for planet 2"
 grep -qF "$(dos "$work/VOSK" | tr a-z A-Z)\\VOSKPREP.EXE *" "$work/HOST/MAIL/$slot" ||
   fail "the slot file does not run the gate: $(cat "$work/HOST/MAIL/$slot")"
+
+# A console window too small for the screen asks to be made larger, instead of cutting it.
+start "$work/VOSK" VOSKCFG.EXE 70 20
+await "Please make this terminal at least 80x25 (it is 70x20)."
 
 rm -f "$work/exit"
 printf 'old list\r\n' > "$work/VOSK/VOSKGRDG.DAT"
