@@ -169,5 +169,42 @@ TEST_F(DosServicesTest, WriteOfNothingCutsTheFileAtItsPosition) {
 }
 
 
+TEST_F(DosServicesTest, FindFirstFindsHiddenSystemAndDirectoriesOnlyInTheMask) {
+    fs::create_directory(dir / "ADIR");
+    MakeFile("BHIDDEN.DAT", "12345");
+    MakeFile("CSYSTEM.DAT");
+    MakeFile("Dplain.dat", "123");
+    if (DosSetAttributes("BHIDDEN.DAT", attr::Hidden) != DosError::None ||
+        DosSetAttributes("CSYSTEM.DAT", attr::System) != DosError::None)
+        GTEST_SKIP() << "the file system keeps no DOS attributes here";
+    struct Case {
+        const char* pattern;
+        uint8_t mask;
+        const char* first;  // nullptr: nothing found
+    };
+    const std::vector<Case> cases = {
+        {"*.*", 0, "DPLAIN.DAT"},
+        {"*.*", attr::Directory, "ADIR"},
+        {"*.DAT", attr::Hidden, "BHIDDEN.DAT"},
+        {"*.DAT", attr::System, "CSYSTEM.DAT"},
+        {"C*.*", attr::Hidden, nullptr},
+        {"BHIDDEN.DAT", 0, nullptr},
+        {"DPLAIN.DAT", attr::ReadOnly, "DPLAIN.DAT"},
+        {"*.XYZ", 0xFF, nullptr},
+    };
+    for (const Case& c : cases) {
+        DosResult<FindResult> f = DosFindFirst(c.pattern, c.mask);
+        if (c.first == nullptr) {
+            EXPECT_EQ(f.error, DosError::NoMoreFiles) << c.pattern;
+        } else {
+            EXPECT_EQ(f.value.name, c.first) << c.pattern;
+        }
+    }
+    DosResult<FindResult> f = DosFindFirst("bhidden.*", attr::Hidden);
+    EXPECT_EQ(f.value.attributes & ~attr::Archive, attr::Hidden);  // Wine keeps the archive bit
+    EXPECT_EQ(f.value.size, 5u);
+    EXPECT_EQ(DosFindFirst("NODIR\\*.*", 0).error, DosError::PathNotFound);
+}
+
 }  // namespace
 }  // namespace platform

@@ -88,42 +88,6 @@ TEST_F(DosFilesTest, HiddenAndSystemComeFromTheDosattribXattr) {
     EXPECT_EQ(DosGetAttributes("SYSTEM.DAT").value, attr::Hidden | attr::ReadOnly);
 }
 
-TEST_F(DosFilesTest, FindFirstFindsHiddenSystemAndDirectoriesOnlyInTheMask) {
-    fs::create_directory(dir / "ADIR");
-    MakeFile("BHIDDEN.DAT", "12345");
-    MakeFile("CSYSTEM.DAT");
-    MakeFile("Dplain.dat", "123");
-    if (!SetXattr("BHIDDEN.DAT", "0x2") || !SetXattr("CSYSTEM.DAT", "0x4"))
-        GTEST_SKIP() << "the file system refuses user extended attributes: " << xattrRefused;
-    struct Case {
-        const char* pattern;
-        uint8_t mask;
-        const char* first;  // nullptr: nothing found
-    };
-    const std::vector<Case> cases = {
-        {"*.*", 0, "DPLAIN.DAT"},
-        {"*.*", attr::Directory, "ADIR"},
-        {"*.DAT", attr::Hidden, "BHIDDEN.DAT"},
-        {"*.DAT", attr::System, "CSYSTEM.DAT"},
-        {"C*.*", attr::Hidden, nullptr},
-        {"BHIDDEN.DAT", 0, nullptr},
-        {"DPLAIN.DAT", attr::ReadOnly, "DPLAIN.DAT"},
-        {"*.XYZ", 0xFF, nullptr},
-    };
-    for (const Case& c : cases) {
-        DosResult<FindResult> f = DosFindFirst(c.pattern, c.mask);
-        if (c.first == nullptr) {
-            EXPECT_EQ(f.error, DosError::NoMoreFiles) << c.pattern;
-        } else {
-            EXPECT_EQ(f.value.name, c.first) << c.pattern;
-        }
-    }
-    DosResult<FindResult> f = DosFindFirst("bhidden.*", attr::Hidden);
-    EXPECT_EQ(f.value.attributes, attr::Hidden);
-    EXPECT_EQ(f.value.size, 5u);
-    EXPECT_EQ(DosFindFirst("NODIR\\*.*", 0).error, DosError::PathNotFound);
-}
-
 // Makes every later fsync and fdatasync of this process fail with EIO, as on a failing disk.
 bool MakeFlushesFail() {
     sock_filter filter[] = {
