@@ -1,4 +1,6 @@
 // The installer's uninstall operation run end to end against hosts made by the host stand-in.
+#include <fstream>
+
 #include "tests/installer_fixture.h"
 
 namespace installer_test {
@@ -140,33 +142,43 @@ TEST(Uninstall, ReadOnlySlotFileIsReportedAndStaysAsItWas) {
     }
 }
 
-// Another program, which does not take the installers' lock, puts a new slot file in place
-// while the uninstall copies the old one: the uninstall copies again, so the other
-// program's line is not lost when the backup takes the slot file's place.
+// Another program, which does not take the installers' lock, changes the slot file while
+// the uninstall copies it: the uninstall copies again, so the other program's change is not
+// lost when the backup takes the slot file's place. Where a file open for the copy can be
+// replaced (POSIX), the change is a new slot file with one more line put in its place; else
+// (Windows) it is the first line rewritten in place once the copy has passed it.
 TEST(Uninstall, SlotFileChangedDuringTheCopyIsCopiedAgain) {
-    if (!harness::OpenFilesCanBeReplaced()) GTEST_SKIP() << "a file open for the copy cannot be replaced here";
     Board board;
     board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
-    std::vector<std::string> others;
-    for (int i = 0; i < 20000; ++i)
-        others.push_back("`2Filler " + std::to_string(i) + "|C:\\DOORS\\F.EXE " + std::string(60, 'f'));
     std::string kept;
-    for (const std::string& line : others) kept += line + "\r\n";
-    const std::string late = "`3Late|C:\\DOORS\\LATE.EXE *\r\n";
+    for (int i = 0; i < 20000; ++i)
+        kept += "`2Filler " + std::to_string(i) + "|C:\\DOORS\\F.EXE " + std::string(60, 'f') + "\r\n";
+    const bool replaced = harness::OpenFilesCanBeReplaced();
+    std::string changed = kept;
+    if (replaced) changed += "`3Late|C:\\DOORS\\LATE.EXE *\r\n";
+    else changed[2] = 'f';  // "Filler" becomes "filler": the same length
     board.WriteSlot(2, kept + board.ModuleLine() + "\r\n");
     std::thread other([&] {
-        // As soon as the backup appears, the slot file is replaced with one more line.
+        const std::string backup = board.SlotPath(2, ".BAK");
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!fs::exists(board.SlotPath(2, ".BAK")) && std::chrono::steady_clock::now() < deadline)
+        std::error_code e;
+        while ((replaced ? !fs::exists(backup) : fs::file_size(backup, e) < 4096 || e) &&
+               std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::microseconds(100));
-        harness::WriteFile(board.SlotPath(2, ".NEW"), kept + board.ModuleLine() + "\r\n" + late);
-        fs::rename(board.SlotPath(2, ".NEW"), board.SlotPath(2));
+        if (replaced) {
+            harness::WriteFile(board.SlotPath(2, ".NEW"), changed + board.ModuleLine() + "\r\n");
+            fs::rename(board.SlotPath(2, ".NEW"), board.SlotPath(2));
+        } else {
+            std::fstream slot(board.SlotPath(2), std::ios::binary | std::ios::in | std::ios::out);
+            slot.seekp(2);
+            slot.put('f');
+        }
     });
     harness::RunResult run = board.Run("U" + board.HostAnswer() + "<Enter>");
     other.join();
     EXPECT_EQ(run.exitCode, 3) << run.out;
     EXPECT_EQ(RowsWith(run.screen, Found).size(), 1u);
-    EXPECT_TRUE(board.Slot(2) == kept + late);
+    EXPECT_TRUE(board.Slot(2) == changed);
     EXPECT_FALSE(harness::FileExists(board.SlotPath(2, ".BAK")));
 }
 
