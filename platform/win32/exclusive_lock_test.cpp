@@ -66,5 +66,15 @@ TEST_F(ExclusiveLockTest, FileLeftByAHolderThatWentDownDoesNotBlock) {
     EXPECT_EQ(GetFileAttributesW(LockFile().c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// A lock file that cannot be taken over (here a directory of that name) is the directory's
+// refusal, not a holder: it is reported as access denied after a short while, not waited on
+// to the end of the wait.
+TEST_F(ExclusiveLockTest, LockFileThatCannotBeTakenOverIsAccessDenied) {
+    std::filesystem::create_directory(dir / "VOSK.LCK");
+    const DosResult<LockToken> lock = AcquireExclusiveLock("VOSKGRDG.DAT", 60000);
+    EXPECT_EQ(lock.error, DosError::AccessDenied);
+    if (lock.ok()) ReleaseLock(lock.value);
+}
+
 }  // namespace
 }  // namespace platform
