@@ -518,10 +518,14 @@ DosError DosExtendedError() { return Files().lastError; }
 // well; and the file exists only while the lock is held. A lock on the listed file itself
 // would not do: the file may not exist yet, and the reset replaces the list while holding
 // the lock, which Windows refuses for a file that is open.
-// Within this process a second lock on the same directory is counted, not taken again.
+// The programs of one machine first take turns through a named mutex of the directory, which
+// is cheap to wait on, so that many nodes at once do not crowd the file: only one of them
+// at a time asks for it. Within this process a second lock on the same directory is
+// counted, not taken again.
 namespace {
 
 struct DirLock {
+    HANDLE mutex = nullptr;
     HANDLE file = INVALID_HANDLE_VALUE;
     std::string key;
 };
@@ -538,15 +542,45 @@ constexpr uint32_t LockPollMs = 10;
 constexpr uint32_t DeniedForMs = 1000;
 constexpr char LockFileName[] = "VOSK.LCK";
 
+// One window for both steps of taking the lock. A bounded wait polls with the platform's
+// delay, which a test clock turns into no wait.
+struct LockWait {
+    uint32_t timeoutMs = WaitForever;
+    uint32_t waitedMs = 0;
+    bool Over() const { return timeoutMs != WaitForever && waitedMs >= timeoutMs; }
+    void Pause() {
+        Delay(LockPollMs);
+        waitedMs += LockPollMs;
+    }
+};
+
+std::wstring MutexName(const std::string& key) {
+    std::wstring name = L"Local\\VoskDirLock:";
+    for (wchar_t c : Wide(key)) name += c == L'\\' ? L'/' : c;
+    return name;
+}
+
+// A bounded wait polls rather than queues: under a heavy load, a mutex handed on to a
+// waiter that is not yet running again would stay idle meanwhile. A mutex abandoned by a
+// holder that ended is taken over.
+DosError TakeMutex(HANDLE mutex, LockWait& wait) {
+    for (;;) {
+        const DWORD got = WaitForSingleObject(mutex, wait.timeoutMs == WaitForever ? INFINITE : 0);
+        if (got == WAIT_OBJECT_0 || got == WAIT_ABANDONED) return DosError::None;
+        if (got != WAIT_TIMEOUT) return LastDosError();
+        if (wait.Over()) return DosError::LockViolation;
+        wait.Pause();
+    }
+}
+
 HANDLE OpenLockFile(const std::wstring& path) {
     return CreateFileW(path.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_ALWAYS,
                        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
 }
 
-// A bounded wait polls with the platform's delay, which a test clock turns into no wait.
-DosResult<HANDLE> TakeLockFile(const std::wstring& path, uint32_t timeoutMs) {
+DosResult<HANDLE> TakeLockFile(const std::wstring& path, LockWait& wait) {
     uint32_t deniedMs = 0;
-    for (uint32_t waited = 0;; waited += LockPollMs) {
+    for (;;) {
         const HANDLE file = OpenLockFile(path);
         if (file != INVALID_HANDLE_VALUE) return {file, DosError::None};
         const DWORD e = GetLastError();
@@ -554,9 +588,27 @@ DosResult<HANDLE> TakeLockFile(const std::wstring& path, uint32_t timeoutMs) {
         if (e != ERROR_SHARING_VIOLATION && !denied) return {INVALID_HANDLE_VALUE, win32::DosErrorFromSystem(e)};
         deniedMs = denied ? deniedMs + LockPollMs : 0;
         if (deniedMs > DeniedForMs) return {INVALID_HANDLE_VALUE, DosError::AccessDenied};
-        if (timeoutMs != WaitForever && waited >= timeoutMs) return {INVALID_HANDLE_VALUE, DosError::LockViolation};
-        Delay(LockPollMs);
+        if (wait.Over()) return {INVALID_HANDLE_VALUE, DosError::LockViolation};
+        wait.Pause();
     }
+}
+
+DosResult<DirLock> TakeDirLock(const std::string& key, const std::wstring& lockFile, uint32_t timeoutMs) {
+    LockWait wait{timeoutMs};
+    DirLock lock{CreateMutexW(nullptr, FALSE, MutexName(key).c_str()), INVALID_HANDLE_VALUE, key};
+    if (lock.mutex == nullptr) return {{}, LastDosError()};
+    if (const DosError e = TakeMutex(lock.mutex, wait); e != DosError::None) {
+        CloseHandle(lock.mutex);
+        return {{}, e};
+    }
+    const DosResult<HANDLE> file = TakeLockFile(lockFile, wait);
+    if (file.error != DosError::None) {
+        ReleaseMutex(lock.mutex);
+        CloseHandle(lock.mutex);
+        return {{}, file.error};
+    }
+    lock.file = file.value;
+    return {lock, DosError::None};
 }
 
 }  // namespace
@@ -576,14 +628,18 @@ DosResult<LockToken> AcquireExclusiveLock(std::string_view name, uint32_t timeou
     if (const int held = locks.Retake([&](const DirLock& l) { return l.key == key; }); held >= 0)
         return {{held}, DosError::None};
     dirParts.push_back(LockFileName);
-    const DosResult<HANDLE> file = TakeLockFile(Wide(win32::SystemPath(r.drive, dirParts)), timeoutMs);
-    if (file.error != DosError::None) return FailWith<LockToken>(file.error);
-    return {{locks.Add({file.value, key})}, DosError::None};
+    const DosResult<DirLock> lock = TakeDirLock(key, Wide(win32::SystemPath(r.drive, dirParts)), timeoutMs);
+    if (lock.error != DosError::None) return FailWith<LockToken>(lock.error);
+    return {{locks.Add(lock.value)}, DosError::None};
 }
 
+// The file goes first, so the next holder on this machine finds it gone.
 void ReleaseLock(LockToken token) {
     DirLock last;
-    if (DirLocks().Release(token.id, last)) CloseHandle(last.file);
+    if (!DirLocks().Release(token.id, last)) return;
+    CloseHandle(last.file);
+    ReleaseMutex(last.mutex);
+    CloseHandle(last.mutex);
 }
 
 DosError RecordDosError(DosError error) { return Fail(error); }

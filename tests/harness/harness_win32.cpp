@@ -126,7 +126,7 @@ Running StartProcess(const std::string& program, const RunOptions& options, bool
     CloseHandle(in);
     CloseHandle(out);
     CloseHandle(err);
-    if (!started) throw std::runtime_error("cannot start " + program);
+    if (!started) throw std::runtime_error("cannot start " + program + ": system error " + std::to_string(GetLastError()));
     running.pid = static_cast<int>(child.dwProcessId);
     running.process = child.hProcess;
     running.thread = child.hThread;
