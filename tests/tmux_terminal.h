@@ -22,8 +22,11 @@ inline std::string Quote(const std::string& text) {
 
 class Terminal {
 public:
+    // Each terminal has a server of its own name: a server just told to end may still be
+    // going when the next terminal starts, and must not take its session with it.
     explicit Terminal(const std::string& name)
-        : server_("tmux -L " + name + "-" + std::to_string(getpid()) + " -f /dev/null ") {}
+        : server_("tmux -L " + name + "-" + std::to_string(getpid()) + "-" + std::to_string(Made()++) +
+                  " -f /dev/null ") {}
     ~Terminal() { Run("kill-server"); }
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
@@ -79,6 +82,10 @@ public:
     }
 
 private:
+    static int& Made() {
+        static int made = 0;
+        return made;
+    }
     std::string server_;
     std::string raw_;
 };
