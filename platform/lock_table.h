@@ -3,9 +3,29 @@
 // taken from the system once, and taking it again within the process (which would wait on
 // itself) only counts it. A token is the index of its entry.
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
+#include "platform/clock.h"
+
 namespace platform {
+
+// No bound on the wait for a lock (the tests' own holders use it).
+constexpr uint32_t WaitForever = UINT32_MAX;
+constexpr uint32_t LockPollMs = 10;
+
+// The window of one wait for a lock. A bounded wait polls, since a blocking wait in the
+// system cannot be given a limit on every system; its pause is the platform's delay, which a
+// test clock turns into no wait at all.
+struct LockWait {
+    uint32_t timeoutMs = WaitForever;
+    uint32_t waitedMs = 0;
+    bool Over() const { return timeoutMs != WaitForever && waitedMs >= timeoutMs; }
+    void Pause() {
+        Delay(LockPollMs);
+        waitedMs += LockPollMs;
+    }
+};
 
 template <class Held>
 class LockTable {

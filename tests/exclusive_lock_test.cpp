@@ -15,22 +15,16 @@
 namespace {
 
 using gatetest::DropFile;
+using gatetest::ExpectFailureLine;
 using gatetest::GateRun;
+using gatetest::NoWaitMs;
 using gatetest::ResetList;
 
 const std::string Gate = harness::Program("VOSKPREP.EXE");
 const std::string Reset = harness::Program("VOSKMNT.EXE");
 
-// Short enough that a program that would wait for ever fails the test rather than the suite.
-constexpr int NoWaitMs = 5000;
+// A clock that the programs' delays advance, so ten seconds of waiting take none.
 const std::pair<std::string, std::string> TestClock{"VOSK_TEST_CLOCK", "2026-01-05 10:00:00.00"};
-
-void ExpectFailureLine(const harness::RunResult& r, int row, const std::string& line) {
-    EXPECT_FALSE(r.timedOut) << "the program waited";
-    EXPECT_EQ(r.exitCode, 0);
-    ASSERT_TRUE(r.screen.present);
-    EXPECT_EQ(r.screen.text(row), line);
-}
 
 TEST(ExclusiveLock, ListHeldByAnotherProgramEndsGateAndResetWithError70UntilItsHolderEnds) {
     harness::TempDir dir;

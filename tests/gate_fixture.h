@@ -84,6 +84,17 @@ inline void ExpectGateFailure(const harness::RunResult& r, const std::string& li
     EXPECT_EQ(r.screen.cursorRow, 2);
 }
 
+// Short enough that a program that would wait for ever fails the test rather than the suite.
+inline constexpr int NoWaitMs = 5000;
+
+// A program that ended at once with exit code 0 and its failure line on `row`.
+inline void ExpectFailureLine(const harness::RunResult& r, int row, const std::string& line) {
+    EXPECT_FALSE(r.timedOut) << "the program waited";
+    EXPECT_EQ(r.exitCode, 0);
+    ASSERT_TRUE(r.screen.present);
+    EXPECT_EQ(r.screen.text(row), line);
+}
+
 // The reset's banner.
 inline const std::string ResetTitle = "Vosk's Grudge Maintenace";
 

@@ -18,16 +18,6 @@ namespace fs = std::filesystem;
 
 const std::string Gate = harness::Program("VOSKPREP.EXE");
 
-// Short enough that a program that would wait for ever fails the test rather than the suite.
-constexpr int NoWaitMs = 5000;
-
-void ExpectFailureLine(const harness::RunResult& r, int row, const std::string& line) {
-    EXPECT_FALSE(r.timedOut) << "the program waited";
-    EXPECT_EQ(r.exitCode, 0);
-    ASSERT_TRUE(r.screen.present);
-    EXPECT_EQ(r.screen.text(row), line);
-}
-
 struct OddFileCase {
     const char* name;
     const char* file;  // INFO.3 or VOSKGRDG.DAT

@@ -546,22 +546,17 @@ LockTable<DirLock>& DirLocks() {
     return state.locks;
 }
 
-constexpr uint32_t WaitForever = UINT32_MAX;
-constexpr uint32_t LockPollMs = 10;
-
-// A bounded wait polls, since a blocking flock cannot be given a time limit; its delay is the
-// platform's, which a test clock turns into no wait at all.
+// A bounded wait polls, since a blocking flock cannot be given a time limit.
 DosError TakeDirLock(int fd, uint32_t timeoutMs) {
     if (timeoutMs == WaitForever) {
         while (flock(fd, LOCK_EX) != 0)
             if (errno != EINTR) return DosErrorFromErrno(errno);
         return DosError::None;
     }
-    for (uint32_t waited = 0;; waited += LockPollMs) {
+    for (LockWait wait{timeoutMs};; wait.Pause()) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) return DosError::None;
         if (errno != EWOULDBLOCK && errno != EINTR) return DosErrorFromErrno(errno);
-        if (waited >= timeoutMs) return DosError::LockViolation;
-        Delay(LockPollMs);
+        if (wait.Over()) return DosError::LockViolation;
     }
 }
 

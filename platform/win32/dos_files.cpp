@@ -535,24 +535,10 @@ LockTable<DirLock>& DirLocks() {
     return locks;
 }
 
-constexpr uint32_t WaitForever = UINT32_MAX;
-constexpr uint32_t LockPollMs = 10;
 // A holder's file is refused with "access denied" between its close and its deletion, a
 // moment; a refusal that lasts longer is the directory's own (no right to create files).
 constexpr uint32_t DeniedForMs = 1000;
 constexpr char LockFileName[] = "VOSK.LCK";
-
-// One window for both steps of taking the lock. A bounded wait polls with the platform's
-// delay, which a test clock turns into no wait.
-struct LockWait {
-    uint32_t timeoutMs = WaitForever;
-    uint32_t waitedMs = 0;
-    bool Over() const { return timeoutMs != WaitForever && waitedMs >= timeoutMs; }
-    void Pause() {
-        Delay(LockPollMs);
-        waitedMs += LockPollMs;
-    }
-};
 
 std::wstring MutexName(const std::string& key) {
     std::wstring name = L"Local\\VoskDirLock:";
@@ -593,6 +579,7 @@ DosResult<HANDLE> TakeLockFile(const std::wstring& path, LockWait& wait) {
     }
 }
 
+// One window for both steps.
 DosResult<DirLock> TakeDirLock(const std::string& key, const std::wstring& lockFile, uint32_t timeoutMs) {
     LockWait wait{timeoutMs};
     DirLock lock{CreateMutexW(nullptr, FALSE, MutexName(key).c_str()), INVALID_HANDLE_VALUE, key};
