@@ -5,6 +5,7 @@
 
 #include "console/color_engine.h"
 #include "platform/dos_files.h"
+#include "platform/file_rights.h"
 #include "platform/process.h"
 #include "support/file_utils.h"
 #include "support/format.h"
@@ -66,6 +67,19 @@ void LoadSettings(InstallerState& state, const support::PString& name) {
     support::AutoCheckIo("LoadSettings.Close");
 }
 
+void CheckFreshFile(const support::PString& name, const char* location) {
+    const int32_t code = support::TakeIoStatus();
+    if (code == platform::Code(platform::DosError::AccessDenied) && platform::DosGetAttributes(name.view()).ok()) {
+        console::WriteColorLn("`\\  `bERROR`%: " + name + " is in the way.");
+        console::WriteColorLn("  The installer writes this file anew and cannot remove what has its name (a");
+        console::WriteColorLn("  directory, or a read-only, hidden or system file).  Remove it, then try again.");
+    }
+    support::LeaveIoStatus(code);
+    support::AutoCheckIo(location);
+}
+
+// The new settings keep the old file's permissions (and, for root, its owner), so that
+// whoever could read and change VOSK.DAT still can.
 void WriteNewSettings(const InstallerState& state) {
     // A read-only VOSK.DAT cannot be replaced: found out here, before anything changes.
     support::PString settings = SettingsName(state);
@@ -76,14 +90,16 @@ void WriteNewSettings(const InstallerState& state) {
     support::PString name = NewSettingsName(state);
     support::TextFile file;
     support::AssignText(file, name);
-    support::OpenWrite(file);
-    support::AutoCheckIoRemoving(name, "SaveSettings.Create");
+    support::OpenFresh(file);
+    CheckFreshFile(name, "SaveSettings.Create");
     support::WriteLine(file, state.HostDir);
     support::AutoCheckIoRemoving(name, "SaveSettings.HostDir");
     support::WriteLine(file, support::NumToText(state.CurrentPlanet));
     support::AutoCheckIoRemoving(name, "SaveSettings.Planet");
     support::CloseText(file);
     support::AutoCheckIoRemoving(name, "SaveSettings.Close");
+    if (attributes.ok()) support::LeaveIoStatus(platform::Code(platform::CopyFileRights(settings.view(), name.view())));
+    support::AutoCheckIoRemoving(name, "SaveSettings.Rights");
 }
 
 void ReplaceSettings(const InstallerState& state) {

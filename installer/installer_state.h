@@ -64,4 +64,10 @@ void ReplaceSettings(const InstallerState& state);
 // Both steps.
 void SaveSettings(const InstallerState& state);
 
+// The automatic I/O check after a file of the installer's own was made anew (OpenFresh):
+// when the create was refused and something holds the name (a directory, or a read-only,
+// hidden or system file), the screen names that file and what to do before the
+// runtime-error line.
+void CheckFreshFile(const support::PString& name, const char* location);
+
 }  // namespace installer

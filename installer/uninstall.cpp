@@ -9,6 +9,7 @@
 #include "installer/install.h"
 #include "installer/planet_roster.h"
 #include "platform/dos_files.h"
+#include "platform/file_rights.h"
 #include "support/check_io.h"
 #include "support/file_utils.h"
 #include "support/format.h"
@@ -39,8 +40,8 @@ CopyCounts CopyOtherLines(const support::PString& slotFile, const support::PStri
     support::OpenRead(slot);
     support::AutoCheckIo("UninstallModule.OpenSlot");
     support::AssignText(backup, backupFile);
-    support::OpenWrite(backup);
-    support::AutoCheckIoRemoving(backupFile.view(), "UninstallModule.CreateBackup");
+    support::OpenFresh(backup);
+    CheckFreshFile(backupFile, "UninstallModule.CreateBackup");
     CopyCounts counts;
     std::string line;
     for (;;) {
@@ -95,7 +96,9 @@ void CheckSlotChangeable(const InstallerState& state, const support::PString& sl
 }
 
 // Puts the kept lines in place. The backup is renamed over the slot file in one step, so a
-// host node reading the slot file sees either the old lines or the new ones, never none.
+// host node reading the slot file sees either the old lines or the new ones, never none. It
+// takes the slot file's permissions (and, for root, its owner) first: the slot file belongs
+// to the host, which must still be able to change it.
 void ReplaceSlotFile(const CopyCounts& counts, const support::PString& slotFile,
                      const support::PString& backupFile) {
     if (counts.removed == counts.read) {
@@ -107,6 +110,8 @@ void ReplaceSlotFile(const CopyCounts& counts, const support::PString& slotFile,
         support::AutoCheckIo("UninstallModule.Delete");
         return;
     }
+    support::LeaveIoStatus(platform::Code(platform::CopyFileRights(slotFile.view(), backupFile.view())));
+    support::AutoCheckIoRemoving(backupFile.view(), "UninstallModule.Rights");
     support::LeaveIoStatus(platform::Code(platform::DosReplace(backupFile.view(), slotFile.view())));
     support::AutoCheckIoRemoving(backupFile.view(), "UninstallModule.Replace");
 }

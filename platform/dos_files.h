@@ -43,8 +43,15 @@ constexpr uint8_t Archive = 0x20;
 enum class SeekOrigin : uint8_t { Start = 0, Current = 1, End = 2 };
 
 // 3Dh. Opens ordinary files only: a directory, FIFO or device gives AccessDenied, at once.
+// A link (on Windows, any reparse point) is read through but never written through: an open
+// with write access of a link gives AccessDenied. A file that the process may write but not
+// read is refused too, since the sharing rules could not see that open.
 DosResult<DosHandle> DosOpen(std::string_view name, uint8_t mode);
-DosResult<DosHandle> DosCreate(std::string_view name, uint8_t attributes);  // 3Ch: creates or truncates
+// 3Ch: creates or truncates. A link at the name, even one leading nowhere, gives AccessDenied.
+DosResult<DosHandle> DosCreate(std::string_view name, uint8_t attributes);
+// 5Bh: creates the file only when the name is free; anything under it (a file, a directory,
+// a link, a link leading nowhere) gives FileExists and is left as it is.
+DosResult<DosHandle> DosCreateNew(std::string_view name, uint8_t attributes);
 DosResult<uint16_t> DosRead(DosHandle h, void* buffer, uint16_t count);     // 3Fh: 0 at end of file
 // 40h. A full disk is not an error, as on DOS: the count written comes back short. A count of
 // 0 cuts the file at the current position.
@@ -53,11 +60,13 @@ DosResult<uint32_t> DosSeek(DosHandle h, int32_t offset, SeekOrigin origin);  //
 DosError DosClose(DosHandle h);                                               // 3Eh
 // DosClose flushes a handle with write access to the device first and reports a failed flush.
 DosError DosCommit(DosHandle h);  // 68h: flushes the file's data and size to the device now
-DosError DosDelete(std::string_view name);                                    // 41h
+// 41h. A link is deleted itself, never what it leads to.
+DosError DosDelete(std::string_view name);
 // 56h: fails with AccessDenied when the new name exists.
 DosError DosRename(std::string_view from, std::string_view to);
 // Renames over an existing file in one step: at every moment `to` is the old file or the new one.
 // The new file is flushed before the rename and the directory after it, so the change is durable.
+// Both must be ordinary files: a link, FIFO or device under either name gives AccessDenied.
 DosError DosReplace(std::string_view from, std::string_view to);
 DosError DosMakeDir(std::string_view name);    // 39h
 DosError DosChangeDir(std::string_view name);  // 3Bh: a name with a drive changes that drive's directory
@@ -69,7 +78,8 @@ struct FindResult {
     uint8_t attributes = 0;
     uint32_t size = 0;
 };
-// 4Eh: the first entry matching `name` (wildcards ? and * in the last component) whose
+// 4Eh: a directory that cannot be listed gives its own error (too many open files, ...).
+// The first entry matching `name` (wildcards ? and * in the last component) whose
 // attributes are allowed by `attributeMask` (hidden, system and directory entries are
 // found only when their bits are in the mask, as on DOS).
 DosResult<FindResult> DosFindFirst(std::string_view name, uint8_t attributeMask);

@@ -9,7 +9,8 @@ namespace platform {
 
 // Gives the file `to` the permission bits of the file `from` and, when this process may give
 // files away (it runs as root), also its owner and group. For a file written to replace
-// another, so the nodes that could use the old one can use the new one.
+// another, so the nodes that could use the old one can use the new one. `to` must be an
+// ordinary file with no other name: a link (or a file with a second name) gives AccessDenied.
 DosError CopyFileRights(std::string_view fromDosName, std::string_view toDosName);
 
 }  // namespace platform

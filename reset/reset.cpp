@@ -33,14 +33,13 @@ void ShowLine(std::string_view text) {
 
 // The new list is written beside the old one and then renamed over it in one step, so a
 // reset cut off at any point (a full disk, a kill) leaves the old list whole, never a list
-// that is gone or cut short. It is written under the first of these names that is free or
-// holds an ordinary file: such a file is the leftover of a reset that was cut off (no other
-// reset runs while the lock is held), and is replaced, so leftovers never pile up. A name
-// taken by a directory, or by a file that is read-only, hidden or system, is left alone.
+// that is gone or cut short. It is made anew under the first of these names that is free
+// or can be made free: what is there is the leftover of a reset that was cut off (no other
+// reset runs while the lock is held), or a link, and is deleted, so leftovers never pile up
+// and nothing is written through a link. A name taken by a directory, or by a file that is
+// read-only, hidden or system, is left alone.
 constexpr std::array<std::string_view, 4> NewListNames = {"VOSKGRDG.TMP", "VOSKGRDG.TM1", "VOSKGRDG.TM2",
                                                           "VOSKGRDG.TM3"};
-constexpr uint8_t LeftAlone = platform::attr::Directory | platform::attr::ReadOnly | platform::attr::Hidden |
-                              platform::attr::System;
 
 // The number is taken before the clean-up, whose own calls would replace the extended error.
 [[noreturn]] void FailKeepingOldList(std::string_view newList, uint16_t number, gate::Position position) {
@@ -60,17 +59,18 @@ void CheckListCanBeReplaced() {
     if (found.value.attributes & platform::attr::ReadOnly) gate::FailDos(platform::DosError::AccessDenied, At(Step::Delete));
 }
 
-// True when `name` is free, or was made free by deleting a leftover ordinary file.
-bool MayWriteUnder(std::string_view name) {
-    const auto attributes = platform::DosGetAttributes(name);
-    if (attributes.error == platform::DosError::FileNotFound) return true;
-    if (!attributes.ok() || (attributes.value & LeftAlone) != 0) return false;
-    return platform::DosDelete(name) == platform::DosError::None;
-}
+struct NewList {
+    std::string_view name;
+    platform::DosHandle handle = -1;
+};
 
-std::string_view ChooseNewListName() {
-    for (std::string_view name : NewListNames)
-        if (MayWriteUnder(name)) return name;
+NewList CreateNewList() {
+    for (std::string_view name : NewListNames) {
+        (void)platform::DosDelete(name);  // what this leaves is in the way, and the create says so
+        const auto made = platform::DosCreateNew(name, 0);
+        if (made.ok()) return {name, made.value};
+        if (made.error != platform::DosError::FileExists) gate::FailDos(made.error, At(Step::Create));
+    }
     gate::FailDos(platform::DosError::AccessDenied, At(Step::Create));
 }
 
@@ -85,18 +85,19 @@ void WriteOrFail(std::string_view newList, platform::DosHandle list, std::string
 
 // A failed close may mean the bytes never reached the disk, so that list is not used. The
 // new list takes the old one's permissions (and, for root, owner) before anyone can see it.
-void WriteNewList(std::string_view newList) {
-    const auto list = platform::DosCreate(newList, 0);
-    if (!list.ok()) gate::FailDos(list.error, At(Step::Create));
+void WriteNewList(const NewList& list) {
+    const std::string_view newList = list.name;
     gate::EnterStep(At(Step::Credit));
-    WriteOrFail(newList, list.value, std::string(gate::CreditText) + std::string(gate::LineEnd), At(Step::Credit));
-    WriteOrFail(newList, list.value, gate::LineEnd, At(Step::EmptyLine));
-    const platform::DosError closed = platform::DosClose(list.value);
+    WriteOrFail(newList, list.handle, std::string(gate::CreditText) + std::string(gate::LineEnd), At(Step::Credit));
+    WriteOrFail(newList, list.handle, gate::LineEnd, At(Step::EmptyLine));
+    const platform::DosError closed = platform::DosClose(list.handle);
     if (closed != platform::DosError::None) FailKeepingOldList(newList, closed, At(Step::Close));
     const platform::DosError copied = platform::CopyFileRights(gate::ListName, newList);
     if (copied != platform::DosError::None) FailKeepingOldList(newList, copied, At(Step::Create));
 }
 
+// A list that is no ordinary file (a link, a FIFO, a device) is not replaced, as the gate
+// does not write to one: both refuse it with the failure line, and it stays as it is.
 void ReplaceList(std::string_view newList) {
     const platform::DosError replaced = platform::DosReplace(newList, gate::ListName);
     if (replaced != platform::DosError::None) FailKeepingOldList(newList, replaced, At(Step::Delete));
@@ -113,9 +114,9 @@ void RecreateList() {
     if (!lock.ok()) gate::FailDos(lock.error, At(Step::Delete));
     CheckListCanBeReplaced();
     gate::EnterStep(At(Step::Create));
-    const std::string_view newList = ChooseNewListName();
+    const NewList newList = CreateNewList();
     WriteNewList(newList);
-    ReplaceList(newList);
+    ReplaceList(newList.name);
     platform::ReleaseLock(lock.value);
     ShowLine("Maintenance Complete.");
 }

@@ -99,7 +99,7 @@ bool DirWritable(std::string_view dir) {
     std::string probe = std::string(dir) + "\\TEST.TST";
     TextFile file;
     AssignShared(file, probe);
-    OpenWrite(file);
+    OpenFresh(file);
     if (TakeIoStatus() != 0) return false;
     CloseText(file);
     AutoCheckIo(("DirWritable/" + probe).c_str());

@@ -80,6 +80,13 @@ platform::DosHandle OpenShared(TextFile& file) {
         case TextMode::Output:
             file.inOutStep = SharedOutput;
             return DosCreate(BufferedName());
+        case TextMode::Fresh: {
+            file.inOutStep = SharedOutput;
+            file.mode = TextMode::Output;
+            const platform::DosResult<platform::DosHandle> r = CreateFresh(BufferedName());
+            lastDosError = platform::Code(r.error);
+            return r.ok() ? r.value : platform::DosHandle{-1};
+        }
         default: {  // appending
             SetShareMode(ReadWriteCompat);
             file.inOutStep = SharedOutput;

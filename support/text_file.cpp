@@ -46,6 +46,10 @@ platform::DosResult<platform::DosHandle> OpenPlain(TextFile& file) {
         case TextMode::Output:
             file.inOutStep = PlainOutput;
             return platform::DosCreate(file.name.view(), 0);
+        case TextMode::Fresh:
+            file.inOutStep = PlainOutput;
+            file.mode = TextMode::Output;
+            return CreateFresh(file.name.view());
         default: {  // appending
             file.inOutStep = PlainOutput;
             file.mode = TextMode::Output;
@@ -178,6 +182,14 @@ void AssignText(TextFile& file, std::string_view name) {
 void OpenRead(TextFile& file) { Open(file, TextMode::Input); }
 void OpenWrite(TextFile& file) { Open(file, TextMode::Output); }
 void OpenAppend(TextFile& file) { Open(file, TextMode::Append); }
+void OpenFresh(TextFile& file) { Open(file, TextMode::Fresh); }
+
+platform::DosResult<platform::DosHandle> CreateFresh(std::string_view name) {
+    (void)platform::DosDelete(name);  // what this leaves is in the way, and the create says so
+    platform::DosResult<platform::DosHandle> made = platform::DosCreateNew(name, 0);
+    if (made.error == platform::DosError::FileExists) made.error = platform::DosError::AccessDenied;
+    return made;
+}
 
 PString ReadLine(TextFile& file) {
     if (!ReadyFor(file, TextMode::Input, iocode::NotOpenForInput)) return PString();

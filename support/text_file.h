@@ -29,8 +29,8 @@ constexpr int32_t InvalidNumber = 106;
 constexpr int32_t HeapOverflow = 203;  // more than the memory the program allows for it
 }  // namespace iocode
 
-// Append is asked of the open step only; an appended file is in Output mode afterwards.
-enum class TextMode : uint16_t { Unassigned, Closed, Input, Output, Append };
+// Append and Fresh are asked of the open step only; the file is in Output mode afterwards.
+enum class TextMode : uint16_t { Unassigned, Closed, Input, Output, Append, Fresh };
 
 struct TextFile;
 // A driver step: 0 or an error code.
@@ -60,6 +60,16 @@ void AssignText(TextFile& file, std::string_view name);
 void OpenRead(TextFile& file);
 void OpenWrite(TextFile& file);
 void OpenAppend(TextFile& file);
+// For a file the program makes for itself (a backup, new settings, a probe): CreateFresh,
+// then writing as OpenWrite.
+void OpenFresh(TextFile& file);
+
+// Makes the file anew: what is under the name (the leftover of a run that was cut off, or
+// a link) is deleted first, and the file is then made only where nothing is left, so it is
+// never written through a link or onto a file that is not the program's own. A name that
+// cannot be freed (a directory, a read-only, hidden or system file) is left as it is and
+// gives 5 (access denied), as DOS's create does for a directory or a read-only file.
+platform::DosResult<platform::DosHandle> CreateFresh(std::string_view name);
 
 // One line up to its line end (CR LF, or a lone CR or LF); at most 255 characters are kept
 // and the rest of the line is skipped.

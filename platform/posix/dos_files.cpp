@@ -91,6 +91,10 @@ Resolved Resolve(std::string_view dosName) {
 
 bool IsDirectory(const struct stat& st) { return S_ISDIR(st.st_mode); }
 bool IsReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
+bool IsLink(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
 
 // An existing file (not a directory) for open, delete and the like.
 struct ExistingFile {
@@ -137,14 +141,15 @@ DosResult<DosHandle> AddHandle(int fd, ShareAccess access) {
     return FailWith<DosHandle>(DosError::TooManyOpenFiles);
 }
 
-// Opens with the sharing rules; the host descriptor is readable whenever the host allows,
-// since the sharing markers need a readable descriptor.
+// Opens with the sharing rules. The host descriptor is always readable, since the sharing
+// markers need a readable descriptor: a file that this process may write but not read is
+// refused (access denied) rather than let in outside the rules.
 // Only plain files are opened: a FIFO or a device would block the open or never end a
 // read. O_NONBLOCK keeps the open itself from waiting on a FIFO; it is cleared again.
+// With O_NOFOLLOW a link met at the name is refused as a file that is no ordinary file.
 DosResult<int> OpenShared(const std::string& path, int flags, ShareOpen share) {
-    int fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-    if (fd < 0 && (flags & O_ACCMODE) == O_RDWR && errno == EACCES && share.access == ShareAccess::Write)
-        fd = open(path.c_str(), (flags & ~O_ACCMODE) | O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    const int fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd < 0 && errno == ELOOP && (flags & O_NOFOLLOW) != 0) return FailWith<int>(DosError::AccessDenied);
     if (fd < 0) return FailWith<int>(DosErrorFromErrno(errno));
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -168,11 +173,16 @@ struct DirEntry {
     uint32_t size = 0;
 };
 
-std::vector<DirEntry> ListMatching(const std::string& dir, std::string_view pattern, uint8_t mask) {
+// A listing that fails is reported by the error table, as every service's failure is: too
+// many open files is not "no such file".
+DosResult<std::vector<DirEntry>> ListMatching(const std::string& dir, std::string_view pattern, uint8_t mask) {
     std::vector<DirEntry> found;
     DIR* d = opendir(dir.c_str());
-    if (d == nullptr) return found;
-    while (dirent* e = readdir(d)) {
+    if (d == nullptr) return {{}, DosErrorFromErrno(errno)};
+    for (;;) {
+        errno = 0;
+        dirent* e = readdir(d);
+        if (e == nullptr) break;
         const std::string_view n = e->d_name;
         if (n == "." || n == ".." || !WildcardMatch(pattern, n)) continue;
         const std::string path = JoinHost(dir, n);
@@ -185,9 +195,11 @@ std::vector<DirEntry> ListMatching(const std::string& dir, std::string_view patt
         const uint32_t size = IsDirectory(st) ? 0 : static_cast<uint32_t>(std::min<off_t>(st.st_size, UINT32_MAX));
         found.push_back({std::string(n), a.value, size});
     }
+    const int listed = errno;
     closedir(d);
+    if (listed != 0) return {{}, DosErrorFromErrno(listed)};
     std::sort(found.begin(), found.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
-    return found;
+    return {std::move(found), DosError::None};
 }
 
 }  // namespace
@@ -195,6 +207,9 @@ std::vector<DirEntry> ListMatching(const std::string& dir, std::string_view patt
 // Only ordinary files are opened: a FIFO would hold the open (and every program waiting on
 // the one that holds it) until some writer came, and a device could give bytes without end.
 // OpenShared checks again on the descriptor, should the name become a FIFO after this check.
+// A link is read through, but never written through: an open with write access of a name
+// that is a link is refused, so a link planted where a program writes cannot lead it to
+// another file.
 DosResult<DosHandle> DosOpen(std::string_view name, uint8_t mode) {
     const uint8_t access = mode & 0x07;
     const uint8_t sharing = (mode >> 4) & 0x07;
@@ -203,37 +218,74 @@ DosResult<DosHandle> DosOpen(std::string_view name, uint8_t mode) {
     if (f.error != DosError::None) return FailWith<DosHandle>(f.error);
     if (!S_ISREG(f.st.st_mode)) return FailWith<DosHandle>(DosError::AccessDenied);
     const auto shareAccess = static_cast<ShareAccess>(access);
-    if (shareAccess != ShareAccess::Read && IsReadOnly(f.st)) return FailWith<DosHandle>(DosError::AccessDenied);
+    const bool writes = shareAccess != ShareAccess::Read;
+    if (writes && (IsReadOnly(f.st) || IsLink(f.path))) return FailWith<DosHandle>(DosError::AccessDenied);
     const ShareOpen share = ShareOpenOf(shareAccess, static_cast<ShareDeny>(sharing), IsReadOnly(f.st));
-    const int flags = shareAccess == ShareAccess::Read ? O_RDONLY : O_RDWR;
+    const int flags = writes ? O_RDWR | O_NOFOLLOW : O_RDONLY;
     DosResult<int> fd = OpenShared(f.path, flags, share);
     if (!fd.ok()) return {-1, fd.error};
     return AddHandle(fd.value, shareAccess);
 }
 
-DosResult<DosHandle> DosCreate(std::string_view name, uint8_t attributes) {
+namespace {
+
+// The name of a file about to be created: the drive and directories exist, the last
+// component is a plain name.
+DosResult<std::string> NameToCreate(std::string_view name) {
     Resolved r = Resolve(name);
-    if (r.error != DosError::None) return FailWith<DosHandle>(r.error);
-    if (r.parts.empty()) return FailWith<DosHandle>(DosError::AccessDenied);
-    if (HasWildcards(r.parts.back())) return FailWith<DosHandle>(DosError::PathNotFound);
+    if (r.error != DosError::None) return FailWith<std::string>(r.error);
+    if (r.parts.empty()) return FailWith<std::string>(DosError::AccessDenied);
+    if (HasWildcards(r.parts.back())) return FailWith<std::string>(DosError::PathNotFound);
+    return {r.host.path, DosError::None};
+}
+
+// The DOS attributes of a file just made, on its descriptor.
+DosResult<DosHandle> FinishCreate(int fd, const std::string& path, uint8_t attributes) {
+    DosError e = SetExtendedAttributeBits(fd, attributes);
+    if (e == DosError::None && (attributes & attr::ReadOnly) != 0) e = SetReadOnly(path, true);
+    if (e != DosError::None) {
+        close(fd);
+        return FailWith<DosHandle>(e);
+    }
+    return AddHandle(fd, ShareAccess::ReadWrite);
+}
+
+}  // namespace
+
+// Never through a link: a link at the name, even one that leads nowhere, is refused.
+DosResult<DosHandle> DosCreate(std::string_view name, uint8_t attributes) {
+    const DosResult<std::string> path = NameToCreate(name);
+    if (!path.ok()) return {-1, path.error};
     struct stat st {};
-    if (r.host.exists && stat(r.host.path.c_str(), &st) == 0 && (IsDirectory(st) || IsReadOnly(st)))
+    if (lstat(path.value.c_str(), &st) == 0 && (IsDirectory(st) || IsReadOnly(st) || S_ISLNK(st.st_mode)))
         return FailWith<DosHandle>(DosError::AccessDenied);
     // The file is emptied only once the sharing check has let the open through.
-    DosResult<int> fd = OpenShared(r.host.path, O_RDWR | O_CREAT, {ShareAccess::ReadWrite, ShareDeny::Compat});
+    DosResult<int> fd =
+        OpenShared(path.value, O_RDWR | O_CREAT | O_NOFOLLOW, {ShareAccess::ReadWrite, ShareDeny::Compat});
     if (!fd.ok()) return {-1, fd.error};
     if (ftruncate(fd.value, 0) != 0) {
         const DosError e = DosErrorFromErrno(errno);
         close(fd.value);
         return FailWith<DosHandle>(e);
     }
-    DosError e = SetExtendedAttributeBits(fd.value, attributes);
-    if (e == DosError::None && (attributes & attr::ReadOnly) != 0) e = SetReadOnly(r.host.path, true);
-    if (e != DosError::None) {
-        close(fd.value);
-        return FailWith<DosHandle>(e);
+    return FinishCreate(fd.value, path.value, attributes);
+}
+
+// Any entry under the name, a link that leads nowhere included, is in the way: O_EXCL
+// neither follows a link nor opens an existing file.
+DosResult<DosHandle> DosCreateNew(std::string_view name, uint8_t attributes) {
+    const DosResult<std::string> path = NameToCreate(name);
+    if (!path.ok()) return {-1, path.error};
+    const int fd = open(path.value.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) return FailWith<DosHandle>(errno == EEXIST ? DosError::FileExists : DosErrorFromErrno(errno));
+    // No other open can hold a file this new; the markers are taken all the same, so that
+    // later opens see this one.
+    if (!ClaimSharing(fd, {ShareAccess::ReadWrite, ShareDeny::Compat})) {
+        close(fd);
+        (void)unlink(path.value.c_str());
+        return FailWith<DosHandle>(DosError::AccessDenied);
     }
-    return AddHandle(fd.value, ShareAccess::ReadWrite);
+    return FinishCreate(fd, path.value, attributes);
 }
 
 DosResult<uint16_t> DosRead(DosHandle h, void* buffer, uint16_t count) {
@@ -343,6 +395,15 @@ DosError FlushWrittenFile(int fd) {
     return FlushDirectoryOfDescriptor(fd);
 }
 
+// FileNotFound when the name is no link, so that the caller goes on with a file.
+DosError DeleteIfLink(std::string_view name) {
+    Resolved r = Resolve(name);
+    if (r.error != DosError::None || r.parts.empty() || HasWildcards(r.parts.back()) || !r.host.exists ||
+        !IsLink(r.host.path))
+        return DosError::FileNotFound;
+    return unlink(r.host.path.c_str()) == 0 ? DosError::None : FailErrno();
+}
+
 }  // namespace
 
 // DOS's close writes the file's buffers and directory entry out: what a program has written
@@ -368,7 +429,10 @@ DosError DosCommit(DosHandle h) {
     return flushed == DosError::None ? DosError::None : Fail(flushed);
 }
 
+// A link is a name of its own: deleting it removes the link, never what it leads to, and
+// one that leads nowhere is deleted as well.
 DosError DosDelete(std::string_view name) {
+    if (const DosError e = DeleteIfLink(name); e != DosError::FileNotFound) return e;
     ExistingFile f = FindFile(name);
     if (f.error != DosError::None) return Fail(f.error);
     // DOS looks for the file among ordinary files: a hidden or system file is not found.
@@ -420,11 +484,14 @@ DosError DosRename(std::string_view from, std::string_view to) {
 // The new file's bytes reach the device before its name takes the old one's place, and the
 // directory after: a power cut leaves the old file or the whole new one, and a replace that
 // reports success stays done. A flush that fails after the rename is still reported.
+// Only an ordinary file is replaced, and only by one: a link, a FIFO or a device under
+// either name is refused, so a replace never puts a file in the place of something else.
 DosError DosReplace(std::string_view from, std::string_view to) {
     RenamePair p = ResolveRename(from, to);
     if (p.error != DosError::None) return Fail(p.error);
     struct stat st {};
-    if (p.toExists && stat(p.to.c_str(), &st) == 0 && (IsDirectory(st) || IsReadOnly(st)))
+    if (lstat(p.from.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Fail(DosError::AccessDenied);
+    if (p.toExists && (lstat(p.to.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || IsReadOnly(st)))
         return Fail(DosError::AccessDenied);
     if (DosError e = FlushHostPath(p.from, 0); e != DosError::None) return Fail(e);
     if (rename(p.from.c_str(), p.to.c_str()) != 0) return FailErrno();
@@ -488,11 +555,13 @@ DosResult<FindResult> DosFindFirst(std::string_view name, uint8_t attributeMask)
     std::vector<std::string> dirParts(r.parts.begin(), r.parts.end() - 1);
     HostLookup dir = LookupHostPath(r.root, dirParts);
     struct stat st {};
+    if (dir.error != DosError::None && dir.error != DosError::PathNotFound) return FailWith<FindResult>(dir.error);
     if (dir.error != DosError::None || !dir.exists || stat(dir.path.c_str(), &st) != 0 || !IsDirectory(st))
         return FailWith<FindResult>(DosError::PathNotFound);
-    std::vector<DirEntry> found = ListMatching(dir.path, r.parts.back(), attributeMask);
-    if (found.empty()) return FailWith<FindResult>(DosError::NoMoreFiles);
-    const DirEntry& first = found.front();
+    const DosResult<std::vector<DirEntry>> found = ListMatching(dir.path, r.parts.back(), attributeMask);
+    if (!found.ok()) return FailWith<FindResult>(found.error);
+    if (found.value.empty()) return FailWith<FindResult>(DosError::NoMoreFiles);
+    const DirEntry& first = found.value.front();
     return {{DosUpper(first.name), first.attributes, first.size}, DosError::None};
 }
 

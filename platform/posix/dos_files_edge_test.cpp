@@ -2,6 +2,7 @@
 // the end, cutting a file with a write of nothing, files that are no ordinary files, and a
 // lock that is held too long.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/dos_files.h"
@@ -40,11 +42,99 @@ TEST_F(DosFilesEdgeTest, OnlyOrdinaryFilesAreOpened) {
             EXPECT_EQ(h.error, DosError::AccessDenied) << name << " mode " << int{mode};
         }
     }
-    const DosResult<DosHandle> alias = DosOpen("ALIAS.DAT", openmode::ReadWrite);
-    ASSERT_TRUE(alias.ok());  // a link to an ordinary file is that file
+    const DosResult<DosHandle> alias = DosOpen("ALIAS.DAT", openmode::Read);
+    ASSERT_TRUE(alias.ok());  // a link to an ordinary file is read as that file
     char byte = 0;
     EXPECT_EQ(DosRead(alias.value, &byte, 1).value, 1);
     EXPECT_EQ(DosClose(alias.value), DosError::None);
+}
+
+// A link planted where a program writes never leads it to another file: creates and opens
+// for writing refuse it, a create of a new file finds the name taken, a delete removes the
+// link alone, and a replace leaves it in place. Reading through a link stays allowed.
+TEST_F(DosFilesEdgeTest, NothingIsWrittenThroughALink) {
+    MakeFile("TARGET.DAT", "keep");
+    fs::create_symlink(dir / "TARGET.DAT", dir / "LINK.DAT");
+    fs::create_symlink(dir / "NEW-FILE", dir / "DANGLE.DAT");
+    for (const char* name : {"LINK.DAT", "DANGLE.DAT"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(DosCreate(name, 0).error, DosError::AccessDenied);
+        EXPECT_EQ(DosCreateNew(name, 0).error, DosError::FileExists);
+        MakeFile("FRESH.DAT", "fresh");
+        EXPECT_EQ(DosReplace("FRESH.DAT", name), DosError::AccessDenied);
+        EXPECT_TRUE(fs::is_symlink(dir / name));
+    }
+    for (uint8_t mode : {openmode::Write, openmode::ReadWrite})
+        EXPECT_EQ(DosOpen("LINK.DAT", mode | openmode::DenyNone).error, DosError::AccessDenied) << int{mode};
+    EXPECT_EQ(ReadHostFile(dir / "TARGET.DAT"), "keep");
+    EXPECT_FALSE(fs::exists(dir / "NEW-FILE"));
+    // A link to a read-only file is removed all the same: the file is not touched.
+    fs::permissions(dir / "TARGET.DAT", fs::perms(0444));
+    EXPECT_EQ(DosDelete("LINK.DAT"), DosError::None);
+    EXPECT_EQ(DosDelete("DANGLE.DAT"), DosError::None);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "LINK.DAT")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "DANGLE.DAT")));
+    EXPECT_EQ(ReadHostFile(dir / "TARGET.DAT"), "keep");
+    const DosResult<DosHandle> made = DosCreateNew("LINK.DAT", 0);
+    ASSERT_TRUE(made.ok());
+    EXPECT_EQ(DosClose(made.value), DosError::None);
+    EXPECT_FALSE(fs::is_symlink(dir / "LINK.DAT"));
+}
+
+// A replace puts an ordinary file only in the place of another: a FIFO keeps its name.
+TEST_F(DosFilesEdgeTest, ReplaceRefusesWhatIsNoOrdinaryFile) {
+    ASSERT_EQ(mkfifo((dir / "FIFO.DAT").c_str(), 0666), 0);
+    MakeFile("FRESH.DAT", "fresh");
+    EXPECT_EQ(DosReplace("FRESH.DAT", "FIFO.DAT"), DosError::AccessDenied);
+    EXPECT_TRUE(fs::is_fifo(dir / "FIFO.DAT"));
+    EXPECT_EQ(ReadHostFile(dir / "FRESH.DAT"), "fresh");
+}
+
+// A file that this process may write but not read cannot carry the sharing markers: its
+// open is refused, so it can neither slip past a holder's deny mode nor escape its own.
+TEST_F(DosFilesEdgeTest, FileThatMayOnlyBeWrittenIsRefused) {
+    MakeFile("ONLYW.DAT", "data");
+    fs::permissions(dir, fs::perms(0777));
+    fs::permissions(dir / "ONLYW.DAT", fs::perms(0222));
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown((dir / "ONLYW.DAT").c_str(), 65534, 65534), 0);
+    }
+    const DosResult<DosHandle> holder = DosOpen("ONLYW.DAT", openmode::ReadWrite | openmode::DenyWrite);
+    if (!root) {
+        EXPECT_EQ(holder.error, DosError::AccessDenied);
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        // Root may read any file: the open is made as another user, who may only write it.
+        if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        const DosResult<DosHandle> other = DosOpen("ONLYW.DAT", openmode::Write | openmode::DenyNone);
+        _exit(other.error == DosError::AccessDenied ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write-only open was let in";
+    if (holder.ok()) {
+        EXPECT_EQ(DosClose(holder.value), DosError::None);
+    }
+    EXPECT_EQ(ReadHostFile(dir / "ONLYW.DAT"), "data");
+}
+
+// Too many open files is reported as itself by every service that lists a directory: the
+// search, and the case-insensitive lookup of a name spelled otherwise on the disk.
+TEST_F(DosFilesEdgeTest, TooManyOpenFilesWhileListingIsNotFileNotFound) {
+    MakeFile("list.dat", "x");
+    std::vector<int> taken;
+    for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+    const DosResult<FindResult> found = DosFindFirst("*.DAT", 0);
+    const DosResult<FindResult> named = DosFindFirst("LIST.DAT", 0);
+    const DosResult<DosHandle> opened = DosOpen("LIST.DAT", openmode::Read);
+    for (int fd : taken) close(fd);
+    EXPECT_EQ(found.error, DosError::TooManyOpenFiles);
+    EXPECT_EQ(named.error, DosError::TooManyOpenFiles);
+    EXPECT_EQ(opened.error, DosError::TooManyOpenFiles);
+    EXPECT_TRUE(DosFindFirst("*.DAT", 0).ok());
 }
 
 // Another process holds the lock: a bounded wait gives up with a lock violation after its

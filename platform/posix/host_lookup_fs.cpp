@@ -2,6 +2,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
+#include "platform/posix/dos_errno.h"
+
 #include "platform/dos_path.h"
 #include "platform/host_lookup.h"
 
@@ -9,14 +13,27 @@ namespace platform {
 
 namespace {
 
-std::vector<std::string> ListDirectory(const std::string& dir) {
+// A directory that cannot be listed for want of resources (too many open files, no memory)
+// is a failure of its own; one that holds nothing to list, or may not be listed, has no
+// entry to find.
+DosError ListingError(int hostErrno) {
+    if (hostErrno == 0 || hostErrno == ENOENT || hostErrno == ENOTDIR || hostErrno == EACCES) return DosError::None;
+    return DosErrorFromErrno(hostErrno);
+}
+
+std::vector<std::string> ListDirectory(const std::string& dir, DosError& error) {
     std::vector<std::string> names;
     DIR* d = opendir(dir.c_str());
-    if (d == nullptr) return names;
+    if (d == nullptr) {
+        error = ListingError(errno);
+        return names;
+    }
+    errno = 0;
     while (dirent* e = readdir(d)) {
         std::string_view n = e->d_name;
         if (n != "." && n != "..") names.emplace_back(n);
     }
+    error = ListingError(errno);
     closedir(d);
     return names;
 }
@@ -28,12 +45,15 @@ bool IsDirectory(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::string> FindHostEntry(const std::string& dir, std::string_view name) {
+std::optional<std::string> FindHostEntry(const std::string& dir, std::string_view name, DosError* error) {
     if (name.empty()) return std::nullopt;
     if (name == "." || name == "..") return std::string(name);
     struct stat st {};
     if (!HasWildcards(name) && lstat(JoinHost(dir, name).c_str(), &st) == 0) return std::string(name);
-    return ChooseEntry(ListDirectory(dir), name);
+    DosError listed = DosError::None;
+    std::vector<std::string> entries = ListDirectory(dir, listed);
+    if (error != nullptr) *error = listed;
+    return ChooseEntry(entries, name);
 }
 
 HostLookup LookupHostPath(const std::string& root, const std::vector<std::string>& parts) {
@@ -42,7 +62,13 @@ HostLookup LookupHostPath(const std::string& root, const std::vector<std::string
     result.exists = true;
     for (size_t i = 0; i < parts.size(); ++i) {
         const bool last = i + 1 == parts.size();
-        std::optional<std::string> entry = FindHostEntry(result.path, parts[i]);
+        DosError listed = DosError::None;
+        std::optional<std::string> entry = FindHostEntry(result.path, parts[i], &listed);
+        if (!entry && listed != DosError::None) {
+            result.error = listed;
+            result.exists = false;
+            return result;
+        }
         if (!entry) {
             if (!last) {
                 result.error = DosError::PathNotFound;

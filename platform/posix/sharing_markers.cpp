@@ -42,9 +42,9 @@ bool HeldByOthers(int fd, off_t marker) {
 // rules are the same both ways round).
 bool ClaimSharing(int fd, ShareOpen open) {
     struct flock own = MarkerLock(F_RDLCK, MarkerOf(open), 1);
-    // A descriptor opened for writing only cannot hold shared locks; such an open stays
-    // outside the sharing rules.
-    if (fcntl(fd, F_OFD_SETLK, &own) != 0) return true;
+    // An open whose marker cannot be taken would stand outside the rules, seen by no other
+    // open: it is refused.
+    if (fcntl(fd, F_OFD_SETLK, &own) != 0) return false;
     for (int deny = 0; deny < DenyCount; ++deny) {
         for (int access = 0; access < AccessCount; ++access) {
             const ShareOpen other{static_cast<ShareAccess>(access), static_cast<ShareDeny>(deny)};
