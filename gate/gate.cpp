@@ -23,6 +23,7 @@ enum class Step : uint16_t {
     AppendWrite = 8,
     Close = 9,
     Launch = 10,
+    PutBack = 11,  // after a failed step 8
 };
 constexpr Position At(Step step) { return Position{static_cast<uint16_t>(step)}; }
 
@@ -83,6 +84,10 @@ void AppendIdentity(std::string_view identity) {
     const AppendResult appended = AppendEntry(list.value, spot, identity);
     if (appended.outcome == AppendOutcome::DiskFull) Fail(Situation::DiskFull, At(Step::AppendWrite));
     if (appended.outcome == AppendOutcome::Failed) FailDos(appended.error, At(Step::AppendWrite));
+    if (appended.outcome == AppendOutcome::NotPutBack) {
+        if (appended.error == platform::DosError::None) Fail(Situation::DiskFull, At(Step::PutBack));
+        FailDos(appended.error, At(Step::PutBack));
+    }
     // A failed close may mean the line never reached the disk.
     CloseOrFail(list.value, At(Step::Close));
 }

@@ -10,31 +10,49 @@ namespace {
 constexpr uint32_t TailSearched = 256;
 constexpr size_t MaxWrite = 0xFFFF;
 
-// Where appending starts: the first byte 26 within the last 256 bytes, else the end.
+// The line end that the list lacks after `last`, its last byte before the new line.
+std::string_view LineEndAfter(char last) {
+    if (last == bytes::Lf) return {};
+    return last == bytes::Cr ? LineEnd.substr(1) : LineEnd;
+}
+
+// Where appending starts: the first byte 26 within the last 256 bytes, else the end. The
+// byte before that tail is read too: it may be the one the new line follows.
 platform::DosError FindAppendSpot(platform::DosHandle list, AppendSpot& spot) {
     auto size = platform::DosSeek(list, 0, platform::SeekOrigin::End);
     if (!size.ok()) return size.error;
     const uint32_t start = size.value > TailSearched ? size.value - TailSearched : 0;
-    auto moved = platform::DosSeek(list, static_cast<int32_t>(start), platform::SeekOrigin::Start);
+    const uint32_t from = start > 0 ? start - 1 : 0;
+    auto moved = platform::DosSeek(list, static_cast<int32_t>(from), platform::SeekOrigin::Start);
     if (!moved.ok()) return moved.error;
-    std::array<char, TailSearched> tail{};
-    auto got = platform::DosRead(list, tail.data(), static_cast<uint16_t>(size.value - start));
+    std::array<char, TailSearched + 1> tail{};
+    auto got = platform::DosRead(list, tail.data(), static_cast<uint16_t>(size.value - from));
     if (!got.ok()) return got.error;
     const std::string_view read(tail.data(), got.value);
-    const size_t ctrlZ = read.find(static_cast<char>(EndOfDataByte));
-    spot.position = ctrlZ == std::string_view::npos ? size.value : start + static_cast<uint32_t>(ctrlZ);
-    spot.overwritten = ctrlZ == std::string_view::npos ? std::string() : std::string(read.substr(ctrlZ));
+    const size_t ctrlZ = read.find(static_cast<char>(EndOfDataByte), start - from);
+    const size_t at = ctrlZ == std::string_view::npos ? read.size() : ctrlZ;
+    spot.position = from + static_cast<uint32_t>(at);
+    spot.overwritten = std::string(read.substr(at));
+    spot.lineEnd = at == 0 ? std::string_view() : LineEndAfter(read[at - 1]);
     return platform::DosError::None;
 }
 
 // Puts back the bytes the line overwrote and cuts what it added, so a write that broke off
-// leaves no part of a line that a later line would run on from. The write already failed,
-// so what this meets is not reported.
-void UndoAppend(platform::DosHandle list, const AppendSpot& spot) {
-    if (!platform::DosSeek(list, static_cast<int32_t>(spot.position), platform::SeekOrigin::Start).ok()) return;
+// leaves no part of a line that a later line would run on from. A failure here is reported
+// apart from the write's: the list may then end in part of a line.
+AppendResult PutBack(platform::DosHandle list, const AppendSpot& spot) {
+    constexpr auto NotPutBack = AppendOutcome::NotPutBack;
+    const auto moved = platform::DosSeek(list, static_cast<int32_t>(spot.position), platform::SeekOrigin::Start);
+    if (!moved.ok()) return {NotPutBack, moved.error};
     const auto count = static_cast<uint16_t>(spot.overwritten.size());
-    if (count > 0 && platform::DosWrite(list, spot.overwritten.data(), count).value != count) return;
-    (void)platform::DosWrite(list, nullptr, 0);  // the write's failure is already reported
+    if (count > 0) {
+        const auto wrote = platform::DosWrite(list, spot.overwritten.data(), count);
+        if (!wrote.ok()) return {NotPutBack, wrote.error};
+        if (wrote.value != count) return {NotPutBack, platform::DosError::None};
+    }
+    const auto cut = platform::DosWrite(list, nullptr, 0);
+    if (!cut.ok()) return {NotPutBack, cut.error};
+    return {};
 }
 
 // The identity's bytes alone on a line read back as the identity: no byte splits the field or
@@ -81,15 +99,15 @@ platform::DosResult<platform::DosHandle> OpenListForAppend(AppendSpot& spot) {
 }
 
 AppendResult AppendEntry(platform::DosHandle list, const AppendSpot& spot, std::string_view identity) {
-    const std::string line = ListLine(identity);
+    const std::string line = std::string(spot.lineEnd) + ListLine(identity);
     for (size_t done = 0; done < line.size();) {
         const auto count = static_cast<uint16_t>(std::min(MaxWrite, line.size() - done));
         auto wrote = platform::DosWrite(list, line.data() + done, count);
         if (!wrote.ok() || wrote.value < count) {
             const AppendResult failed = wrote.ok() ? AppendResult{AppendOutcome::DiskFull, platform::DosError::None}
                                                    : AppendResult{AppendOutcome::Failed, wrote.error};
-            UndoAppend(list, spot);
-            return failed;
+            const AppendResult putBack = PutBack(list, spot);
+            return putBack.outcome == AppendOutcome::Written ? failed : putBack;
         }
         done += count;
     }

@@ -34,6 +34,9 @@ ScanResult ScanList(FieldReader& list, std::string_view identity);
 struct AppendSpot {
     uint32_t position = 0;
     std::string overwritten;  // from the position to the old end: empty, or at most 256 bytes
+    // What the list lacks before the new line so that it ends in a line end there: empty,
+    // LF after a lone CR, or CR LF after part of a line (left by a write that was cut off).
+    std::string_view lineEnd;
 };
 
 // Opens the list for appending, creating it when missing, and places the file position on
@@ -45,14 +48,18 @@ platform::DosResult<platform::DosHandle> OpenListForAppend(AppendSpot& spot);
 // a leading blank or quote) is put in quotes, or, when it holds a quote, after a tab.
 std::string ListLine(std::string_view identity);
 
-enum class AppendOutcome : uint8_t { Written, DiskFull, Failed };
+// NotPutBack: a write failed or came back short, and putting the list back failed too, so
+// the list may end in part of the line.
+enum class AppendOutcome : uint8_t { Written, DiskFull, Failed, NotPutBack };
 struct [[nodiscard]] AppendResult {
     AppendOutcome outcome = AppendOutcome::Written;
-    platform::DosError error = platform::DosError::None;  // when Failed
+    // When Failed, the write's error; when NotPutBack, the error of putting back (None when
+    // that write came back short).
+    platform::DosError error = platform::DosError::None;
 };
-// Writes the identity's line in one write (a DOS write takes at most 65535 bytes,
-// so a longer line goes out in as few writes as that allows). When a write fails or comes
-// back short, the list is put back as it was before.
+// Writes the missing line end and the identity's line in one write (a DOS write takes at
+// most 65535 bytes, so a longer line goes out in as few writes as that allows). When a
+// write fails or comes back short, the list is put back as it was before.
 AppendResult AppendEntry(platform::DosHandle list, const AppendSpot& spot, std::string_view identity);
 
 }  // namespace gate

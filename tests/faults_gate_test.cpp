@@ -53,6 +53,33 @@ TEST(Faults, GateOnAFullDiskShows61AndLeavesTheListAsItWas) {
     }
 }
 
+// A write cut short by a full disk whose cut-back is refused too (as on a full copy-on-write
+// file system) is a failure of its own step, not the clean "disk full" of step 8; the part of
+// the line it leaves is closed with a line end before the next player's line, so that player
+// is recorded whole and let in only once.
+TEST(Faults, FailedCutBackAfterAFullDiskIsAFailureOfItsOwn) {
+    if (access(Strace.c_str(), X_OK) != 0) GTEST_SKIP() << "strace is needed";
+    harness::TempDir dir;
+    harness::WriteFile(dir / "VOSKGRDG.DAT", ResetList);
+    harness::WriteFile(dir / "INFO.3", DropFile("Kira Vos\r\n"));
+    harness::RunOptions options = GateRun(dir.path(), {"3"});
+    options.fileSizeLimit = ResetList.size() + 3;
+    options.ignoreSigxfsz = true;
+    options = UnderStrace(options, harness::Program("VOSKPREP.EXE"),
+                          {"-qq", "-o", "/dev/null", "-e", "trace=ftruncate", "-e", "inject=ftruncate:error=ENOSPC"});
+    const harness::RunResult cut = RunWithFifoCapture(Strace, options, dir / "capture");
+    EXPECT_EQ(cut.exitCode, 0);
+    EXPECT_EQ(FailureLine(cut.screen), "Error 75 at pgm-ctr: 11");
+    EXPECT_FALSE(harness::FileExists(dir / "VOSKRUN.LOG")) << "the module was started";
+    ASSERT_EQ(harness::ReadFile(dir / "VOSKGRDG.DAT"), ResetList + "Kir");
+
+    harness::WriteFile(dir / "INFO.3", DropFile("Bert\r\n"));
+    for (int visit = 1; visit <= 2; ++visit)
+        EXPECT_EQ(harness::Run(harness::Program("VOSKPREP.EXE"), GateRun(dir.path(), {"3"})).exitCode, 0);
+    EXPECT_EQ(harness::ReadFile(dir / "VOSKGRDG.DAT"), ResetList + "Kir\r\nBert\r\n");
+    EXPECT_EQ(harness::ReadFile(dir / "VOSKRUN.LOG"), ModuleRun("3", dir.path())) << "admitted more than once";
+}
+
 TEST(Faults, ResetOnAFullDiskShows61) {
     harness::TempDir dir;
     for (std::size_t limit = 0; limit < ResetList.size(); ++limit) {

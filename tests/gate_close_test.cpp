@@ -15,21 +15,6 @@
 namespace gatetest {
 namespace {
 
-const std::string Strace = "/usr/bin/strace";
-
-harness::RunOptions UnderStrace(harness::RunOptions options, const std::string& program,
-                                std::vector<std::string> straceArgs) {
-#if defined(__SANITIZE_ADDRESS__)
-    // The leak check at exit cannot run under a tracer, and would fail the program.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    options.env.emplace_back("ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":detect_leaks=0");
-#endif
-    straceArgs.push_back(program);
-    straceArgs.insert(straceArgs.end(), options.args.begin(), options.args.end());
-    options.args = std::move(straceArgs);
-    return options;
-}
-
 // The number, counted from 1 among all the program's closes, of the `nth` close of a file
 // whose name ends in `name`, found in an undisturbed run.
 int CloseNumber(const std::string& program, const harness::RunOptions& options, const std::string& trace,

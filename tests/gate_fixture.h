@@ -95,6 +95,22 @@ inline void ExpectFailureLine(const harness::RunResult& r, int row, const std::s
     EXPECT_EQ(r.screen.text(row), line);
 }
 
+// strace runs a program with its system calls traced, or made to fail (fault injection).
+inline const std::string Strace = "/usr/bin/strace";
+
+inline harness::RunOptions UnderStrace(harness::RunOptions options, const std::string& program,
+                                       std::vector<std::string> straceArgs) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak check at exit cannot run under a tracer, and would fail the program.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    options.env.emplace_back("ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":detect_leaks=0");
+#endif
+    straceArgs.push_back(program);
+    straceArgs.insert(straceArgs.end(), options.args.begin(), options.args.end());
+    options.args = std::move(straceArgs);
+    return options;
+}
+
 // The reset's banner.
 inline const std::string ResetTitle = "Vosk's Grudge Maintenace";
 

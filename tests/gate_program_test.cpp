@@ -126,9 +126,14 @@ TEST_F(GateProgram, AdmittedIdentityAsTheFieldRulesReadIt) {
         {"list ends at a byte 26, which is overwritten", DropFile("Zed\r\n"),
          ResetList + "Old\r\n\x1a" "Zed\r\nZZZZZZZZ",
          ResetList + "Old\r\nZed\r\n\nZZZZZZZZ"},
+        // The list ends in a line end before the new line, whatever came before the spot.
         {"first byte 26 of the last 256 is the one overwritten", DropFile("New\r\n"),
          ResetList + "\x1a" + std::string(300, '.') + "\x1a" "ab\x1a",
-         ResetList + "\x1a" + std::string(300, '.') + "New\r\n"},
+         ResetList + "\x1a" + std::string(300, '.') + "\r\nNew\r\n"},
+        {"part of a line at the end gets its line end first", DropFile("Bert\r\n"), ResetList + "Kira V",
+         ResetList + "Kira V\r\nBert\r\n"},
+        {"a lone carriage return at the end gets its line feed", DropFile("Bert\r\n"), ResetList + "Kira\r",
+         ResetList + "Kira\r\nBert\r\n"},
     };
     for (const AdmittedCase& c : cases) {
         WriteFile(Path("INFO.3"), c.drop);
@@ -147,7 +152,19 @@ TEST_F(GateProgram, ListStartingWithByte26IsEmptyForTheScan) {
     WriteFile(Path("INFO.3"), DropFile("Kira\r\n"));
     WriteFile(Path("VOSKGRDG.DAT"), list);
     EXPECT_EQ(RunGate({"3"}).exitCode, 0);
-    EXPECT_EQ(ReadFile(Path("VOSKGRDG.DAT")), list + "Kira\r\n");
+    EXPECT_EQ(ReadFile(Path("VOSKGRDG.DAT")), list + "\r\nKira\r\n");
+}
+
+// What a cut-off write left at the end of the list (part of an identity without its line
+// end) never takes in the next player's line: that player is recorded and let in once.
+TEST_F(GateProgram, PartOfALineAtTheEndNeverSwallowsTheNextEntry) {
+    WriteFile(Path("VOSKGRDG.DAT"), ResetList + "Kira V");
+    WriteFile(Path("INFO.3"), DropFile("Bert\r\n"));
+    EXPECT_EQ(RunGate({"3"}).exitCode, 0);
+    EXPECT_EQ(ModuleLog(), ModuleRun("3", dir.path()));
+    EXPECT_EQ(RunGate({"3"}).exitCode, 0);
+    EXPECT_EQ(ModuleLog(), ModuleRun("3", dir.path())) << "admitted twice";
+    EXPECT_EQ(ReadFile(Path("VOSKGRDG.DAT")), ResetList + "Kira V\r\nBert\r\n");
 }
 
 struct TailCase {
