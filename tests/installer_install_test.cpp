@@ -207,6 +207,8 @@ struct TypedHost {
     std::string (*answer)(const std::string& dos);  // from the host's DOS name
 };
 
+void PrintTo(const TypedHost& c, std::ostream* os) { *os << c.label; }
+
 class TypedHostCases : public ::testing::TestWithParam<TypedHost> {};
 
 TEST_P(TypedHostCases, MakesMailUnderTheHost) {
@@ -229,6 +231,26 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedHost{"FromTheRoot", [](const std::string& d) { return d.substr(2); }},
                       TypedHost{"FromTheRootWithSlashes", [](const std::string& d) { return Slashed(d.substr(2)); }}),
     [](const ::testing::TestParamInfo<TypedHost>& p) { return std::string(p.param.label); });
+
+// A directory left under VOSK.NEW, the name the new settings are written under, cannot be
+// removed: the screen names it and says what to do, and nothing is changed.
+TEST(Install, DirectoryInTheWayOfTheNewSettingsIsNamed) {
+    Board board;
+    board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
+    fs::create_directory(board.module + "/VOSK.NEW");
+    harness::RunResult run = board.Run("I" + board.HostAnswer() + "<Enter>");
+    EXPECT_EQ(run.exitCode, 5);
+    EXPECT_EQ(run.out, "Runtime error 005 at SaveSettings.Create.\r\n");
+    const std::vector<std::string> text = ScreenText(run.screen);
+    ASSERT_GE(text.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(text.end() - 3, text.end()),
+              (std::vector<std::string>{"  ERROR: " + board.ModuleDos() + "VOSK.NEW is in the way.",
+                                        "  The installer writes this file anew and cannot remove what has its name (a",
+                                        "  directory, or a read-only, hidden or system file).  Remove it, then try again."}));
+    EXPECT_FALSE(harness::FileExists(board.SlotPath(2)));
+    EXPECT_FALSE(harness::FileExists(board.module + "/VOSK.DAT"));
+    EXPECT_TRUE(fs::is_directory(board.module + "/VOSK.NEW"));
+}
 
 }  // namespace
 }  // namespace installer_test

@@ -42,6 +42,9 @@ TEST(LocalScreen, FailureAtTheOpenFileLimitIsShown) {
         {"VOSKPREP.EXE", 5, "Error 67 at pgm-ctr: ", nullptr},
         {"VOSKPREP.EXE", 3, "Error 67 at pgm-ctr: 3", nullptr},
         {"VOSKMNT.EXE", 4, "Error 67 at pgm-ctr: 3", "Vosk's Grudge Maintenace"},
+        // The lock's descriptor takes the last one: the search for the list finds no
+        // descriptor to list the directory with, which is not a missing list.
+        {"VOSKMNT.EXE", 5, "Error 67 at pgm-ctr: 3", "Vosk's Grudge Maintenace"},
     };
     for (const Case& c : cases) {
         Board board;

@@ -43,6 +43,28 @@ TEST_F(ResetProgram, NewListKeepsTheOldOnesPermissionsAndOwner) {
     }
 }
 
+// A link planted under the name of the reset's new list, dangling or leading to a file, is
+// taken away, never written through: the list is made anew in its own directory.
+TEST_F(ResetProgram, NewListIsNeverWrittenThroughALink) {
+    namespace fs = std::filesystem;
+    const std::string victim = dir / "ELSEWHERE";
+    for (const bool victimExists : {false, true}) {
+        SCOPED_TRACE(victimExists ? "link to a file" : "dangling link");
+        if (victimExists) WriteFile(victim, "not the reset's\r\n");
+        WriteFile(List(), ResetList + "Kira\r\n");
+        fs::create_symlink(victim, dir / "VOSKGRDG.TMP");
+        const auto r = RunReset();
+        EXPECT_EQ(r.screen.text(2), "Maintenance Complete.");
+        EXPECT_EQ(ReadFile(List()), ResetList);
+        EXPECT_FALSE(fs::is_symlink(List()));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "VOSKGRDG.TMP")));
+        EXPECT_EQ(harness::FileExists(victim), victimExists);
+        if (victimExists) {
+            EXPECT_EQ(ReadFile(victim), "not the reset's\r\n");
+        }
+    }
+}
+
 // The file-size limit also cuts the screen capture, so only the files and the exit code show.
 TEST_F(ResetProgram, DiskFullKeepsTheOldListWhole) {
     for (size_t limit : {size_t{10}, gatetest::CreditLine.size() + 3}) {

@@ -1,0 +1,124 @@
+// The installer in directories that others may write (the host's MAIL belongs to the host's
+// user): a symbolic link planted under the name of a file the installer makes for itself
+// never leads it to write another file, and the files it replaces keep their owner and
+// permission bits. Links, owners and permission bits are what only POSIX has here.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/installer_fixture.h"
+
+namespace installer_test {
+namespace {
+
+const std::string Other = "`2Star `0Traders|C:\\DOORS\\STAR\\STAR.EXE *";
+
+struct LinkBoard : Board {
+    std::string victim = temp / "victim";  // a file elsewhere that a link leads to
+
+    LinkBoard() { MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"}); }
+    std::string Install() const { return "I" + HostAnswer() + "<Enter> Q"; }
+    std::string Uninstall() const { return "U" + HostAnswer() + "<Enter> Q"; }
+    bool IsLink(const std::string& path) const { return fs::is_symlink(fs::symlink_status(path)); }
+};
+
+// Dangling, the link would have the installer create a file of its choosing; leading to a
+// file, overwrite it. Either way the link is taken away and the installer's own file made
+// anew in its place, and it does its work.
+struct PlantedLink {
+    const char* name;
+    bool victimExists;
+};
+
+void PrintTo(const PlantedLink& c, std::ostream* os) { *os << c.name; }
+
+class PlantedLinks : public ::testing::TestWithParam<PlantedLink> {};
+
+TEST_P(PlantedLinks, UninstallBackupIsNeverWrittenThroughALink) {
+    LinkBoard board;
+    if (GetParam().victimExists) harness::WriteFile(board.victim, "not the installer's\r\n");
+    board.WriteSlot(2, Lines({Other, board.ModuleLine()}));
+    fs::create_symlink(board.victim, board.SlotPath(2, ".BAK"));
+    harness::RunResult run = board.Run(board.Uninstall());
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(board.Slot(2), Lines({Other}));
+    EXPECT_FALSE(board.IsLink(board.SlotPath(2)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(board.SlotPath(2, ".BAK"))));
+    EXPECT_EQ(harness::FileExists(board.victim), GetParam().victimExists);
+    if (GetParam().victimExists) {
+        EXPECT_EQ(harness::ReadFile(board.victim), "not the installer's\r\n");
+    }
+}
+
+TEST_P(PlantedLinks, NewSettingsAreNeverWrittenThroughALink) {
+    LinkBoard board;
+    if (GetParam().victimExists) harness::WriteFile(board.victim, "not the installer's\r\n");
+    fs::create_symlink(board.victim, board.module + "/VOSK.NEW");
+    harness::RunResult run = board.Run(board.Install());
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(board.Slot(2), Lines({board.ModuleLine()}));
+    EXPECT_EQ(board.Settings(), Lines({board.HostDos(), "2"}));
+    EXPECT_FALSE(board.IsLink(board.module + "/VOSK.DAT"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(board.module + "/VOSK.NEW")));
+    EXPECT_EQ(harness::FileExists(board.victim), GetParam().victimExists);
+    if (GetParam().victimExists) {
+        EXPECT_EQ(harness::ReadFile(board.victim), "not the installer's\r\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Installer, PlantedLinks,
+                         ::testing::Values(PlantedLink{"Dangling", false}, PlantedLink{"ToAFile", true}),
+                         [](const ::testing::TestParamInfo<PlantedLink>& p) { return std::string(p.param.name); });
+
+// A planted name that cannot be removed (here a read-only file) is refused: the screen
+// names it, nothing is written, and the slot file keeps every line.
+TEST(Installer, BackupNameThatCannotBeFreedIsNamedAndNothingWritten) {
+    LinkBoard board;
+    const std::string before = Lines({Other, board.ModuleLine()});
+    board.WriteSlot(2, before);
+    harness::WriteFile(board.SlotPath(2, ".BAK"), "planted\r\n");
+    fs::permissions(board.SlotPath(2, ".BAK"), fs::perms(0444));
+    harness::RunResult run = board.Run(board.Uninstall());
+    EXPECT_EQ(run.exitCode, 5);
+    EXPECT_EQ(run.out, "Runtime error 005 at UninstallModule.CreateBackup.\r\n");
+    EXPECT_FALSE(RowsWith(run.screen, "  ERROR: " + board.HostDos() + "MAIL\\IGM2.BAK is in the way.").empty());
+    EXPECT_EQ(board.Slot(2), before);
+    EXPECT_EQ(harness::ReadFile(board.SlotPath(2, ".BAK")), "planted\r\n");
+}
+
+// The host must still be able to change its slot file after an uninstall run by root, and
+// whoever could use VOSK.DAT after an install: each keeps its permission bits and, when the
+// installer runs as root, its owner and group.
+TEST(Installer, ReplacedFilesKeepTheirOwnerAndPermissions) {
+    LinkBoard board;
+    const bool root = geteuid() == 0;
+    const auto keep = [&](const std::string& path, fs::perms mode) {
+        fs::permissions(path, mode);
+        if (root) {
+            ASSERT_EQ(chown(path.c_str(), 4321, 4322), 0);
+        }
+    };
+    const auto expectKept = [&](const std::string& path, fs::perms mode) {
+        struct stat st {};
+        ASSERT_EQ(lstat(path.c_str(), &st), 0) << path;
+        EXPECT_EQ(st.st_mode & 07777, static_cast<unsigned>(mode)) << path;
+        if (root) {
+            EXPECT_EQ(st.st_uid, 4321u) << path;
+            EXPECT_EQ(st.st_gid, 4322u) << path;
+        }
+    };
+    board.WriteSlot(2, Lines({Other, board.ModuleLine()}));
+    keep(board.SlotPath(2), fs::perms(0664));
+    harness::WriteFile(board.module + "/VOSK.DAT", "C:\\OLD\\\r\n2\r\n");
+    keep(board.module + "/VOSK.DAT", fs::perms(0640));
+
+    EXPECT_EQ(board.Run(board.Uninstall()).exitCode, 0);
+    EXPECT_EQ(board.Slot(2), Lines({Other}));
+    expectKept(board.SlotPath(2), fs::perms(0664));
+
+    EXPECT_EQ(board.Run(board.Install()).exitCode, 0);
+    EXPECT_EQ(board.Settings(), Lines({board.HostDos(), "2"}));
+    expectKept(board.module + "/VOSK.DAT", fs::perms(0640));
+}
+
+}  // namespace
+}  // namespace installer_test
