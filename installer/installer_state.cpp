@@ -81,11 +81,17 @@ void CheckFreshFile(const support::PString& name, const char* location) {
 // The new settings keep the old file's permissions (and, for root, its owner), so that
 // whoever could read and change VOSK.DAT still can.
 void WriteNewSettings(const InstallerState& state) {
-    // A read-only VOSK.DAT cannot be replaced: found out here, before anything changes.
+    // A VOSK.DAT that cannot be replaced (read-only, or a link or anything else that is no
+    // ordinary file) is found out here, before anything changes: an open for writing
+    // refuses every one of them.
     support::PString settings = SettingsName(state);
     platform::DosResult<uint8_t> attributes = platform::DosGetAttributes(settings.view());
-    if (attributes.ok() && (attributes.value & platform::attr::ReadOnly) != 0)
-        support::LeaveIoStatus(platform::Code(platform::DosError::AccessDenied));
+    if (attributes.ok()) {
+        platform::DosResult<platform::DosHandle> open =
+            platform::DosOpen(settings.view(), platform::openmode::ReadWrite | platform::openmode::DenyNone);
+        support::LeaveIoStatus(platform::Code(open.error));
+        if (open.ok()) (void)platform::DosClose(open.value);  // opened only to learn that it may be replaced
+    }
     support::AutoCheckIo("SaveSettings.ReadOnly");
     support::PString name = NewSettingsName(state);
     support::TextFile file;

@@ -48,6 +48,23 @@ TEST_F(DosServicesTest, CreateWriteSeekReadRoundTrip) {
 }
 
 
+// Create-new makes a file only where the name is free: an existing file or directory under
+// it (in any letter case) is left as it is.
+TEST_F(DosServicesTest, CreateNewTakesOnlyAFreeName) {
+    MakeFile("Taken.Dat", "keep");
+    std::filesystem::create_directory(dir / "SUB.DAT");
+    EXPECT_EQ(DosCreateNew("TAKEN.DAT", 0).error, DosError::FileExists);
+    EXPECT_EQ(DosCreateNew("SUB.DAT", 0).error, DosError::FileExists);
+    EXPECT_EQ(DosExtendedError(), DosError::FileExists);
+    EXPECT_EQ(ReadHostFile(dir / "Taken.Dat"), "keep");
+    const DosResult<DosHandle> h = DosCreateNew("Fresh.Dat", 0);
+    ASSERT_TRUE(h.ok());
+    EXPECT_EQ(DosWrite(h.value, "new", 3).value, 3);
+    EXPECT_EQ(DosClose(h.value), DosError::None);
+    EXPECT_EQ(ReadHostFile(dir / "Fresh.Dat"), "new");
+    EXPECT_EQ(DosCreateNew("FRESH.DAT", 0).error, DosError::FileExists);
+}
+
 TEST_F(DosServicesTest, OpensCaseInsensitivelyAndCreateTruncatesTheExistingFile) {
     MakeFile("Vosk.Dat", "old contents");
     DosResult<DosHandle> h = DosOpen("VOSK.DAT", openmode::Read);

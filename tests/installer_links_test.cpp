@@ -31,43 +31,89 @@ struct PlantedLink {
 
 void PrintTo(const PlantedLink& c, std::ostream* os) { *os << c.name; }
 
-class PlantedLinks : public ::testing::TestWithParam<PlantedLink> {};
+class PlantedLinks : public ::testing::TestWithParam<PlantedLink> {
+protected:
+    LinkBoard board;
+    const std::string victimBytes = "not the installer's\r\n";
+
+    // The link at `path`, and the file it leads to when the case has one.
+    void Plant(const std::string& path) {
+        if (GetParam().victimExists) harness::WriteFile(board.victim, victimBytes);
+        fs::create_symlink(board.victim, path);
+    }
+    // The run did its work; the link is gone and what it led to is as it was.
+    void ExpectDoneAndLinkGone(const harness::RunResult& run, const std::string& path) {
+        EXPECT_EQ(run.exitCode, 0) << run.out;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+        EXPECT_EQ(harness::FileExists(board.victim), GetParam().victimExists);
+        if (GetParam().victimExists) {
+            EXPECT_EQ(harness::ReadFile(board.victim), victimBytes);
+        }
+    }
+};
 
 TEST_P(PlantedLinks, UninstallBackupIsNeverWrittenThroughALink) {
-    LinkBoard board;
-    if (GetParam().victimExists) harness::WriteFile(board.victim, "not the installer's\r\n");
     board.WriteSlot(2, Lines({Other, board.ModuleLine()}));
-    fs::create_symlink(board.victim, board.SlotPath(2, ".BAK"));
-    harness::RunResult run = board.Run(board.Uninstall());
-    EXPECT_EQ(run.exitCode, 0) << run.out;
+    Plant(board.SlotPath(2, ".BAK"));
+    ExpectDoneAndLinkGone(board.Run(board.Uninstall()), board.SlotPath(2, ".BAK"));
     EXPECT_EQ(board.Slot(2), Lines({Other}));
     EXPECT_FALSE(board.IsLink(board.SlotPath(2)));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(board.SlotPath(2, ".BAK"))));
-    EXPECT_EQ(harness::FileExists(board.victim), GetParam().victimExists);
-    if (GetParam().victimExists) {
-        EXPECT_EQ(harness::ReadFile(board.victim), "not the installer's\r\n");
-    }
 }
 
 TEST_P(PlantedLinks, NewSettingsAreNeverWrittenThroughALink) {
-    LinkBoard board;
-    if (GetParam().victimExists) harness::WriteFile(board.victim, "not the installer's\r\n");
-    fs::create_symlink(board.victim, board.module + "/VOSK.NEW");
-    harness::RunResult run = board.Run(board.Install());
-    EXPECT_EQ(run.exitCode, 0) << run.out;
+    Plant(board.module + "/VOSK.NEW");
+    ExpectDoneAndLinkGone(board.Run(board.Install()), board.module + "/VOSK.NEW");
     EXPECT_EQ(board.Slot(2), Lines({board.ModuleLine()}));
     EXPECT_EQ(board.Settings(), Lines({board.HostDos(), "2"}));
     EXPECT_FALSE(board.IsLink(board.module + "/VOSK.DAT"));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(board.module + "/VOSK.NEW")));
-    EXPECT_EQ(harness::FileExists(board.victim), GetParam().victimExists);
-    if (GetParam().victimExists) {
-        EXPECT_EQ(harness::ReadFile(board.victim), "not the installer's\r\n");
-    }
+}
+
+// The probe that finds out whether MAIL is writable is a file of the installer's own too.
+TEST_P(PlantedLinks, WritableProbeIsNeverWrittenThroughALink) {
+    Plant(board.host + "/MAIL/TEST.TST");
+    ExpectDoneAndLinkGone(board.Run(board.Install()), board.host + "/MAIL/TEST.TST");
+    EXPECT_EQ(board.Slot(2), Lines({board.ModuleLine()}));
+    EXPECT_EQ(harness::FileNames(board.host + "/MAIL"), std::vector<std::string>{"IGM2.DAT"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Installer, PlantedLinks,
                          ::testing::Values(PlantedLink{"Dangling", false}, PlantedLink{"ToAFile", true}),
                          [](const ::testing::TestParamInfo<PlantedLink>& p) { return std::string(p.param.name); });
+
+// A slot file or VOSK.DAT that is a link to a file elsewhere is neither written through nor
+// replaced: the operation stops with access denied before it changes anything, and the
+// link and the file it leads to stay as they were.
+TEST(Installer, LinkedSlotFileOrSettingsAreRefused) {
+    struct Case {
+        const char* name;
+        bool settings;  // the link is VOSK.DAT, else planet 2's slot file
+        bool install;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"install, linked slot file", false, true, "Runtime error 005 at InstallModule.Append.\r\n"},
+        {"uninstall, linked slot file", false, false, "Runtime error 005 at UninstallModule.Replace.\r\n"},
+        {"install, linked VOSK.DAT", true, true, "Runtime error 005 at SaveSettings.ReadOnly.\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkBoard board;
+        const std::string before = c.settings ? "C:\\OLD\\\r\n2\r\n"
+                                   : c.install  ? Lines({Other})
+                                                : Lines({Other, board.ModuleLine()});
+        harness::WriteFile(board.victim, before);
+        const std::string link = c.settings ? board.module + "/VOSK.DAT" : board.SlotPath(2);
+        fs::create_symlink(board.victim, link);
+        harness::RunResult run = board.Run(c.install ? board.Install() : board.Uninstall());
+        EXPECT_EQ(run.exitCode, 5);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_TRUE(board.IsLink(link));
+        EXPECT_EQ(harness::ReadFile(board.victim), before);
+        EXPECT_EQ(harness::FileExists(board.SlotPath(2)), !c.settings);
+        EXPECT_FALSE(harness::FileExists(board.module + "/VOSK.NEW"));
+        EXPECT_FALSE(harness::FileExists(board.SlotPath(2, ".BAK")));
+    }
+}
 
 // A planted name that cannot be removed (here a read-only file) is refused: the screen
 // names it, nothing is written, and the slot file keeps every line.

@@ -77,6 +77,8 @@ struct Resolved {
     bool exists() const { return attributes != INVALID_FILE_ATTRIBUTES; }
     bool directory() const { return exists() && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
     bool readOnly() const { return exists() && (attributes & FILE_ATTRIBUTE_READONLY) != 0; }
+    // A symbolic link, junction or other reparse point: read through, never written through.
+    bool reparsePoint() const { return exists() && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
 };
 
 // The components as the file system spells them, as far as they exist; the rest as given
@@ -213,19 +215,44 @@ DosResult<DosHandle> DosOpen(std::string_view name, uint8_t mode) {
     if (r.directory()) return FailWith<DosHandle>(DosError::AccessDenied);
     const auto shareAccess = static_cast<ShareAccess>(access);
     // Read-only is refused here too: a process with backup rights would be let through.
-    if (shareAccess != ShareAccess::Read && r.readOnly()) return FailWith<DosHandle>(DosError::AccessDenied);
+    if (shareAccess != ShareAccess::Read && (r.readOnly() || r.reparsePoint()))
+        return FailWith<DosHandle>(DosError::AccessDenied);
     const ShareOpen share = ShareOpenOf(shareAccess, static_cast<ShareDeny>(sharing), r.readOnly());
     const DosResult<HANDLE> h = OpenShared(r.path, share, OPEN_EXISTING);
     if (!h.ok()) return {-1, h.error};
     return AddHandle(h.value, shareAccess);
 }
 
+namespace {
+
+// The name of a file about to be created: the drive and directories exist, the last
+// component is a plain name.
+DosError CheckNameToCreate(const Resolved& r) {
+    if (r.error != DosError::None) return r.error;
+    if (r.parts.empty()) return DosError::AccessDenied;
+    if (HasWildcards(r.parts.back())) return DosError::PathNotFound;
+    return DosError::None;
+}
+
+// The DOS attributes of a file just made.
+DosResult<DosHandle> FinishCreate(HANDLE h, const Resolved& r, uint8_t attributes) {
+    const DWORD wanted = attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                       FILE_ATTRIBUTE_ARCHIVE);
+    if (!SetFileAttributesW(Wide(r.path).c_str(), wanted != 0 ? wanted : FILE_ATTRIBUTE_NORMAL)) {
+        const DosError e = LastDosError();
+        CloseHandle(h);
+        return FailWith<DosHandle>(e);
+    }
+    return AddHandle(h, ShareAccess::ReadWrite);
+}
+
+}  // namespace
+
+// Never through a link: a reparse point at the name is refused.
 DosResult<DosHandle> DosCreate(std::string_view name, uint8_t attributes) {
     const Resolved r = Resolve(name);
-    if (r.error != DosError::None) return FailWith<DosHandle>(r.error);
-    if (r.parts.empty()) return FailWith<DosHandle>(DosError::AccessDenied);
-    if (HasWildcards(r.parts.back())) return FailWith<DosHandle>(DosError::PathNotFound);
-    if (r.directory() || r.readOnly()) return FailWith<DosHandle>(DosError::AccessDenied);
+    if (const DosError e = CheckNameToCreate(r); e != DosError::None) return FailWith<DosHandle>(e);
+    if (r.directory() || r.readOnly() || r.reparsePoint()) return FailWith<DosHandle>(DosError::AccessDenied);
     // The file is emptied only once the sharing check has let the open through.
     const DosResult<HANDLE> h = OpenShared(r.path, {ShareAccess::ReadWrite, ShareDeny::Compat}, OPEN_ALWAYS);
     if (!h.ok()) return {-1, h.error};
@@ -234,14 +261,18 @@ DosResult<DosHandle> DosCreate(std::string_view name, uint8_t attributes) {
         CloseHandle(h.value);
         return FailWith<DosHandle>(e);
     }
-    const DWORD wanted = attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                       FILE_ATTRIBUTE_ARCHIVE);
-    if (!SetFileAttributesW(Wide(r.path).c_str(), wanted != 0 ? wanted : FILE_ATTRIBUTE_NORMAL)) {
-        const DosError e = LastDosError();
-        CloseHandle(h.value);
-        return FailWith<DosHandle>(e);
-    }
-    return AddHandle(h.value, ShareAccess::ReadWrite);
+    return FinishCreate(h.value, r, attributes);
+}
+
+// CREATE_NEW makes the file only where no entry has the name; a reparse point there (a link
+// that may lead nowhere) is found first and counts as taken as well.
+DosResult<DosHandle> DosCreateNew(std::string_view name, uint8_t attributes) {
+    const Resolved r = Resolve(name);
+    if (const DosError e = CheckNameToCreate(r); e != DosError::None) return FailWith<DosHandle>(e);
+    if (r.exists()) return FailWith<DosHandle>(DosError::FileExists);
+    const DosResult<HANDLE> h = OpenShared(r.path, {ShareAccess::ReadWrite, ShareDeny::Compat}, CREATE_NEW);
+    if (!h.ok()) return {-1, h.error};
+    return FinishCreate(h.value, r, attributes);
 }
 
 DosResult<uint16_t> DosRead(DosHandle h, void* buffer, uint16_t count) {
@@ -401,7 +432,9 @@ DosError DosRename(std::string_view from, std::string_view to) {
 DosError DosReplace(std::string_view from, std::string_view to) {
     const RenamePair p = ResolveRename(from, to);
     if (p.error != DosError::None) return Fail(p.error);
-    if (p.to.directory() || p.to.readOnly()) return Fail(DosError::AccessDenied);
+    // Only an ordinary file takes another's place: never a link's, nor by a link.
+    if (p.to.directory() || p.to.readOnly() || p.to.reparsePoint() || p.from.reparsePoint() || p.from.directory())
+        return Fail(DosError::AccessDenied);
     if (DosError e = FlushPath(p.from.path); e != DosError::None) return Fail(e);
     if (!MoveFileExW(Wide(p.from.path).c_str(), Wide(p.to.path).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
@@ -451,11 +484,17 @@ struct DirEntry {
     uint32_t size = 0;
 };
 
-std::vector<DirEntry> ListMatching(const std::string& dir, std::string_view pattern, uint8_t mask) {
+// A listing that fails is reported by the error table, as every service's failure is: too
+// many open files is not "no such file". The end of the list is no failure.
+DosResult<std::vector<DirEntry>> ListMatching(const std::string& dir, std::string_view pattern, uint8_t mask) {
     std::vector<DirEntry> found;
     WIN32_FIND_DATAW data{};
     HANDLE find = FindFirstFileW(Wide(dir.back() == '\\' ? dir + "*" : dir + "\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return found;
+    if (find == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        if (e == ERROR_FILE_NOT_FOUND || e == ERROR_NO_MORE_FILES) return {std::move(found), DosError::None};
+        return {{}, win32::DosErrorFromSystem(e)};
+    }
     do {
         const std::string n = win32::Narrow(data.cFileName);
         if (n == "." || n == ".." || !WildcardMatch(pattern, n)) continue;
@@ -466,9 +505,11 @@ std::vector<DirEntry> ListMatching(const std::string& dir, std::string_view patt
         const uint32_t size = directory ? 0 : data.nFileSizeHigh != 0 ? UINT32_MAX : data.nFileSizeLow;
         found.push_back({n, attributes, size});
     } while (FindNextFileW(find, &data));
+    const DWORD ended = GetLastError();
     FindClose(find);
+    if (ended != ERROR_NO_MORE_FILES) return {{}, win32::DosErrorFromSystem(ended)};
     std::sort(found.begin(), found.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
-    return found;
+    return {std::move(found), DosError::None};
 }
 
 }  // namespace
@@ -482,9 +523,10 @@ DosResult<FindResult> DosFindFirst(std::string_view name, uint8_t attributeMask)
     const DWORD dirAttributes = dirParts.empty() ? FILE_ATTRIBUTE_DIRECTORY : GetFileAttributesW(Wide(dir).c_str());
     if (dirAttributes == INVALID_FILE_ATTRIBUTES || (dirAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
         return FailWith<FindResult>(DosError::PathNotFound);
-    const std::vector<DirEntry> found = ListMatching(dir, r.parts.back(), attributeMask);
-    if (found.empty()) return FailWith<FindResult>(DosError::NoMoreFiles);
-    const DirEntry& first = found.front();
+    const DosResult<std::vector<DirEntry>> found = ListMatching(dir, r.parts.back(), attributeMask);
+    if (!found.ok()) return FailWith<FindResult>(found.error);
+    if (found.value.empty()) return FailWith<FindResult>(DosError::NoMoreFiles);
+    const DirEntry& first = found.value.front();
     return {{DosUpper(first.name), first.attributes, first.size}, DosError::None};
 }
 

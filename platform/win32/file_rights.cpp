@@ -17,6 +17,11 @@ DosError CopyFileRights(std::string_view fromDosName, std::string_view toDosName
     if (from.error != DosError::None) return RecordDosError(from.error);
     if (to.error != DosError::None) return RecordDosError(to.error);
     if (!from.exists || !to.exists) return RecordDosError(DosError::FileNotFound);
+    // The list goes to the file under the name itself, never through a link put there.
+    const DWORD toAttributes = GetFileAttributesW(win32::Wide(to.path).c_str());
+    if (toAttributes == INVALID_FILE_ATTRIBUTES) return RecordDosError(win32::LastDosError());
+    if ((toAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0)
+        return RecordDosError(DosError::AccessDenied);
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     std::wstring fromPath = win32::Wide(from.path);
