@@ -44,8 +44,9 @@ enum class SeekOrigin : uint8_t { Start = 0, Current = 1, End = 2 };
 
 // 3Dh. Opens ordinary files only: a directory, FIFO or device gives AccessDenied, at once.
 // A link (on Windows, any reparse point) is read through but never written through: an open
-// with write access of a link gives AccessDenied. A file that the process may write but not
-// read is refused too, since the sharing rules could not see that open.
+// with write access of a link gives AccessDenied. Where this layer enforces the sharing
+// rules itself (POSIX), a file that the process may write but not read is refused too, since
+// those rules could not see that open.
 DosResult<DosHandle> DosOpen(std::string_view name, uint8_t mode);
 // 3Ch: creates or truncates. A link at the name, even one leading nowhere, gives AccessDenied.
 DosResult<DosHandle> DosCreate(std::string_view name, uint8_t attributes);
