@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/color_engine.h"
+#include "platform/board_query.h"
 #include "platform/dos_files.h"
 #include "platform/process.h"
 #include "support/file_utils.h"
@@ -14,10 +15,29 @@
 namespace installer {
 namespace {
 
-[[noreturn]] void Refuse(const char* first, const char* second) {
+[[noreturn]] void Refuse(const support::PString& first, const support::PString& second,
+                         const support::PString& third = support::PString()) {
     console::WriteColorLn(first);
     console::WriteColorLn(second);
+    if (!third.empty()) console::WriteColorLn(third);
     platform::ExitProgram(1);
+}
+
+// A module directory holds the module, and is the board's own: an installer started from a
+// system directory (a package's /usr/bin) or from beside no VOSK.EXE would write VOSK.DAT
+// and a slot line for a directory the host cannot play from.
+void CheckModuleDirectory(const support::PString& moduleDir) {
+    const std::string host = platform::HostPathOf(moduleDir.view().substr(0, moduleDir.size() - 1));
+    const bool system = platform::IsSystemDirectory(host);
+    const bool module = platform::DosFindFirst((moduleDir + "VOSK.EXE").view(), 0).ok();
+    if (!system && module) return;
+    const std::string why = system ? "it is a system directory" : "it holds no VOSK.EXE";
+    const support::PString first("`\\  `bERROR`%: " + host + " is no module directory: " + why + ".");
+    if (platform::HostShell() == platform::OperatorShell::Cmd)
+        Refuse(first, "  Copy VOSKCFG.EXE, VOSKPREP.EXE and VOSKMNT.EXE beside the module's VOSK.EXE,",
+               "  then run VOSKCFG.EXE there.`\\");
+    Refuse(first, "  Set one up with vosk-setup DIR (DIR the board's module directory), put the",
+           "  module's VOSK.EXE there, then run DIR/VOSKCFG.EXE.`\\");
 }
 
 // The installer writes its own directory into slot files and keeps VOSK.DAT there, so it
@@ -105,6 +125,7 @@ void StartUp(InstallerState& state) {
     state.RecordBuffer = std::make_unique<PlanetRecord>();
     CheckOwnDirectory();
     state.ModuleDir = support::ProgramDir(OwnFileName);
+    CheckModuleDirectory(state.ModuleDir);
     state.HostDir = state.ModuleDir;
     state.CurrentPlanet = 2;
     // Found by listing, not by opening: an open of something that is not a plain file is

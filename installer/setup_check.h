@@ -14,8 +14,9 @@ struct CheckLine {
 // Runs every check from the installer's own directory and returns their lines in order.
 std::vector<CheckLine> CheckSetup();
 
-// Prints the lines ("ok" or "FAIL" first) and a closing count to standard output; returns
-// the exit code: 0 when every check passed, 1 otherwise.
-int RunSetupCheck();
+// Prints the lines ("ok" or "FAIL" first) and a closing count to standard output, or with
+// `quiet` only the failing lines and the count when there are any; returns the exit code:
+// 0 when every check passed, 1 otherwise.
+int RunSetupCheck(bool quiet);
 
 }  // namespace installer
