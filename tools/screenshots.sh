@@ -10,7 +10,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 tools/deps.sh screens
 bin="$root/${BUILD:-build}/bin"
-if [ ! -x "$bin/VOSKCFG.EXE" ] || [ ! -x "$bin/ZHOST.EXE" ]; then
+standins="$root/${BUILD:-build}/stand-ins"
+if [ ! -x "$bin/VOSKCFG.EXE" ] || [ ! -x "$standins/ZHOST.EXE" ]; then
   cmake -S . -B "${BUILD:-build}" && cmake --build "${BUILD:-build}" -j"$(nproc)"
 fi
 out="$root/doc/screens"
@@ -20,8 +21,8 @@ mkdir -p "$out"
 work=/tmp/shot
 rm -rf "$work"
 mkdir -p "$work/VOSK"
-cp "$bin/VOSKCFG.EXE" "$bin/VOSKPREP.EXE" "$bin/VOSKMNT.EXE" "$work/VOSK/"
-"$bin/ZHOST.EXE" make "$work/HOST" --planets "Zentar Prime,Kessel Drift,Ashfall,Nyx Station" \
+cp "$bin/VOSKCFG.EXE" "$bin/VOSKPREP.EXE" "$bin/VOSKMNT.EXE" "$standins/VOSK.EXE" "$work/VOSK/"
+"$standins/ZHOST.EXE" make "$work/HOST" --planets "Zentar Prime,Kessel Drift,Ashfall,Nyx Station" \
   --flags 2:2 --deleted 3 --slot '2:`4Arena `9of `!Blood|C:\ARENA\ARENA.EXE *' >/dev/null
 
 display=:$((90 + RANDOM % 100))
