@@ -15,11 +15,18 @@
 namespace installer {
 namespace {
 
+// The refusal on the screen, and on standard error when no terminal shows the screen.
 [[noreturn]] void Refuse(const support::PString& first, const support::PString& second,
                          const support::PString& third = support::PString()) {
-    console::WriteColorLn(first);
-    console::WriteColorLn(second);
-    if (!third.empty()) console::WriteColorLn(third);
+    std::string plain;
+    for (const support::PString* line : {&first, &second, &third}) {
+        if (line->empty()) continue;
+        console::WriteColorLn(*line);
+        std::string text = support::StripColorCodes(*line).str();
+        text.erase(0, text.find_first_not_of(' '));
+        plain += (plain.empty() ? "" : " ") + text;
+    }
+    platform::ReportFailure(plain);
     platform::ExitProgram(1);
 }
 
