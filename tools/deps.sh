@@ -20,7 +20,8 @@ screens=("${build[@]}" tmux:tmux xvfb:Xvfb xterm:xterm x11-apps:xwd netpbm:pnmto
          fonts-dejavu-core:/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)
 
 windows=(cmake:cmake make:make googletest:/usr/src/googletest
-         g++-mingw-w64-x86-64-posix:x86_64-w64-mingw32-g++-posix wine:wine wine64:/usr/lib/wine/wine64 tmux:tmux)
+         g++-mingw-w64-x86-64-posix:x86_64-w64-mingw32-g++-posix wine:wine wine64:/usr/lib/wine/wine64 tmux:tmux
+         groff-base:groff unzip:unzip)
 
 case "${1:-}" in
   build) wanted=("${build[@]}") ;;
