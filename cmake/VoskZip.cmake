@@ -11,7 +11,7 @@ if(VOSK_GROFF)
   foreach(page VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE)
     set(txt ${CMAKE_BINARY_DIR}/dist/${page}.txt)
     add_custom_command(OUTPUT ${txt} COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/dist
-                       COMMAND sh -c "${VOSK_GROFF} -man -Tascii -P-cbou '$0' | sed 's/$/\\r/' > '$1'"
+                       COMMAND sh -c "${VOSK_GROFF} -man -Tascii -P-cbou \"$0\" | sed 's/$/\\r/' > \"$1\""
                                ${CMAKE_SOURCE_DIR}/dist/man/${page}.1 ${txt}
                        DEPENDS ${CMAKE_SOURCE_DIR}/dist/man/${page}.1 VERBATIM)
     list(APPEND pages ${txt})
