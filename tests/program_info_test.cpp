@@ -118,3 +118,20 @@ INSTANTIATE_TEST_SUITE_P(
                     UnknownCase{"VOSKMNT.EXE", {"words", "-x"}}));
 
 }  // namespace
+
+namespace {
+
+// What a board copies from the build's bin directory are the programs themselves (and
+// vosk-setup, which copies them): the stand-ins of the module, the interpreter and the host live apart, in their own directory.
+TEST(BuildLayout, TheProgramsDirectoryHoldsNoStandIn) {
+    for (const std::string& name : harness::FileNames(harness::BinDir())) {
+        const bool program = name == "VOSKCFG.EXE" || name == "VOSKPREP.EXE" || name == "VOSKMNT.EXE";
+        EXPECT_TRUE(program || name == "vosk-setup") << name << " in " << harness::BinDir();
+    }
+    for (const char* standIn : {"VOSK.EXE", "COMMAND.EXE", "ZHOST.EXE"}) {
+        if (std::string(standIn) == "COMMAND.EXE" && !harness::DriveMapInUse()) continue;  // Windows has cmd
+        EXPECT_TRUE(harness::FileExists(harness::StandIn(standIn))) << standIn;
+    }
+}
+
+}  // namespace
