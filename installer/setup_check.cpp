@@ -288,14 +288,14 @@ bool CheckModuleLine(Checks& checks, const SlotCommand& line, const Planet& plan
         checks.Pass(where + ": its slot line runs " + program + OnHost(program));
         return true;
     }
-    std::string fix = "uninstall and install again from the module directory (" + RunIn(OwnDir(), OwnFileName) +
-                      ", press U, then I)";
+    std::string fix = "uninstall and install again from the module directory: " + RunIn(OwnDir(), OwnFileName) +
+                      ", then U and I";
     if (e == DosError::InvalidDrive)
-        fix = "no VOSK_DRIVE_<letter> maps its drive letter to a host directory: " + std::string(DriveMapHint) + ", or " + fix;
+        fix = "no VOSK_DRIVE_<letter> maps its drive letter here; if the host runs with such a setting, " +
+              std::string(DriveMapHint) + "; else " + fix;
     if (e == DosError::PathNotFound)
-        fix = "its directory " + DirectoryOf(program, '\\') + " leads to no host directory under this drive map: " +
-              std::string(DriveMapHint) + ", or " + fix;
-    if (e == DosError::AccessDenied && !Cmd()) fix = "let the host's user run it (chmod a+x " + Host(program) + "), or " + fix;
+        fix = "if the host runs with another VOSK_DRIVE_<letter> map, " + std::string(DriveMapHint) + "; else " + fix;
+    if (e == DosError::AccessDenied && !Cmd()) fix = "let the host's user run it: chmod a+x " + Host(program) + "; or " + fix;
     checks.Fail(where + ": its slot line runs " + (program.empty() ? "nothing" : program) + ", which " +
                 Reason(e) + OnHost(program) + "; " + fix);
     return false;
