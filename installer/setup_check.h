@@ -1,6 +1,7 @@
 #pragma once
 // The setup check (VOSKCFG.EXE --check): looks, without changing anything, at what would
-// make a player's visit fail, and prints one line per check with what to fix.
+// make a player's visit or the daily reset fail, and prints one line per check with what
+// to fix: the host path it looked at and a command that helps, as the operator pastes it.
 #include <string>
 #include <vector>
 
