@@ -123,7 +123,7 @@ bench_gate() {
 
     mkdir -p "$WORK/bin"
     cp "$bin/null_interpreter" "$WORK/bin/NULL.EXE"
-    cp "$bin/COMMAND.EXE" "$bin/VOSK.EXE" "$WORK/bin/"
+    cp "$BUILD/stand-ins/COMMAND.EXE" "$BUILD/stand-ins/VOSK.EXE" "$WORK/bin/"
     # The gate's own work is timed: the interpreter it starts ends at once.
     export COMSPEC
     COMSPEC=$(dos_path "$WORK/bin/NULL.EXE")
@@ -237,7 +237,7 @@ bench_syscalls() {
     local host=$WORK/host cfg=$WORK/cfg
     mkdir -p "$cfg"
     cp "$bin/VOSKCFG.EXE" "$cfg/"
-    "$bin/ZHOST.EXE" make "$host" --count 3 --slot '2:`2Other module|C:\OTHER\OTHER.EXE *' >/dev/null
+    "$BUILD/stand-ins/ZHOST.EXE" make "$host" --count 3 --slot '2:`2Other module|C:\OTHER\OTHER.EXE *' >/dev/null
     printf 'I%s<Enter>Y' "$(dos_path "$host")" >"$cfg/keys.txt"
     (cd "$cfg" && VOSK_KEY_SCRIPT="$cfg/keys.txt" detached strace -o "$WORK/slot.trace" -y ./VOSKCFG.EXE \
         >/dev/null 2>&1) || true

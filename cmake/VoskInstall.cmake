@@ -1,5 +1,6 @@
 # What `cmake --install` puts under the prefix, and the Debian package made from the same
-# tree by `cpack -G DEB`.
+# tree by `cpack -G DEB`: the three programs, vosk-setup, their manual pages, the guide and
+# the example units. The stand-ins (build/stand-ins) are never installed.
 include(GNUInstallDirs)
 
 set(VOSK_PACKAGE_NAME vosk-grudge)
@@ -7,31 +8,67 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(VOSK_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${VOSK_PACKAGE_NAME})
 
-# The three programs, the interpreter stand-in a board names in COMSPEC, and the module
-# stand-in that the demo puts beside them in the module directory.
-install(TARGETS voskcfg voskprep voskmnt vosk_comspec module_standin
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS voskcfg voskprep voskmnt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(PROGRAMS dist/vosk-setup DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Manual pages and the changelog go in compressed, as Debian keeps them (gzip -9n: no name
+# or time in the header, so the same sources give the same bytes).
+find_program(VOSK_GZIP gzip REQUIRED)
+set(VOSK_MAN_PAGES VOSKCFG.EXE.1 VOSKPREP.EXE.1 VOSKMNT.EXE.1 vosk-setup.1)
+set(compressed)
+foreach(page ${VOSK_MAN_PAGES} changelog)
+  if(page STREQUAL "changelog")
+    set(source ${CMAKE_SOURCE_DIR}/dist/changelog)
+  else()
+    set(source ${CMAKE_SOURCE_DIR}/dist/man/${page})
+  endif()
+  set(gz ${CMAKE_BINARY_DIR}/dist/${page}.gz)
+  add_custom_command(OUTPUT ${gz} COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/dist
+                     COMMAND ${VOSK_GZIP} -9nc ${source} > ${gz} DEPENDS ${source} VERBATIM)
+  list(APPEND compressed ${gz})
+endforeach()
+add_custom_target(vosk_compressed_docs ALL DEPENDS ${compressed})
+foreach(page ${VOSK_MAN_PAGES})
+  install(FILES ${CMAKE_BINARY_DIR}/dist/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+install(FILES ${CMAKE_BINARY_DIR}/dist/changelog.gz dist/copyright DESTINATION ${VOSK_DOC_DIR})
+
 install(FILES README.md DESTINATION ${VOSK_DOC_DIR})
+# The gate is linked statically on purpose (a small resident size while the module runs,
+# a quick start), which lintian would otherwise report.
+install(FILES dist/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+        RENAME ${VOSK_PACKAGE_NAME})
 # The README shows the screenshots by their paths in the repository.
 install(DIRECTORY doc/screens/ DESTINATION ${VOSK_DOC_DIR}/doc/screens)
 install(FILES dist/vosk-reset.cron dist/vosk-reset.service dist/vosk-reset.timer
         DESTINATION ${VOSK_DOC_DIR}/examples)
 
+# The package's maintainer: the team's address unless the builder names another
+# (-DVOSK_MAINTAINER=..., or DEBFULLNAME and DEBEMAIL as Debian's tools take them).
+set(maintainer "Vosk's Grudge maintainers <maintainers@users.noreply.c-seed-b4b9f265.example>")
+if(DEFINED ENV{DEBFULLNAME} AND DEFINED ENV{DEBEMAIL})
+  set(maintainer "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+endif()
+set(VOSK_MAINTAINER "${maintainer}" CACHE STRING "Maintainer of the Debian package")
+
 set(CPACK_PACKAGE_NAME ${VOSK_PACKAGE_NAME})
 set(CPACK_PACKAGE_VENDOR "Vosk's Grudge")
-set(CPACK_PACKAGE_CONTACT "Vosk's Grudge maintainers <vosk-grudge@localhost>")
+set(CPACK_PACKAGE_CONTACT "${VOSK_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VOSK_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "installer, play gate and daily reset of the Vosk's Grudge module")
-set(CPACK_PACKAGE_DESCRIPTION
-    "The support programs of Vosk's Grudge, an add-on module for the door game Zentari: ORVX, \
-over a platform layer that stands in for MS-DOS and the PC: VOSKCFG.EXE adds the module to a \
-planet of the host game and checks a board's setup, VOSKPREP.EXE lets each player in once a day, \
-and VOSKMNT.EXE is the daily reset. With a command interpreter stand-in for COMSPEC, a module \
-stand-in, the operator's guide and sample cron and systemd timer units.")
+# The synopsis is the summary; Debian wants the long description in lines of at most 80
+# characters.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "The support programs of Vosk's Grudge, an add-on module for the door game
+Zentari: ORVX, over a platform layer that stands in for MS-DOS and the PC:
+VOSKCFG.EXE adds the module to a planet of the host game and checks a board's
+setup, VOSKPREP.EXE lets each player in once a day, and VOSKMNT.EXE is the
+daily reset. vosk-setup puts them into a board's module directory. With the
+operator's guide and example cron and systemd timer units for the reset.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# Tools for a game's board, not a game.
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://localhost/vosk-grudge")
 include(CPack)

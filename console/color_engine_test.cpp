@@ -189,7 +189,7 @@ TEST_F(EngineTest, PendingIoFailureStopsAtTheNextCharacterOrLineEnd) {
             WriteColor("a");
             std::fprintf(stderr, "not reached\n");
         },
-        ::testing::ExitedWithCode(2), "after colour code\nRuntime error 002 at console output.\n$");
+        ::testing::ExitedWithCode(2), "after colour code\r?\n\\w+: Runtime error 002 at console output.\r?\n$");
     EXPECT_EXIT(
         {
             support::LeaveIoStatus(5);

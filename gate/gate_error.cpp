@@ -28,6 +28,8 @@ constexpr uint16_t ExtendedErrorShown(uint16_t code) {
     }
 }
 
+int FailureExitCode = 0;
+
 }  // namespace
 
 uint16_t ErrorNumberForDos(platform::DosError code, uint8_t dosMajorVersion) {
@@ -54,9 +56,11 @@ void ShowFailureLine(uint16_t number, Position position) {
     platform::ReportFailure(line);
 }
 
+void SetFailureExitCode(int code) { FailureExitCode = code; }
+
 void Fail(uint16_t number, Position position) {
     ShowFailureLine(number, position);
-    platform::ExitProgram(0);
+    platform::ExitProgram(FailureExitCode);
 }
 
 void Fail(Situation situation, Position position) { Fail(ErrorNumber(situation), position); }

@@ -34,7 +34,11 @@ uint16_t ErrorNumberAfterFailure(platform::DosError plain);
 // with no line end.
 void ShowFailureLine(uint16_t number, Position position);
 
-// Shows the failure line and ends the program with exit code 0.
+// The exit code a failure ends the program with: 0 (the gate's, on every path) unless the
+// program sets another first. The reset does, so that a scheduler records a failed run.
+void SetFailureExitCode(int code);
+
+// Shows the failure line and ends the program with the failure exit code.
 [[noreturn]] void Fail(uint16_t number, Position position);
 [[noreturn]] void Fail(Situation situation, Position position);
 [[noreturn]] void FailDos(platform::DosError plain, Position position);

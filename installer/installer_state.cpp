@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/color_engine.h"
+#include "platform/board_query.h"
 #include "platform/dos_files.h"
 #include "platform/file_rights.h"
 #include "platform/process.h"
@@ -15,10 +16,36 @@
 namespace installer {
 namespace {
 
-[[noreturn]] void Refuse(const char* first, const char* second) {
-    console::WriteColorLn(first);
-    console::WriteColorLn(second);
+// The refusal on the screen, and on standard error when no terminal shows the screen.
+[[noreturn]] void Refuse(const support::PString& first, const support::PString& second,
+                         const support::PString& third = support::PString()) {
+    std::string plain;
+    for (const support::PString* line : {&first, &second, &third}) {
+        if (line->empty()) continue;
+        console::WriteColorLn(*line);
+        std::string text = support::StripColorCodes(*line).str();
+        text.erase(0, text.find_first_not_of(' '));
+        plain += (plain.empty() ? "" : " ") + text;
+    }
+    platform::ReportFailure(plain);
     platform::ExitProgram(1);
+}
+
+// A module directory holds the module, and is the board's own: an installer started from a
+// system directory (a package's /usr/bin) or from beside no VOSK.EXE would write VOSK.DAT
+// and a slot line for a directory the host cannot play from.
+void CheckModuleDirectory(const support::PString& moduleDir) {
+    const std::string host = platform::HostPathOf(moduleDir.view().substr(0, moduleDir.size() - 1));
+    const bool system = platform::IsSystemDirectory(host);
+    const bool module = platform::DosFindFirst((moduleDir + "VOSK.EXE").view(), 0).ok();
+    if (!system && module) return;
+    const std::string why = system ? "it is a system directory" : "it holds no VOSK.EXE";
+    const support::PString first("`\\  `bERROR`%: " + host + " is no module directory: " + why + ".");
+    if (platform::HostShell() == platform::OperatorShell::Cmd)
+        Refuse(first, "  Copy VOSKCFG.EXE, VOSKPREP.EXE and VOSKMNT.EXE beside the module's VOSK.EXE,",
+               "  then run VOSKCFG.EXE there.`\\");
+    Refuse(first, "  Set one up with vosk-setup DIR (DIR the board's module directory), put the",
+           "  module's VOSK.EXE there, then run DIR/VOSKCFG.EXE.`\\");
 }
 
 // The installer writes its own directory into slot files and keeps VOSK.DAT there, so it
@@ -127,6 +154,7 @@ void StartUp(InstallerState& state) {
     state.RecordBuffer = std::make_unique<PlanetRecord>();
     CheckOwnDirectory();
     state.ModuleDir = support::ProgramDir(OwnFileName);
+    CheckModuleDirectory(state.ModuleDir);
     state.HostDir = state.ModuleDir;
     state.CurrentPlanet = 2;
     // Found by listing, not by opening: an open of something that is not a plain file is

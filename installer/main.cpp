@@ -1,6 +1,4 @@
 // VOSKCFG.EXE: the installer, run by the board's operator at the local console.
-#include <string_view>
-
 #include "cli/program_info.h"
 #include "installer/installer_state.h"
 #include "installer/main_menu.h"
@@ -10,23 +8,35 @@
 namespace {
 
 const char Usage[] =
-    "Usage: VOSKCFG.EXE [--check]\n"
+    "Usage: VOSKCFG.EXE [--check [--quiet]]\n"
     "The installer of Vosk's Grudge. Run it at the console from the module directory, the\n"
-    "one that holds VOSKPREP.EXE: it adds the module's line to the slot file of a planet of\n"
-    "the host game (I), or takes it out again (U), and remembers the host directory and\n"
-    "planet in VOSK.DAT.\n"
-    "  --check    check, changing nothing, what would make a player's visit fail: the drive\n"
-    "             map, the installed slot lines, VOSKGRDG.DAT, COMSPEC, VOSK.DAT and the\n"
-    "             roster; one line per check. Exit code 0 when all pass, 1 otherwise.\n"
+    "one that holds VOSK.EXE and VOSKPREP.EXE: it adds the module's line to the slot file of\n"
+    "a planet of the host game (I), or takes it out again (U), and remembers the host\n"
+    "directory and planet in VOSK.DAT. Started from a directory that cannot be a module\n"
+    "directory (a system directory, or one without VOSK.EXE) it says how to set one up and\n"
+    "changes nothing.\n"
+    "  --check    check, changing nothing, what would make a player's visit or the daily\n"
+    "             reset fail: the drive map, VOSK.DAT and the roster, the installed slot\n"
+    "             lines, VOSKGRDG.DAT, VOSK.EXE, COMSPEC; one line per check. Run it as the\n"
+    "             user that runs the gate and the reset, with the host's environment.\n"
+    "  --quiet    with --check: only the failing checks (nothing when all pass)\n"
     "  --help     show this text\n"
-    "  --version  show the version\n";
+    "  --version  show the version\n"
+    "Exit code: 0 when the installer ends or every check passed, 1 when a check failed or\n"
+    "the installer refused to start, 2 for an unknown option; a runtime error ends it with\n"
+    "its number.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (cli::AnswerInfoOption(argc, argv, "VOSKCFG.EXE", Usage)) return 0;
+    if (const auto code = cli::HandleOptions(argc, argv, {"VOSKCFG.EXE", Usage, {"--check", "--quiet"}})) return *code;
+    const bool check = cli::HasOption(argc, argv, "--check");
+    if (!check && cli::HasOption(argc, argv, "--quiet")) {
+        platform::WriteStderr("VOSKCFG.EXE: --quiet goes with --check\n" + std::string(Usage));
+        return cli::UsageExitCode;
+    }
     platform::StartProcess(argc, argv);
-    if (argc == 2 && std::string_view(argv[1]) == "--check") return installer::RunSetupCheck();
+    if (check) return installer::RunSetupCheck(cli::HasOption(argc, argv, "--quiet"));
     installer::InstallerState state;
     installer::StartUp(state);
     installer::RunMainMenu(state);

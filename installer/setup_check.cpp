@@ -6,6 +6,8 @@
 #include "installer/install.h"
 #include "installer/installer_state.h"
 #include "installer/planet_roster.h"
+#include "gate/field_reader.h"
+#include "platform/board_query.h"
 #include "platform/dos_files.h"
 #include "platform/process.h"
 #include "platform/program_query.h"
@@ -21,6 +23,7 @@ using platform::DosError;
 
 constexpr char ListName[] = "VOSKGRDG.DAT";
 constexpr char RosterName[] = "ZENTARI.DAT";
+constexpr char ModuleName[] = "VOSK.EXE";
 constexpr char DriveMapHint[] =
     "the installer, the host and the reset need the same VOSK_DRIVE_<letter> settings";
 
@@ -56,6 +59,32 @@ std::string WithBackslash(std::string dir) {
 std::string OnHost(std::string_view dosName) {
     const std::string host = platform::HostPathOf(WithoutBackslash(std::string(dosName)));
     return host.empty() ? "" : " (" + host + ")";
+}
+
+// The host path of a DOS name, or the DOS name when no drive maps it.
+std::string Host(std::string_view dosName) {
+    const std::string host = platform::HostPathOf(WithoutBackslash(std::string(dosName)));
+    return host.empty() ? std::string(dosName) : host;
+}
+
+bool Cmd() { return platform::HostShell() == platform::OperatorShell::Cmd; }
+
+// A command that runs `program` (and its arguments) in the DOS directory `dir`, as pasted.
+std::string RunIn(const std::string& dir, const std::string& program) {
+    return Cmd() ? "cd /d " + Host(dir) + " && " + program : "(cd " + Host(dir) + " && ./" + program + ")";
+}
+
+// A command that gives this user the right to write the file or directory `dosName`.
+std::string MakeWritable(const std::string& dosName, bool directory) {
+    const std::string host = Host(dosName);
+    if (Cmd()) {
+        return directory ? "icacls \"" + host + "\" /grant \"" + platform::CurrentUserName() + "\":(OI)(CI)M"
+                         : "attrib -r \"" + host + "\"";
+    }
+    const std::string bits = directory ? "u+wx" : "u+w";
+    if (platform::OwnedByOtherUser(dosName))
+        return "as root: chown " + platform::CurrentUserName() + " " + host + " && chmod " + bits + " " + host;
+    return "chmod " + bits + " " + host;
 }
 
 std::string DirectoryOf(const std::string& path, char separator) {
@@ -98,6 +127,13 @@ std::vector<std::string> TextLines(std::string bytes) {
     return lines;
 }
 
+std::string SetUpHint() {
+    return Cmd() ? "copy VOSKCFG.EXE, VOSKPREP.EXE and VOSKMNT.EXE into the module's directory, beside its"
+                   " VOSK.EXE, and run them there"
+                 : "set up a module directory with vosk-setup DIR (DIR the board's module directory),"
+                   " put the module's VOSK.EXE there and run DIR/VOSKCFG.EXE";
+}
+
 // The installer finds its directory by cutting its own name's length off its DOS path, so
 // that path must exist and end in VOSKCFG.EXE. Returns the module directory, or "".
 std::string CheckModuleDir(Checks& checks) {
@@ -115,6 +151,11 @@ std::string CheckModuleDir(Checks& checks) {
         return {};
     }
     const std::string dir = support::ProgramDir(OwnFileName).str();
+    if (platform::IsSystemDirectory(Host(dir))) {
+        checks.Fail("module directory " + dir + OnHost(dir) + " is a system directory, no board's: " +
+                    SetUpHint());
+        return {};
+    }
     checks.Pass("module directory " + dir + OnHost(dir));
     return dir;
 }
@@ -124,12 +165,17 @@ std::string CheckModuleDir(Checks& checks) {
 // with, or "" when the file stops the installer.
 std::string CheckSettings(Checks& checks, const std::string& moduleDir) {
     const std::string name = moduleDir + SettingsFileName;
-    const bool present = support::FileExists(name);
-    support::TakeIoStatus();
-    if (!present) {
-        checks.Pass(name + " is not there yet (the first install writes it): the host directory"
-                    " offered is the module directory");
-        return moduleDir;
+    const auto found = platform::DosFindFirst(name, platform::attr::Hidden | platform::attr::System);
+    if (!found.ok()) {
+        checks.Fail(name + OnHost(name) + " is not there: the module is not installed yet: run " +
+                    RunIn(moduleDir, OwnFileName) + " and press I");
+        return {};
+    }
+    if (found.value.size > MaxSettingsBytes) {
+        checks.Fail(name + OnHost(name) + " holds more than " + std::to_string(MaxSettingsBytes) +
+                    " bytes, so the installer refuses to start: delete it and install again (" +
+                    RunIn(moduleDir, OwnFileName) + ", press I)");
+        return {};
     }
     support::TextFile file;
     support::AssignText(file, name);
@@ -144,12 +190,12 @@ std::string CheckSettings(Checks& checks, const std::string& moduleDir) {
     support::TakeIoStatus();
     if (code == 106) {
         checks.Fail(name + ": line 2 is not a number, the installer stops with runtime error 106 at"
-                    " start; write the planet number there, or delete the file");
+                    " start; write the planet number there, or delete " + Host(name));
         return {};
     }
     if (code != 0) {
         checks.Fail(name + " cannot be read (code " + std::to_string(code) + "), the installer stops"
-                    " at start; make it readable, or delete it");
+                    " at start; make it readable, or delete " + Host(name));
         return {};
     }
     checks.Pass(name + " reads cleanly: host directory " + hostDir.str() + ", planet " +
@@ -223,6 +269,12 @@ std::vector<SlotCommand> FindModuleLines(Checks& checks, const std::string& host
     return found;
 }
 
+// The installer's own directory, where an install is run.
+std::string OwnDir() {
+    const std::string own = platform::ProgramPath();
+    return own.substr(0, own.find_last_of('\\') + 1);
+}
+
 // The module's line on one planet leads to a gate the host can run.
 bool CheckModuleLine(Checks& checks, const SlotCommand& line, const Planet& planet) {
     const std::string where = "planet " + std::to_string(line.planet) + " (" + planet.name + ")";
@@ -236,10 +288,14 @@ bool CheckModuleLine(Checks& checks, const SlotCommand& line, const Planet& plan
         checks.Pass(where + ": its slot line runs " + program + OnHost(program));
         return true;
     }
-    std::string fix = "uninstall and install again from the module directory";
-    if (e == DosError::InvalidDrive || e == DosError::PathNotFound)
-        fix = "its directory has no host directory under this drive map: " + std::string(DriveMapHint) + ", or " + fix;
-    if (e == DosError::AccessDenied) fix = "let the host's user run it (chmod +x), or " + fix;
+    std::string fix = "uninstall and install again from the module directory: " + RunIn(OwnDir(), OwnFileName) +
+                      ", then U and I";
+    if (e == DosError::InvalidDrive)
+        fix = "no VOSK_DRIVE_<letter> maps its drive letter here; if the host runs with such a setting, " +
+              std::string(DriveMapHint) + "; else " + fix;
+    if (e == DosError::PathNotFound)
+        fix = "if the host runs with another VOSK_DRIVE_<letter> map, " + std::string(DriveMapHint) + "; else " + fix;
+    if (e == DosError::AccessDenied && !Cmd()) fix = "let the host's user run it: chmod a+x " + Host(program) + "; or " + fix;
     checks.Fail(where + ": its slot line runs " + (program.empty() ? "nothing" : program) + ", which " +
                 Reason(e) + OnHost(program) + "; " + fix);
     return false;
@@ -249,33 +305,91 @@ bool CheckModuleLine(Checks& checks, const SlotCommand& line, const Planet& plan
 // name in its current directory, and the reset finds it among ordinary files only.
 void CheckList(Checks& checks, const std::string& gateDir) {
     const std::string name = gateDir + ListName;
-    const std::string first = "printf '\\r\\n' > " + platform::HostPathOf(name) + " && (cd " +
-                              platform::HostPathOf(WithoutBackslash(gateDir)) + " && VOSKMNT.EXE)";
+    const std::string first = Cmd() ? "cd /d " + Host(gateDir) + " && type nul > " + ListName + " && VOSKMNT.EXE"
+                                    : "printf '\\r\\n' > " + Host(name) + " && " + RunIn(gateDir, "VOSKMNT.EXE");
     const auto found = platform::DosFindFirst(name, 0);
     if (!found.ok()) {
         const auto special = platform::DosFindFirst(name, platform::attr::Hidden | platform::attr::System);
         if (special.ok()) {
-            checks.Fail(name + " is hidden or system, so the daily reset does not find it: clear the"
-                        " attribute (setfattr -x user.DOSATTRIB " + platform::HostPathOf(name) + ")");
+            checks.Fail(name + OnHost(name) + " is hidden or system, so the daily reset does not find it: clear the"
+                        " attribute (" + (Cmd() ? "attrib -h -s \"" + Host(name) + "\"" :
+                                                  "setfattr -x user.DOSATTRIB " + Host(name)) + ")");
         } else {
-            checks.Fail(name + " " + Reason(found.error) + ", the gate fails with error 53 there: the host"
-                        " starts the gate in that directory, make the first list there: " + first);
+            checks.Fail(name + OnHost(name) + " " + Reason(found.error) + ", the gate fails with error 53 there: the"
+                        " host starts the gate in that directory, make the first list there: " + first);
         }
         return;
     }
     const auto open = platform::DosOpen(name, platform::openmode::ReadWrite | platform::openmode::DenyNone);
     if (!open.ok()) {
-        checks.Fail(name + " is not writable (DOS error " + std::to_string(platform::Code(open.error)) +
-                    "), the gate fails with error 75 there: chmod u+w " + platform::HostPathOf(name));
+        checks.Fail(name + OnHost(name) + " is not writable by " + platform::CurrentUserName() + " (DOS error " +
+                    std::to_string(platform::Code(open.error)) + "), the gate fails with error 75 there: " +
+                    MakeWritable(name, false));
         return;
     }
     (void)platform::DosClose(open.value);  // opened only to test the access: nothing written
     checks.Pass(name + " exists and is writable");
 }
 
+// The whole list read with the gate's field rules, as a gate reads it for a player who is
+// not on it yet: a list that breaks off before its end turns every new player away.
+void CheckListReads(Checks& checks, const std::string& gateDir) {
+    const std::string name = gateDir + ListName;
+    const auto bytes = ReadWholeFile(name);
+    if (!bytes.ok()) return;  // CheckList has named what is wrong with it
+    gate::FieldReader reader{std::string_view(bytes.value)};
+    size_t entries = 0;
+    while (!gate::AtEndOfData(reader)) {
+        if (gate::SkipField(reader) != gate::FieldOutcome::Read) {
+            checks.Fail(name + OnHost(name) + " breaks off after " + std::to_string(entries) +
+                        " entries (its end holds blanks or an unfinished line), so every gate fails with"
+                        " error 62: write it anew with the daily reset, " + RunIn(gateDir, "VOSKMNT.EXE"));
+            return;
+        }
+        ++entries;
+    }
+    checks.Pass(name + " reads to its end: " + std::to_string(entries) + " entries");
+}
+
+// The reset writes its new list beside the old one, so it must be able to create files in
+// the directory where the host starts the gate.
+void CheckListDirectory(Checks& checks, const std::string& gateDir) {
+    const DosError e = platform::CheckCanCreateFiles(WithoutBackslash(gateDir));
+    if (e == DosError::None) {
+        checks.Pass(gateDir + " lets " + platform::CurrentUserName() + " create files (the reset's new list)");
+    } else if (e == DosError::AccessDenied) {
+        checks.Fail(gateDir + OnHost(gateDir) + " does not let " + platform::CurrentUserName() +
+                    " create files, so every daily reset fails with error 75 (run the check as the user that"
+                    " runs the gate and the reset): " + MakeWritable(gateDir, true));
+    } else {
+        checks.Fail(gateDir + " " + Reason(e) + OnHost(gateDir) + ": " + DriveMapHint);
+    }
+}
+
+// The module, found as the interpreter finds the gate's bare VOSK.EXE: in the directory
+// the gate starts in, then on the search path.
+void CheckModule(Checks& checks, const std::string& gateDir) {
+    const std::string name = gateDir + ModuleName;
+    if (platform::CheckRunnable(name) == DosError::None) {
+        checks.Pass(std::string(ModuleName) + " is in " + gateDir + OnHost(gateDir));
+        return;
+    }
+    const std::string onPath = platform::FindOnSearchPath(ModuleName);
+    if (!onPath.empty()) {
+        checks.Pass(std::string(ModuleName) + " is on PATH: " + onPath);
+        return;
+    }
+    checks.Fail(std::string(ModuleName) + " is neither in " + Host(gateDir) + " nor on PATH (as this user runs it),"
+                " so every admitted player's visit fails after the gate recorded the player: put the module's " +
+                ModuleName + " in " + Host(gateDir));
+}
+
 // The interpreter the gate starts the module through, found as the gate finds it.
 void CheckComspec(Checks& checks) {
     constexpr std::string_view Prefix = "COMSPEC=";
+    const std::string fix = Cmd() ? "set COMSPEC to the path of cmd.exe in the host's environment"
+                                  : "set COMSPEC to the DOS path of the board's command interpreter in the host's"
+                                    " environment";
     for (const std::string& entry : platform::Environment()) {
         if (!entry.starts_with(Prefix)) continue;
         const size_t start = entry.find_first_not_of(' ', Prefix.size());
@@ -284,14 +398,14 @@ void CheckComspec(Checks& checks) {
         if (e == DosError::None) {
             checks.Pass("COMSPEC " + value + OnHost(value) + " can be run");
         } else {
+            const std::string tried = value.empty() ? "" : platform::HostPathOf(value);
             checks.Fail("COMSPEC " + (value.empty() ? std::string("is empty") : value + " " + Reason(e)) +
-                        ", so every admitted player's visit fails after the gate recorded the player: set"
-                        " COMSPEC to the DOS path of COMMAND.EXE in the host's environment");
+                        (tried.empty() ? "" : " (looked for " + tried + ")") +
+                        ", so every admitted player's visit fails after the gate recorded the player: " + fix);
         }
         return;
     }
-    checks.Fail("COMSPEC is not set, so every admitted player's visit fails with error 5: set COMSPEC to"
-                " the DOS path of COMMAND.EXE in the host's environment");
+    checks.Fail("COMSPEC is not set, so every admitted player's visit fails with error 5: " + fix);
 }
 
 }  // namespace
@@ -307,8 +421,8 @@ std::vector<CheckLine> CheckSetup() {
         if (!hostDir.empty() && CheckRoster(checks, hostDir, planets)) {
             const std::vector<SlotCommand> lines = FindModuleLines(checks, hostDir, planets.size());
             if (lines.empty()) {
-                checks.Fail("the module is installed on no planet of " + hostDir +
-                            ": run VOSKCFG.EXE from the module directory and press I");
+                checks.Fail("the module is installed on no planet of " + hostDir + OnHost(hostDir) + ": run " +
+                            RunIn(moduleDir, OwnFileName) + " and press I");
             }
             if (!lines.empty()) gateDirs.clear();
             for (const SlotCommand& line : lines) {
@@ -318,18 +432,27 @@ std::vector<CheckLine> CheckSetup() {
             }
         }
     }
-    for (const std::string& dir : gateDirs) CheckList(checks, dir);
+    for (const std::string& dir : gateDirs) {
+        CheckList(checks, dir);
+        CheckListReads(checks, dir);
+        CheckListDirectory(checks, dir);
+        CheckModule(checks, dir);
+    }
     CheckComspec(checks);
     return checks.lines;
 }
 
-int RunSetupCheck() {
+int RunSetupCheck(bool quiet) {
     const std::vector<CheckLine> lines = CheckSetup();
     size_t failed = 0;
     std::string out;
     for (const CheckLine& line : lines) {
-        out += (line.passed ? "ok    " : "FAIL  ") + line.text + "\n";
+        if (!line.passed || !quiet) out += (line.passed ? "ok    " : "FAIL  ") + line.text + "\n";
         if (!line.passed) ++failed;
+    }
+    if (quiet && failed == 0) {
+        platform::WriteStdout(out);
+        return 0;
     }
     out += failed == 0 ? "All " + std::to_string(lines.size()) + " checks passed.\n"
                        : std::to_string(failed) + " of " + std::to_string(lines.size()) + " checks failed.\n";

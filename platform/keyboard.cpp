@@ -275,7 +275,7 @@ bool QueueToken(std::string_view name, uint32_t& wait, std::deque<QueuedKey>& qu
 // cannot place the cursor it refuses before sending a single sequence.
 void RequireScreen() {
     switch (terminal::Attached()) {
-        case terminal::Attachment::None: EndForWantOfKeys("no keyboard: no terminal and no key script");
+        case terminal::Attachment::None: EndForWantOfKeys("no keyboard: run it in a terminal");
         case terminal::Attachment::CannotPlaceCursor: {
             const char* term = std::getenv("TERM");
             const std::string type = term == nullptr || *term == '\0' ? "TERM is not set" : "TERM=" + std::string(term);

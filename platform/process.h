@@ -30,10 +30,13 @@ DosResult<int> RunProgram(std::string_view program, std::string_view commandTail
 // Writes bytes to standard output (the DOS standard output handle). The screen is brought
 // up to date first, and what the bytes show on a terminal is not drawn over afterwards.
 void WriteStdout(std::string_view bytes);
+// Writes bytes to standard error, for a program's usage message; nothing is drawn.
+void WriteStderr(std::string_view bytes);
 
 // A failure the program ends with, for whoever watches it: when no terminal shows the local
 // screen (cron, a service, a terminal that cannot place the cursor), the line goes to
-// standard error with a line end, for the mail and the journal.
+// standard error with a line end, for the mail and the journal. There it starts with the
+// program's name ("VOSKMNT: "), so a line in a mail or the journal says where it came from.
 void ReportFailure(std::string_view line);
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/process.h"
+#include "platform/program_query.h"
 #include "platform/terminal.h"
 #include "platform/text_screen.h"
 
@@ -25,10 +26,34 @@ void WriteStdout(std::string_view bytes) {
     terminal::KeepWhatIsShown();
 }
 
+void WriteStderr(std::string_view bytes) {
+    std::fflush(stderr);
+    backend::WriteStandard(backend::StandardStream::Error, bytes);
+}
+
+namespace {
+
+// "VOSKMNT" for a program at /srv/bbs/DOORS/VOSK/VOSKMNT.EXE: its file name without the
+// extension, in upper case.
+std::string ProgramName() {
+    std::string name = ProgramHostPath();
+    const size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    const size_t dot = name.find('.');
+    if (dot != std::string::npos) name.resize(dot);
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return name;
+}
+
+}  // namespace
+
 void ReportFailure(std::string_view line) {
     if (terminal::Available()) return;
     std::fflush(stderr);
-    std::string text(line);
+    const std::string name = ProgramName();
+    std::string text = name.empty() ? std::string() : name + ": ";
+    text += line;
     text += backend::StandardLineEnd();
     backend::WriteStandard(backend::StandardStream::Error, text);
 }

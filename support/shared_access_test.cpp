@@ -268,12 +268,12 @@ TEST(DiskFullTest, ShortWriteLeavesWriteError) {
     }
 }
 
-std::string BinProgram(const char* name) { return platform::DosPathOf(std::string(VOSK_BIN_DIR) + "/" + name); }
+std::string StandIn(const char* name) { return platform::DosPathOf(std::string(VOSK_STANDIN_DIR) + "/" + name); }
 
 // The holder takes its arguments apart, so it is started through the command interpreter.
 void HoldFile(const std::string& name, const char* mode, const char* milliseconds) {
-    std::string command = "/C " + BinProgram("HOLDFILE.EXE") + " " + name + " " + mode + " " + milliseconds;
-    EXPECT_TRUE(platform::RunProgram(BinProgram("COMMAND.EXE"), command).ok());
+    std::string command = "/C " + StandIn("HOLDFILE.EXE") + " " + name + " " + mode + " " + milliseconds;
+    EXPECT_TRUE(platform::RunProgram(StandIn("COMMAND.EXE"), command).ok());
 }
 
 bool OpensWith(uint8_t selector, const std::string& name) {

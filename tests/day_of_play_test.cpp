@@ -8,7 +8,7 @@ namespace {
 class DayOfPlay : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* program : {"VOSKPREP.EXE", "VOSKMNT.EXE", "VOSK.EXE"})
+        for (const char* program : {"VOSKPREP.EXE", "VOSKMNT.EXE"})
             fs::copy_file(harness::Program(program), board.module + "/" + program);
         board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--flags", "2:3", "--slot", "2:`4Arena|C:\\ARENA.EXE *"});
         // The first played-today list comes with the module; the reset then rewrites it.
@@ -27,7 +27,7 @@ protected:
         harness::RunOptions options;
         options.args = {"visit", board.host, "2", "3", identity, "--line", "2"};
         options.env = {{"COMSPEC", DosPath(harness::Interpreter())}};
-        return harness::Run(harness::Program("ZHOST.EXE"), options);
+        return harness::Run(harness::StandIn("ZHOST.EXE"), options);
     }
 
     std::string ModuleRuns() const { return harness::ReadFile(board.module + "/VOSKRUN.LOG"); }

@@ -44,7 +44,7 @@ TEST(ExclusiveLock, ListHeldByAnotherProgramEndsGateAndResetWithError70UntilItsH
     reset.dir = dir.path();
     reset.env = {TestClock};
     reset.timeoutMs = NoWaitMs;
-    ExpectFailureLine(harness::Run(Reset, reset), 3, "Error 70 at pgm-ctr: 3");
+    ExpectFailureLine(harness::Run(Reset, reset), 3, "Error 70 at pgm-ctr: 3", gatetest::ResetFailedExitCode);
     EXPECT_EQ(harness::ReadFile(dir / "VOSKGRDG.DAT"), list);
 
     holder.Release();
@@ -70,7 +70,7 @@ TEST(ExclusiveLock, SlotFileHeldByAnotherProgramStopsTheInstallWithRuntimeError0
         EXPECT_EQ(board.Slot(2), before);
     }
     EXPECT_EQ(harness::FileNames(board.host + "/MAIL"), mailBefore);
-    EXPECT_EQ(harness::FileNames(board.module), std::vector<std::string>{"VOSKCFG.EXE"});
+    EXPECT_EQ(harness::FileNames(board.module), (std::vector<std::string>{"VOSK.EXE", "VOSKCFG.EXE"}));
 }
 
 }  // namespace

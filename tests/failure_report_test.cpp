@@ -1,6 +1,6 @@
 // Failures of programs run without a terminal (cron, a service): the line that the local
-// screen shows also goes to standard error, one line with its line end, and the exit code
-// stays as it was.
+// screen shows also goes to standard error, one line with its line end after the program's
+// name, and the exit code stays as it was (the reset's says that it failed).
 #include <filesystem>
 
 #include "tests/gate_fixture.h"
@@ -17,15 +17,16 @@ TEST(FailureReport, GateAndResetFailuresGoToStandardError) {
     harness::TempDir dir;
     harness::RunResult gate = harness::Run(harness::Program("VOSKPREP.EXE"), gatetest::GateRun(dir.path(), {"1"}));
     EXPECT_EQ(gate.exitCode, 0);
-    EXPECT_EQ(gate.err, "Error 53 at pgm-ctr: 3" + Eol);
+    EXPECT_EQ(gate.err, "VOSKPREP: Error 53 at pgm-ctr: 3" + Eol);
     EXPECT_EQ(gate.screen.text(2), "Error 53 at pgm-ctr: 3");
     EXPECT_EQ(gate.out, "");
 
     harness::RunOptions options;
     options.dir = dir.path();
     harness::RunResult reset = harness::Run(harness::Program("VOSKMNT.EXE"), options);
-    EXPECT_EQ(reset.exitCode, 0);
-    EXPECT_EQ(reset.err, "Error 53 at pgm-ctr: 3" + Eol);
+    EXPECT_EQ(reset.exitCode, gatetest::ResetFailedExitCode);
+    EXPECT_EQ(reset.err, "VOSKMNT: Error 53 at pgm-ctr: 3" + Eol);
+    EXPECT_EQ(reset.screen.text(3), "Error 53 at pgm-ctr: 3");
     EXPECT_EQ(reset.out, "");
 }
 
@@ -47,7 +48,7 @@ TEST(FailureReport, RuntimeErrorLineGoesToStandardErrorAsWell) {
     harness::RunResult run = board.Run("U" + board.HostAnswer() + "<Enter>");
     EXPECT_EQ(run.exitCode, 5);
     EXPECT_EQ(run.out, "Runtime error 005 at UninstallModule.CreateBackup.\r\n");
-    EXPECT_EQ(run.err, "Runtime error 005 at UninstallModule.CreateBackup." + Eol);
+    EXPECT_EQ(run.err, "VOSKCFG: Runtime error 005 at UninstallModule.CreateBackup." + Eol);
 }
 
 // The guarded read gives up after its three-second window.
@@ -56,7 +57,7 @@ TEST(FailureReport, CheckedFailureGoesToStandardError) {
     board.MakeHost({"--count", "0", "--mail"});
     harness::RunResult run = board.Run("I" + board.HostAnswer(), {});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.err, "ERROR 100 with file READING ZENTARI.DAT Disk read error" + Eol);
+    EXPECT_EQ(run.err, "VOSKCFG: ERROR 100 with file READING ZENTARI.DAT Disk read error" + Eol);
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST(Faults, ResetOnAFullDiskShows61) {
         options.dir = dir.path();
         options.fileSizeLimit = limit;
         harness::RunResult run = RunWithFifoCapture(harness::Program("VOSKMNT.EXE"), options, dir / "capture");
-        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.exitCode, gatetest::ResetFailedExitCode);
         // The credit line and its line end are one write, the empty line the next.
         const char* step = limit < CreditLine.size() + 2 ? "5" : "6";
         EXPECT_EQ(FailureLine(run.screen), std::string("Error 61 at pgm-ctr: ") + step);

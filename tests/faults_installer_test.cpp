@@ -106,7 +106,7 @@ TEST(Faults, MissingHostDirectoryIsReportedAndNothingIsCreated) {
         EXPECT_EQ(run.exitCode, 3) << run.out;
         EXPECT_EQ(RowsWith(run.screen, "CANNOT LOCATE ZENTARI.DAT IN THAT DIR").size(), 1u);
         EXPECT_FALSE(fs::exists(board.host));
-        EXPECT_EQ(harness::FileNames(board.module), (std::vector<std::string>{"VOSK.DAT", "VOSKCFG.EXE"}));
+        EXPECT_EQ(harness::FileNames(board.module), (std::vector<std::string>{"VOSK.DAT", "VOSK.EXE", "VOSKCFG.EXE"}));
         EXPECT_EQ(board.Settings(), OldSettings);
     }
 }
@@ -127,7 +127,7 @@ TEST(Faults, DiskFullWhileSavingKeepsTheOldSettingsAndTheSlotFile) {
         ExpectStoppedByCheck(run, limit);
         EXPECT_EQ(board.Settings(), OldSettings);
         EXPECT_FALSE(harness::FileExists(board.SlotPath(2)));
-        EXPECT_EQ(harness::FileNames(board.module), (std::vector<std::string>{"VOSK.DAT", "VOSKCFG.EXE"}));
+        EXPECT_EQ(harness::FileNames(board.module), (std::vector<std::string>{"VOSK.DAT", "VOSK.EXE", "VOSKCFG.EXE"}));
     }
 }
 

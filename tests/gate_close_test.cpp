@@ -83,7 +83,7 @@ TEST(GateClose, FailedCloseOfTheResetsNewListKeepsTheOldOne) {
     std::remove((dir / "trace").c_str());
     harness::WriteFile(dir / "VOSKGRDG.DAT", ResetList + "Kira\r\n");
     const harness::RunResult r = RunWithFailingClose(reset, options, number);
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, gatetest::ResetFailedExitCode);
     EXPECT_EQ(r.screen.text(3), "Error 57 at pgm-ctr: 7");
     EXPECT_EQ(harness::ReadFile(dir / "VOSKGRDG.DAT"), ResetList + "Kira\r\n");
     EXPECT_EQ(harness::FileNames(dir.path()), std::vector<std::string>{"VOSKGRDG.DAT"});

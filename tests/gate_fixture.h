@@ -25,11 +25,11 @@ inline std::string DropFile(const std::string& identityLine) {
 }
 
 // The gate's environment: COMSPEC names the interpreter as a DOS path, and the module
-// stand-in is found on PATH.
+// stand-in is found on PATH, in the stand-ins directory.
 inline std::vector<std::pair<std::string, std::string>> GateEnvironment() {
     const char* path = std::getenv("PATH");
     return {{"COMSPEC", platform::DosPathOf(harness::Interpreter())},
-            {"PATH", harness::BinDir() + harness::PathSeparator() + (path != nullptr ? path : "/usr/bin:/bin")}};
+            {"PATH", harness::StandInDir() + harness::PathSeparator() + (path != nullptr ? path : "/usr/bin:/bin")}};
 }
 
 inline harness::RunOptions GateRun(const std::string& dir, std::vector<std::string> args) {
@@ -87,10 +87,13 @@ inline void ExpectGateFailure(const harness::RunResult& r, const std::string& li
 // Short enough that a program that would wait for ever fails the test rather than the suite.
 inline constexpr int NoWaitMs = 5000;
 
-// A program that ended at once with exit code 0 and its failure line on `row`.
-inline void ExpectFailureLine(const harness::RunResult& r, int row, const std::string& line) {
+// The reset's exit code after a failure, for the scheduler that runs it; the gate's is 0.
+inline constexpr int ResetFailedExitCode = 1;
+
+// A program that ended at once with `exitCode` and its failure line on `row`.
+inline void ExpectFailureLine(const harness::RunResult& r, int row, const std::string& line, int exitCode = 0) {
     EXPECT_FALSE(r.timedOut) << "the program waited";
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, exitCode);
     ASSERT_TRUE(r.screen.present);
     EXPECT_EQ(r.screen.text(row), line);
 }

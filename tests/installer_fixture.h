@@ -1,7 +1,7 @@
 #pragma once
 // A board for whole-program tests of the installer: a module directory holding a copy of
-// VOSKCFG.EXE (it finds its own directory from its path) and a host directory made by the
-// host stand-in, both in a fresh temporary directory.
+// VOSKCFG.EXE (it finds its own directory from its path) beside the module (its stand-in),
+// and a host directory made by the host stand-in, both in a fresh temporary directory.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,6 +48,7 @@ struct Board {
     Board() {
         fs::create_directory(module);
         fs::copy_file(harness::Program("VOSKCFG.EXE"), module + "/VOSKCFG.EXE");
+        fs::copy_file(harness::StandIn("VOSK.EXE"), module + "/VOSK.EXE");
     }
 
     // Runs the host stand-in's make with these options.
@@ -55,7 +56,7 @@ struct Board {
         options.insert(options.begin(), {"make", host});
         harness::RunOptions run;
         run.args = options;
-        harness::RunResult made = harness::Run(harness::Program("ZHOST.EXE"), run);
+        harness::RunResult made = harness::Run(harness::StandIn("ZHOST.EXE"), run);
         ASSERT_EQ(made.exitCode, 0) << made.err;
     }
 

@@ -217,7 +217,7 @@ TEST_P(TypedHostCases, MakesMailUnderTheHost) {
     harness::RunResult run = board.Run("I" + GetParam().answer(DosPath(board.host)) + "<Enter><Enter> Q");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(board.Slot(2), Lines({board.ModuleLine()}));
-    EXPECT_EQ(harness::FileNames(board.module), (std::vector<std::string>{"VOSK.DAT", "VOSKCFG.EXE"}));
+    EXPECT_EQ(harness::FileNames(board.module), (std::vector<std::string>{"VOSK.DAT", "VOSK.EXE", "VOSKCFG.EXE"}));
 }
 
 std::string Slashed(std::string dos) {
@@ -268,6 +268,7 @@ TEST(Install, ModuleLineThatWouldBeCutIsRefusedBeforeAnythingIsWritten) {
     module = module.substr(0, module.size() - (DosPath(module).size() - 225));
     fs::create_directories(module);
     fs::copy_file(harness::Program("VOSKCFG.EXE"), module + "/VOSKCFG.EXE");
+    fs::copy_file(harness::StandIn("VOSK.EXE"), module + "/VOSK.EXE");
     board.module = module;
     ASSERT_GT(board.ModuleLine().size(), 255u);
     harness::RunResult run = board.Run("I");  // the keys run out at the pause after the message
@@ -275,7 +276,7 @@ TEST(Install, ModuleLineThatWouldBeCutIsRefusedBeforeAnythingIsWritten) {
     EXPECT_FALSE(RowsWith(run.screen, "ERROR: The module's directory is too long").empty());
     EXPECT_EQ(ScreenText(run.screen).back(), "  [MORE]");
     EXPECT_FALSE(fs::exists(board.host + "/MAIL"));
-    EXPECT_EQ(harness::FileNames(module), std::vector<std::string>{"VOSKCFG.EXE"});
+    EXPECT_EQ(harness::FileNames(module), (std::vector<std::string>{"VOSK.EXE", "VOSKCFG.EXE"}));
 }
 
 // Another installer between its check of the slot file and its append (here a thread of the

@@ -69,7 +69,7 @@ TEST(StartUp, OwnDirectoryWithoutADosFormIsRefused) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_FALSE(RowsWith(run.screen, "VOSKCFG.EXE lies outside every DOS drive").empty());
     EXPECT_FALSE(RowsWith(run.screen, "Set VOSK_DRIVE_C (or another letter)").empty());
-    EXPECT_EQ(harness::FileNames(board.module), std::vector<std::string>{"VOSKCFG.EXE"});
+    EXPECT_EQ(harness::FileNames(board.module), (std::vector<std::string>{"VOSK.EXE", "VOSKCFG.EXE"}));
     EXPECT_TRUE(harness::FileNames(board.temp / "drive").empty());
 }
 
@@ -95,7 +95,7 @@ TEST(StartUp, DriveMapIsRefusedWhereTheSystemHasDrives) {
     EXPECT_NE(run.err.find("VOSK_DRIVE_C is set, but on Windows DOS paths are the system's own paths"),
               std::string::npos) << run.err;
     EXPECT_FALSE(run.screen.present);
-    EXPECT_EQ(harness::FileNames(board.module), std::vector<std::string>{"VOSKCFG.EXE"});
+    EXPECT_EQ(harness::FileNames(board.module), (std::vector<std::string>{"VOSK.EXE", "VOSKCFG.EXE"}));
 }
 
 TEST(StartUp, PlanetLineThatIsNotANumberStopsWith106) {

@@ -10,6 +10,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 BIN=$(realpath "${1:-build/bin}")
+STANDINS=$(realpath "$BIN/../stand-ins")
 ROUNDS=${2:-10}
 READERS=${3:-4}
 WORK=$(mktemp -d /tmp/voskload.XXXXXX)
@@ -28,8 +29,8 @@ OTHER2='`4Mining Guild|C:\DOORS\MINE\MINE.EXE *'
 MODULE="\`1V\`9o\`1s\`9k\`4's Grudge|$(dos "$WORK/VOSK")\\VOSKPREP.EXE *"
 
 mkdir -p "$WORK/VOSK"
-cp "$BIN/VOSKCFG.EXE" "$WORK/VOSK/"
-"$BIN/ZHOST.EXE" make "$WORK/HOST" --planets Alpha,Beta,Gamma --slot "2:$OTHER1" --slot "2:$OTHER2" >/dev/null
+cp "$BIN/VOSKCFG.EXE" "$STANDINS/VOSK.EXE" "$WORK/VOSK/"
+"$STANDINS/ZHOST.EXE" make "$WORK/HOST" --planets Alpha,Beta,Gamma --slot "2:$OTHER1" --slot "2:$OTHER2" >/dev/null
 HOST=$(dos "$WORK/HOST")
 printf '      | %s\n' "$OTHER1" "$OTHER2" >"$WORK/lines-old"
 printf '      | %s\n' "$OTHER1" "$OTHER2" "$MODULE" >"$WORK/lines-new"
@@ -40,7 +41,7 @@ planet2_lines() { awk '/^  #/{p = ($1 == "#2")} p && /^      \|/' ; }
 reader() {  # <id>: reads until stopped, keeps every snapshot that is neither old nor new
     local n=0
     while [ ! -e "$WORK/stop" ]; do
-        "$BIN/ZHOST.EXE" show "$WORK/HOST" | planet2_lines >"$WORK/snap-$1"
+        "$STANDINS/ZHOST.EXE" show "$WORK/HOST" | planet2_lines >"$WORK/snap-$1"
         if ! cmp -s "$WORK/snap-$1" "$WORK/lines-old" && ! cmp -s "$WORK/snap-$1" "$WORK/lines-new"; then
             cp "$WORK/snap-$1" "$WORK/torn-$1-$n"
         fi
@@ -75,7 +76,7 @@ printf '%-38s %s\n' "slot reads during $ROUNDS installs+uninstalls" "$reads read
 # not see a held roster at all, as DOS's compatibility open does not).
 roster=$WORK/HOST/ZENTARI.DAT
 for hold in 500 2000 4000 11500; do
-    (sleep 0.3; exec "$BIN/HOLDFILE.EXE" "$roster" 42 "$hold" >"$WORK/held") &
+    (sleep 0.3; exec "$STANDINS/HOLDFILE.EXE" "$roster" 42 "$hold" >"$WORK/held") &
     holder=$!
     start=$(date +%s.%N)
     code=$(installer "I$HOST<Enter><Wait:1000><Enter> Q")

@@ -69,7 +69,7 @@ TEST(LocalScreen, FailureAtTheOpenFileLimitIsShown) {
 
 // With a terminal, the failure line is shown on it once: not a second time through
 // standard error. A terminal that cannot place the cursor gets the plain line through
-// standard error, without control sequences.
+// standard error, after the program's name, without control sequences.
 TEST(LocalScreen, FailureLineShownOnceOnTheTerminal) {
     if (!Terminal::Available()) GTEST_SKIP() << "tmux is not installed";
     for (const std::string setting : {"", "env TERM=dumb "}) {
@@ -81,7 +81,7 @@ TEST(LocalScreen, FailureLineShownOnceOnTheTerminal) {
         ASSERT_TRUE(terminal.WaitFor("ended")) << setting;
         EXPECT_EQ(Occurrences(terminal.Pane(), "Error 53 at pgm-ctr: 4"), 1u) << setting << terminal.Pane();
         if (!setting.empty()) {
-            EXPECT_EQ(terminal.Raw(), "Error 53 at pgm-ctr: 4\r\nended\r\n");
+            EXPECT_EQ(terminal.Raw(), "VOSKPREP: Error 53 at pgm-ctr: 4\r\nended\r\n");
         }
     }
 }

@@ -57,22 +57,81 @@ INSTANTIATE_TEST_SUITE_P(EachProgram, ProgramInfo,
                                          InfoCase{"VOSKMNT.EXE", "--help"}, InfoCase{"VOSKMNT.EXE", "--version"}),
                          CaseName);
 
-// Anything else on the command line keeps its meaning: the gate takes it as its node text,
-// the reset ignores it.
-TEST(ProgramInfoOthers, OtherArgumentsKeepTheirMeaning) {
+// The gate takes its whole command line as the node text, as the host passes it: an
+// argument that looks like an option is a node text too.
+TEST(ProgramInfoOthers, TheGatesNodeTextIsNeverRefused) {
     harness::TempDir dir;
     harness::WriteFile(dir / "VOSKGRDG.DAT", gatetest::ResetList);
     harness::WriteFile(dir / "INFO.--helpme", gatetest::DropFile("Ann\r\n"));
     const harness::RunResult gate =
         harness::Run(harness::Program("VOSKPREP.EXE"), gatetest::GateRun(dir.path(), {"--helpme"}));
     EXPECT_EQ(gate.exitCode, 0);
+    EXPECT_EQ(gate.err, "");
     EXPECT_EQ(harness::ReadFile(dir / "VOSKGRDG.DAT"), gatetest::ResetList + "Ann\r\n");
     EXPECT_EQ(harness::ReadFile(dir / "VOSKRUN.LOG"), gatetest::ModuleRun("--helpme", dir.path()));
+}
 
+// The reset ignores a command tail of plain words.
+TEST(ProgramInfoOthers, TheResetIgnoresPlainWords) {
+    harness::TempDir dir;
+    harness::WriteFile(dir / "VOSKGRDG.DAT", gatetest::ResetList + "Kira\r\n");
     const harness::RunResult reset =
-        harness::Run(harness::Program("VOSKMNT.EXE"), gatetest::GateRun(dir.path(), {"--help", "more"}));
+        harness::Run(harness::Program("VOSKMNT.EXE"), gatetest::GateRun(dir.path(), {"more", "words"}));
+    EXPECT_EQ(reset.exitCode, 0);
     EXPECT_EQ(reset.out, "");
     EXPECT_EQ(harness::ReadFile(dir / "VOSKGRDG.DAT"), gatetest::ResetList);
+}
+
+struct UnknownCase {
+    std::string program;
+    std::vector<std::string> args;
+};
+
+void PrintTo(const UnknownCase& c, std::ostream* os) {
+    *os << c.program;
+    for (const std::string& arg : c.args) *os << " " << arg;
+}
+
+class UnknownOption : public testing::TestWithParam<UnknownCase> {};
+
+// A mistyped option gets the usage on standard error and exit code 2, and the program does
+// none of its work: the reset leaves the list, the installer draws no screen.
+TEST_P(UnknownOption, GetsTheUsageOnStandardErrorAndDoesNothing) {
+    const UnknownCase& c = GetParam();
+    harness::TempDir dir;
+    const std::string list = gatetest::ResetList + "Kira\r\n";
+    harness::WriteFile(dir / "VOSKGRDG.DAT", list);
+    const harness::RunResult r = harness::Run(harness::Program(c.program), gatetest::GateRun(dir.path(), c.args));
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("Usage: " + c.program), std::string::npos) << r.err;
+    EXPECT_FALSE(r.screen.present) << "the program drew its screen";
+    EXPECT_EQ(harness::ReadFile(dir / "VOSKGRDG.DAT"), list);
+    EXPECT_EQ(harness::FileNames(dir.path()), std::vector<std::string>{"VOSKGRDG.DAT"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachProgram, UnknownOption,
+    testing::Values(UnknownCase{"VOSKCFG.EXE", {"--chek"}}, UnknownCase{"VOSKCFG.EXE", {"--check", "-q"}},
+                    UnknownCase{"VOSKCFG.EXE", {"--quiet"}}, UnknownCase{"VOSKCFG.EXE", {"--help", "--check"}},
+                    UnknownCase{"VOSKMNT.EXE", {"--anything"}}, UnknownCase{"VOSKMNT.EXE", {"--help", "more"}},
+                    UnknownCase{"VOSKMNT.EXE", {"words", "-x"}}));
+
+}  // namespace
+
+namespace {
+
+// What a board copies from the build's bin directory are the programs themselves (and
+// vosk-setup, which copies them): the stand-ins of the module, the interpreter and the host live apart, in their own directory.
+TEST(BuildLayout, TheProgramsDirectoryHoldsNoStandIn) {
+    for (const std::string& name : harness::FileNames(harness::BinDir())) {
+        const bool program = name == "VOSKCFG.EXE" || name == "VOSKPREP.EXE" || name == "VOSKMNT.EXE";
+        EXPECT_TRUE(program || name == "vosk-setup") << name << " in " << harness::BinDir();
+    }
+    for (const char* standIn : {"VOSK.EXE", "COMMAND.EXE", "ZHOST.EXE"}) {
+        if (std::string(standIn) == "COMMAND.EXE" && !harness::DriveMapInUse()) continue;  // Windows has cmd
+        EXPECT_TRUE(harness::FileExists(harness::StandIn(standIn))) << standIn;
+    }
 }
 
 }  // namespace

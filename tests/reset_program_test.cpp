@@ -19,7 +19,7 @@ const std::string Title = gatetest::ResetTitle;
 using ResetProgram = gatetest::ResetProgramTest;
 
 void ExpectFailure(const harness::RunResult& r, const std::string& line) {
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, gatetest::ResetFailedExitCode);
     EXPECT_EQ(r.out, "");
     ASSERT_TRUE(r.screen.present);
     EXPECT_EQ(r.screen.text(1), Title);

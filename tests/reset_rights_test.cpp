@@ -73,7 +73,7 @@ TEST_F(ResetProgram, DiskFullKeepsTheOldListWhole) {
         options.fileSizeLimit = limit;
         options.ignoreSigxfsz = true;
         const auto r = RunReset({}, options);
-        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.exitCode, gatetest::ResetFailedExitCode);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(ReadFile(List()), "old\r\n");
         EXPECT_EQ(harness::FileNames(dir.path()), std::vector<std::string>{"VOSKGRDG.DAT"});

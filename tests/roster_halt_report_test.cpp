@@ -35,7 +35,7 @@ TEST(RosterHaltReport, GoesToStandardErrorAsOneLine) {
     harness::RunResult run = harness::Wait(running);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_FALSE(installer_test::RowsWith(run.screen, "Halting!").empty());
-    EXPECT_EQ(run.err, "Zentari.dat not found!  Re unzip ZENT200.ZIP!  This file is in it. Halting!\n");
+    EXPECT_EQ(run.err, "VOSKCFG: Zentari.dat not found!  Re unzip ZENT200.ZIP!  This file is in it. Halting!\n");
 }
 
 }  // namespace

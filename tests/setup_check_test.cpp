@@ -46,6 +46,7 @@ struct CheckedBoard : Board {
     CheckedBoard() {
         MakeHost({"--planets", "Zentar Prime,Kessel Drift,Ashfall", "--deleted", "3"});
         fs::copy_file(harness::Program("VOSKPREP.EXE"), module + "/VOSKPREP.EXE");
+        fs::copy_file(harness::Program("VOSKMNT.EXE"), module + "/VOSKMNT.EXE");
         harness::WriteFile(module + "/VOSKGRDG.DAT", gatetest::ResetList);
         harness::WriteFile(module + "/VOSK.DAT", Lines({HostDos(), "2"}));
         WriteSlot(2, Lines({"`4Arena|C:\\ARENA\\ARENA.EXE *", ModuleLine()}));
@@ -65,14 +66,33 @@ TEST(SetupCheck, AWellSetUpBoardPassesEveryCheck) {
     EXPECT_EQ(r.err, "");
     EXPECT_FALSE(r.screen.present);
     const std::vector<std::string> lines = OutputLines(r.out);
-    ASSERT_EQ(lines.size(), 7u) << r.out;
+    ASSERT_EQ(lines.size(), 10u) << r.out;
     for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i].rfind("ok    ", 0), 0u) << lines[i];
     EXPECT_EQ(lines[0], "ok    module directory " + board.ModuleDos() + " (" + board.module + ")");
     EXPECT_NE(r.out.find("planet 2 (Kessel Drift): its slot line runs " + board.ModuleDos() + "VOSKPREP.EXE"),
               std::string::npos);
     EXPECT_NE(r.out.find("3 planets"), std::string::npos);
-    EXPECT_EQ(lines.back(), "All 6 checks passed.");
+    EXPECT_EQ(lines.back(), "All 9 checks passed.");
     EXPECT_EQ(Snapshot(board.temp.path()), before);
+
+    // Quiet, for a scheduler: nothing when all pass.
+    board.options.args = {"--check", "--quiet"};
+    const harness::RunResult quiet = board.Check();
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(quiet.out, "");
+}
+
+// Quiet: only the failing lines and the count.
+TEST(SetupCheck, QuietShowsOnlyTheFailures) {
+    CheckedBoard board;
+    fs::remove(board.module + "/VOSK.EXE");
+    board.options.args = {"--quiet", "--check"};
+    const harness::RunResult r = board.Check();
+    EXPECT_EQ(r.exitCode, 1);
+    const std::vector<std::string> lines = OutputLines(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    EXPECT_EQ(lines[0].rfind("FAIL  VOSK.EXE is neither in " + board.module, 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "1 of 9 checks failed.");
 }
 
 struct BrokenCase {
@@ -109,18 +129,28 @@ const std::vector<BrokenCase> BrokenBoards = {
      "COMSPEC is not set"},
     {"ComspecBlank", [](CheckedBoard& b) { b.options.env = {{"COMSPEC", "   "}}; }, "COMSPEC is empty"},
     {"ComspecInMissingDirectory", [](CheckedBoard& b) { b.options.env = {{"COMSPEC", "C:\\NOWHERE\\COMMAND.EXE"}}; },
-     "COMSPEC C:\\NOWHERE\\COMMAND.EXE is in a directory that does not exist"},
+     "COMSPEC C:\\NOWHERE\\COMMAND.EXE is in a directory that does not exist (looked for "},
     {"ComspecNotAProgram",
      [](CheckedBoard& b) { b.options.env = {{"COMSPEC", b.ModuleDos() + "VOSK.DAT"}}; },
      "VOSK.DAT cannot be run by this user"},
     {"ComspecOnUnmappedDrive", [](CheckedBoard& b) { b.options.env = {{"COMSPEC", "Q:\\COMMAND.EXE"}}; },
      "drive letter that maps to no host directory"},
     {"ListMissing", [](CheckedBoard& b) { fs::remove(b.module + "/VOSKGRDG.DAT"); },
-     "VOSKGRDG.DAT does not exist, the gate fails with error 53"},
+     "VOSKGRDG.DAT) does not exist, the gate fails with error 53 there: the host starts the gate in that"
+     " directory, make the first list there: "},
     {"ListReadOnly", [](CheckedBoard& b) { harness::SetReadOnly(b.module + "/VOSKGRDG.DAT", true); },
-     "VOSKGRDG.DAT is not writable"},
+     "VOSKGRDG.DAT) is not writable by "},
     {"ListHidden", [](CheckedBoard& b) { ASSERT_TRUE(harness::SetDosAttrib(b.module + "/VOSKGRDG.DAT", 0x02)); },
-     "VOSKGRDG.DAT is hidden or system"},
+     "VOSKGRDG.DAT) is hidden or system"},
+    {"ListEndsInBlanks", [](CheckedBoard& b) { harness::WriteFile(b.module + "/VOSKGRDG.DAT", gatetest::ResetList + "Kira\r\n   "); },
+     "VOSKGRDG.DAT) breaks off after 3 entries (its end holds blanks or an unfinished line), so every gate fails"
+     " with error 62"},
+    {"ModuleMissing", [](CheckedBoard& b) { fs::remove(b.module + "/VOSK.EXE"); },
+     "VOSK.EXE is neither in "},
+    {"SettingsMissing", [](CheckedBoard& b) { fs::remove(b.module + "/VOSK.DAT"); },
+     "VOSK.DAT) is not there: the module is not installed yet: run "},
+    {"SettingsTooLarge", [](CheckedBoard& b) { harness::WriteFile(b.module + "/VOSK.DAT", Lines({b.HostDos(), "2"}) + std::string(1100, ' ')); },
+     "VOSK.DAT) holds more than 1024 bytes, so the installer refuses to start"},
     {"GateMissing", [](CheckedBoard& b) { fs::remove(b.module + "/VOSKPREP.EXE"); },
      "VOSKPREP.EXE, which does not exist"},
     {"GateNotExecutable",

@@ -1,21 +1,37 @@
 #!/usr/bin/env bash
-# Builds a sample board in a scratch directory and runs the installer VOSKCFG.EXE on it in
-# this terminal. Afterwards it lists the planets and their slot files, checks the setup
-# with VOSKCFG.EXE --check, and plays one visit on the planet the module was installed on.
-# Usage: tools/demo.sh [scratch-dir]   (BUILD=<build dir>, default build; or BIN=<its bin dir>)
+# Builds a sample board in a fresh directory of its own and runs the installer VOSKCFG.EXE
+# on it in this terminal. Afterwards it lists the planets and their slot files, checks the
+# setup with VOSKCFG.EXE --check, and plays one visit on the planet the module was
+# installed on. The board's host, module and interpreter are the build's stand-ins.
+# Usage: tools/demo.sh [new-dir]   (default: a new directory under $TMPDIR or /tmp)
+#   BUILD=<build dir> (default build), or BIN=<its bin dir>; STANDINS=<its stand-ins dir>
+# A directory named on the command line must not exist yet, or be empty: the demo never
+# deletes anything, and leaves the board for you to look at.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bin="${BIN:-$root/${BUILD:-build}/bin}"
-demo="${1:-${TMPDIR:-/tmp}/vosk-demo}"
+standins="${STANDINS:-$bin/../stand-ins}"
 
-for program in VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE VOSK.EXE ZHOST.EXE COMMAND.EXE; do
-  if [ ! -x "$bin/$program" ]; then
-    echo "demo: $bin/$program is missing; build first:" >&2
+for program in "$bin/VOSKCFG.EXE" "$bin/VOSKPREP.EXE" "$bin/VOSKMNT.EXE" \
+               "$standins/VOSK.EXE" "$standins/ZHOST.EXE" "$standins/COMMAND.EXE"; do
+  if [ ! -x "$program" ]; then
+    echo "demo: $program is missing; build first:" >&2
     echo "  cmake -S . -B build && cmake --build build -j" >&2
     exit 1
   fi
 done
+
+if [ $# -ge 1 ]; then
+  demo=$1
+  if [ -e "$demo" ] && { [ ! -d "$demo" ] || [ -n "$(ls -A "$demo")" ]; }; then
+    echo "demo: $demo is already there and not an empty directory; name a new one" >&2
+    exit 1
+  fi
+  mkdir -p "$demo"
+else
+  demo=$(mktemp -d "${TMPDIR:-/tmp}/vosk-demo.XXXXXX")
+fi
 
 # Everything the demo prints fits in 80 columns: a longer line is broken at a blank (or at
 # column 80 when it has none), and its rest indented by six.
@@ -33,12 +49,13 @@ wrap() {
   }'
 }
 
-rm -rf "$demo"
 mkdir -p "$demo/VOSK" "$demo/BIN"
 demo="$(cd "$demo" && pwd)"
-cp "$bin/VOSKCFG.EXE" "$bin/VOSKPREP.EXE" "$bin/VOSKMNT.EXE" "$bin/VOSK.EXE" "$demo/VOSK/"
-# The board's own tools: the interpreter that COMSPEC names, and the host stand-in.
-cp "$bin/COMMAND.EXE" "$bin/ZHOST.EXE" "$demo/BIN/"
+# The three programs, and the module's stand-in as this sample board's VOSK.EXE.
+cp "$bin/VOSKCFG.EXE" "$bin/VOSKPREP.EXE" "$bin/VOSKMNT.EXE" "$demo/VOSK/"
+cp "$standins/VOSK.EXE" "$demo/VOSK/"
+# The sample board's tools: the interpreter stand-in that COMSPEC names, and the host stand-in.
+cp "$standins/COMMAND.EXE" "$standins/ZHOST.EXE" "$demo/BIN/"
 
 # The host: four planets; Ashfall is deleted, Kessel Drift has two modules' places taken
 # and the arena module's line in its slot file.

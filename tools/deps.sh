@@ -4,7 +4,8 @@
 # Usage: tools/deps.sh build|test|ci|screens|windows
 #   build    the programs and the demo
 #   test     the test suite (adds GoogleTest, tmux, strace, attr)
-#   ci       everything .ci/run does (adds clang and libFuzzer, dpkg-dev for the package)
+#   ci       everything .ci/run does (adds clang and libFuzzer, dpkg-dev and lintian for the
+#            package, groff for the manual pages' text in the Windows zip, zip tools)
 #   screens  the README's screenshots (tools/screenshots.sh: Xvfb, xterm, xwd, netpbm, a font)
 #   windows  the Windows build and its tests (MinGW-w64, GoogleTest's sources, Wine, tmux)
 set -euo pipefail
@@ -13,13 +14,14 @@ set -euo pipefail
 build=(cmake:cmake make:make g++:g++)
 test=("${build[@]}" libgtest-dev:/usr/include/gtest/gtest.h googletest:/usr/src/googletest
       tmux:tmux strace:strace attr:setfattr util-linux:unshare)
-ci=("${test[@]}" clang:clang++ dpkg-dev:dpkg-shlibdeps
+ci=("${test[@]}" clang:clang++ dpkg-dev:dpkg-shlibdeps lintian:lintian groff-base:groff unzip:unzip
     libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14*/lib/linux/libclang_rt.fuzzer-x86_64.a)
 screens=("${build[@]}" tmux:tmux xvfb:Xvfb xterm:xterm x11-apps:xwd netpbm:pnmtopng
          fonts-dejavu-core:/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)
 
 windows=(cmake:cmake make:make googletest:/usr/src/googletest
-         g++-mingw-w64-x86-64-posix:x86_64-w64-mingw32-g++-posix wine:wine wine64:/usr/lib/wine/wine64 tmux:tmux)
+         g++-mingw-w64-x86-64-posix:x86_64-w64-mingw32-g++-posix wine:wine wine64:/usr/lib/wine/wine64 tmux:tmux
+         groff-base:groff unzip:unzip)
 
 case "${1:-}" in
   build) wanted=("${build[@]}") ;;

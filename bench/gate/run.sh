@@ -17,8 +17,9 @@ build=$(cd "${1:-$root/build}" && pwd)
 entries=${2:-1000000}
 runs=${3:-15}
 bin=$build/bin
-for p in VOSKPREP.EXE COMMAND.EXE VOSK.EXE; do
-  [ -x "$bin/$p" ] || { echo "missing $bin/$p: build first" >&2; exit 1; }
+standins=$build/stand-ins
+for p in "$bin/VOSKPREP.EXE" "$standins/COMMAND.EXE" "$standins/VOSK.EXE"; do
+  [ -x "$p" ] || { echo "missing $p: build first" >&2; exit 1; }
 done
 
 work=$(mktemp -d /tmp/vosk-bench-XXXXXX)
@@ -33,8 +34,8 @@ for i in $(seq 1 22); do printf 'data line %d\r\n' "$i"; done > INFO.1
 printf 'Nobody Here\r\n' >> INFO.1
 identity='Nobody Here'
 
-export COMSPEC=$bin/COMMAND.EXE
-export PATH=$bin:$PATH
+export COMSPEC=$standins/COMMAND.EXE
+export PATH=$standins:$PATH
 echo "list: $entries entries, $(stat -c %s list.orig) bytes; $runs runs each; median wall time"
 
 # Median wall time in milliseconds of "$@", with a fresh copy of the list before each run

@@ -15,10 +15,12 @@
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 BIN=$(realpath "${1:-build/bin}")
+STANDINS=$(realpath "$BIN/../stand-ins")
 LIMIT=${2:-600}
 command -v strace >/dev/null || { echo "strace is needed" >&2; exit 2; }
-for p in VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE ZHOST.EXE COMMAND.EXE VOSK.EXE; do
-    [ -x "$BIN/$p" ] || { echo "missing $BIN/$p" >&2; exit 2; }
+for p in "$BIN/VOSKCFG.EXE" "$BIN/VOSKPREP.EXE" "$BIN/VOSKMNT.EXE" "$STANDINS/ZHOST.EXE" "$STANDINS/COMMAND.EXE" \
+         "$STANDINS/VOSK.EXE"; do
+    [ -x "$p" ] || { echo "missing $p" >&2; exit 2; }
 done
 
 WORK=$(mktemp -d /tmp/voskcrash.XXXXXX)
@@ -40,10 +42,10 @@ TITLE='`1V`9o`1s`9k`4'"'"'s Grudge'
 board() {  # <dir> [slot lines...]
     local d=$1; shift
     mkdir -p "$d/VOSK"
-    cp "$BIN/VOSKCFG.EXE" "$d/VOSK/"
+    cp "$BIN/VOSKCFG.EXE" "$STANDINS/VOSK.EXE" "$d/VOSK/"
     local args=(make "$d/HOST" --planets Alpha,Beta,Gamma --mail)
     for line in "$@"; do args+=(--slot "2:$line"); done
-    "$BIN/ZHOST.EXE" "${args[@]}" >/dev/null
+    "$STANDINS/ZHOST.EXE" "${args[@]}" >/dev/null
     printf 'C:\\OLD\\HOST\\\r\n2\r\n' >"$d/VOSK/VOSK.DAT"
 }
 
@@ -95,7 +97,7 @@ CREDIT_FIELD_SEP=$'\r\n'
 gate_setup() {
     local d=$1
     mkdir -p "$d"
-    cp "$BIN/VOSKPREP.EXE" "$BIN/VOSK.EXE" "$d/"
+    cp "$BIN/VOSKPREP.EXE" "$STANDINS/VOSK.EXE" "$d/"
     { for i in $(seq 1 22); do printf 'field %d\r\n' "$i"; done; printf 'Zed Player\r\n'; } >"$d/INFO.1"
     printf 'Credit line\r\n\r\nAnna\r\nBert\r\n' >"$d/VOSKGRDG.DAT"
     cp "$d/VOSKGRDG.DAT" "$d/old"
@@ -103,7 +105,7 @@ gate_setup() {
 }
 gate_run() {
     local d=$1; shift
-    (cd "$d" && COMSPEC=$(dos "$BIN/COMMAND.EXE") timeout 20 setsid "$@" ./VOSKPREP.EXE 1 </dev/null >/dev/null 2>&1) 2>/dev/null
+    (cd "$d" && COMSPEC=$(dos "$STANDINS/COMMAND.EXE") timeout 20 setsid "$@" ./VOSKPREP.EXE 1 </dev/null >/dev/null 2>&1) 2>/dev/null
 }
 reset_setup() {
     local d=$1

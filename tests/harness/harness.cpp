@@ -51,6 +51,10 @@ std::string BinDir() { return fs::absolute(fs::path(VOSK_BIN_DIR)).make_preferre
 
 std::string Program(const std::string& name) { return (fs::path(BinDir()) / name).string(); }
 
+std::string StandInDir() { return fs::absolute(fs::path(VOSK_STANDIN_DIR)).make_preferred().string(); }
+
+std::string StandIn(const std::string& name) { return (fs::path(StandInDir()) / name).string(); }
+
 std::string Screen::row(int n) const {
     if (n < 1 || n > static_cast<int>(rows.size())) return {};
     return rows[n - 1];
@@ -127,7 +131,7 @@ void HeldFile::Hold(const std::string& dosName, const std::string& how) {
     RunOptions options;
     options.args = {dosName, how, "120000"};
     options.timeoutMs = 130000;
-    running_ = Start(Program("HOLDFILE.EXE"), options);
+    running_ = Start(StandIn("HOLDFILE.EXE"), options);
 }
 
 HeldFile::~HeldFile() { Release(); }

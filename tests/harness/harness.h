@@ -38,6 +38,10 @@ void SetReadOnly(const std::string& path, bool readOnly);
 // "VOSKPREP.EXE") in it.
 std::string BinDir();
 std::string Program(const std::string& name);
+// The build's stand-ins directory (tools/: the host, the module, the interpreter, another
+// node holding a file), and the stand-in `name` (e.g. "ZHOST.EXE") in it.
+std::string StandInDir();
+std::string StandIn(const std::string& name);
 // The command interpreter the gate is given in COMSPEC: the stand-in on POSIX, the system's
 // own on Windows.
 std::string Interpreter();

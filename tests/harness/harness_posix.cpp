@@ -155,7 +155,7 @@ bool Finished(Running& running) {
            info.si_pid == running.pid;
 }
 
-std::string Interpreter() { return Program("COMMAND.EXE"); }
+std::string Interpreter() { return StandIn("COMMAND.EXE"); }
 
 bool EnvironmentNamesIgnoreCase() { return false; }
 

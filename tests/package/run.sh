@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the programs as a user without GoogleTest would (tests off, GoogleTest made
 # impossible to find), installs them stripped into a scratch prefix, makes the Debian
-# package and looks inside it: files, permissions, description, dependencies, and that
-# the programs from the package answer --version.
+# package and looks inside it: files (no stand-in among them), permissions, description,
+# dependencies, lintian with no error, that the programs from the package answer
+# --version, and that vosk-setup from the package sets up a module directory.
 # Usage: tests/package/run.sh [build-dir]   (default build-pkg)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -19,12 +20,20 @@ cmake --build "$build" -j"$(nproc)" >"$scratch/build.log" 2>&1 || { cat "$scratc
 cmake --install "$build" --prefix "$scratch/usr" --strip >/dev/null
 echo "== install tree"
 (cd "$scratch" && find usr | sort)
-programs="VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE COMMAND.EXE VOSK.EXE"
+programs="VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE"
 for p in $programs; do
   [ -x "$scratch/usr/bin/$p" ] || fail "bin/$p not installed"
   if readelf -S "$scratch/usr/bin/$p" | grep -q '\.symtab'; then fail "bin/$p is not stripped"; fi
+  [ -f "$scratch/usr/share/man/man1/$p.1.gz" ] || fail "no manual page for $p"
 done
-for f in README.md doc/screens/main-menu.png examples/vosk-reset.cron examples/vosk-reset.service examples/vosk-reset.timer; do
+[ -x "$scratch/usr/bin/vosk-setup" ] || fail "bin/vosk-setup not installed"
+[ "$(ls "$scratch/usr/bin" | sort | tr '\n' ' ')" = "VOSKCFG.EXE VOSKMNT.EXE VOSKPREP.EXE vosk-setup " ] ||
+  fail "bin holds more than the programs and vosk-setup: $(ls "$scratch/usr/bin" | tr '\n' ' ')"
+if find "$scratch" -iname 'VOSK.EXE' -o -iname 'COMMAND.EXE' -o -iname 'ZHOST.EXE' | grep -q .; then
+  fail "a stand-in is installed"
+fi
+for f in README.md copyright changelog.gz doc/screens/main-menu.png examples/vosk-reset.cron \
+         examples/vosk-reset.service examples/vosk-reset.timer; do
   [ -f "$scratch/usr/share/doc/vosk-grudge/$f" ] || fail "share/doc/vosk-grudge/$f not installed"
 done
 
@@ -35,6 +44,9 @@ dpkg-deb -I "$deb"
 dpkg-deb -c "$deb" | tee "$scratch/contents"
 dpkg-deb -f "$deb" Description | grep -q "Vosk's Grudge" || fail "no description"
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "no shared-library dependencies found"
+if dpkg-deb -f "$deb" Maintainer Homepage | grep -qi 'localhost'; then fail "a placeholder Maintainer or Homepage"; fi
+echo "== lintian"
+lintian --fail-on error --tag-display-limit 0 "$deb" | tee "$scratch/lintian" || fail "lintian found errors"
 # Programs rwxr-xr-x, other files rw-r--r--, directories rwxr-xr-x, all owned by root.
 awk '{ split($6, p, "/"); name = $6
        if ($2 != "root/root") bad = bad " " name "(" $2 ")"
@@ -50,11 +62,22 @@ dpkg-deb -x "$deb" "$scratch/root"
 for p in VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE; do
   "$scratch/root/usr/bin/$p" --version | grep -q "^$p (Vosk's Grudge) " || fail "$p --version from the package"
 done
+# The installer in the package's bin refuses to take it for a module directory, and says
+# how to set one up; vosk-setup from there sets one up.
+if (cd "$scratch" && "$scratch/root/usr/bin/VOSKCFG.EXE" </dev/null >"$scratch/refused" 2>&1); then
+  fail "VOSKCFG.EXE ran in the package's bin"
+fi
+grep -q "vosk-setup" "$scratch/refused" || fail "the refusal does not name vosk-setup: $(cat "$scratch/refused")"
+[ ! -e "$scratch/root/usr/bin/VOSK.DAT" ] || fail "VOSKCFG.EXE wrote VOSK.DAT into bin"
+"$scratch/root/usr/bin/vosk-setup" "$scratch/board/DOORS/VOSK" >/dev/null || fail "vosk-setup"
+for p in $programs; do
+  cmp -s "$scratch/root/usr/bin/$p" "$scratch/board/DOORS/VOSK/$p" || fail "vosk-setup did not put $p in place"
+done
 # On CI (root, a machine of its own) the package is installed for real, tried and removed.
 if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ] && ! dpkg -s vosk-grudge >/dev/null 2>&1; then
   dpkg -i "$deb" >/dev/null
   status=0
-  for p in VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE; do
+  for p in $programs; do
     "/usr/bin/$p" --version | grep -q "^$p (Vosk's Grudge) " || status=1
   done
   dpkg -r vosk-grudge >/dev/null

@@ -6,6 +6,7 @@
 # Usage: tests/win32/console_test.sh BIN_DIR WINE_PREFIX
 set -euo pipefail
 bin=$(realpath "$1")
+standins=$(realpath "$1/../stand-ins")
 run=$(dirname "$0")/../../tools/wine/run.sh
 run=$(realpath "$run")
 prefix=$(realpath -m "$2")
@@ -44,8 +45,8 @@ await_exit() {
 }
 
 mkdir -p "$work/VOSK"
-cp "$bin/VOSKCFG.EXE" "$work/VOSK/"
-"$run" "$prefix" "$bin/ZHOST.EXE" make "$(dos "$work/HOST")" --planets Alpha,Beta,Gamma --mail >/dev/null
+cp "$bin/VOSKCFG.EXE" "$standins/VOSK.EXE" "$work/VOSK/"
+"$run" "$prefix" "$standins/ZHOST.EXE" make "$(dos "$work/HOST")" --planets Alpha,Beta,Gamma --mail >/dev/null
 
 start "$work/VOSK" VOSKCFG.EXE
 await "Yes master? [I] :"

@@ -25,7 +25,7 @@ Outcome RunComspec(const fs::path& cwd, const std::string& tail, const std::stri
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::string program = std::string(VOSK_BIN_DIR) + "/COMMAND.EXE";
+    std::string program = std::string(VOSK_STANDIN_DIR) + "/COMMAND.EXE";
     std::string arg = tail;
     std::vector<char*> argv{program.data(), arg.data(), nullptr};
     std::string pathVar = "PATH=" + path;

@@ -17,7 +17,7 @@ TEST(HoldFileTest, HoldsTheFileWithItsSharingModeUntilItEnds) {
     fs::create_directories(dir);
     const fs::path file = dir / "ZENTARI.DAT";
     std::ofstream(file) << "roster";
-    const std::string command = std::string(VOSK_BIN_DIR) + "/HOLDFILE.EXE " + file.string() + " 41 300";
+    const std::string command = std::string(VOSK_STANDIN_DIR) + "/HOLDFILE.EXE " + file.string() + " 41 300";
     FILE* holder = popen(command.c_str(), "r");
     ASSERT_NE(holder, nullptr);
     char line[16] = {};
@@ -36,7 +36,7 @@ TEST(HoldFileTest, HoldsTheFileWithItsSharingModeUntilItEnds) {
 }
 
 TEST(HoldFileTest, ExitsWithTheDosErrorWhenTheOpenFails) {
-    const std::string command = std::string(VOSK_BIN_DIR) + "/HOLDFILE.EXE /nonexistent/dir/X.DAT 0 0 2>/dev/null";
+    const std::string command = std::string(VOSK_STANDIN_DIR) + "/HOLDFILE.EXE /nonexistent/dir/X.DAT 0 0 2>/dev/null";
     EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 3);
 }
 

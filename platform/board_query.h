@@ -1,0 +1,35 @@
+#pragma once
+// Questions about a board's directories and files, asked without changing anything, for
+// the installer's start-up and its setup check, and the forms of the commands that the
+// check prints for the operator to paste.
+#include <string>
+#include <string_view>
+
+#include "platform/dos_error.h"
+
+namespace platform {
+
+// Whether a host directory belongs to the system (where programs are installed for every
+// user, such as /usr/bin), so that no board's files may be kept in it.
+bool IsSystemDirectory(std::string_view hostDir);
+
+// The host path of the program that the interpreter finds under `name` on its search path
+// (PATH), case-insensitively, or "" when no directory there holds one this user may run.
+std::string FindOnSearchPath(std::string_view name);
+
+// Whether this user may create and delete files in the directory a DOS name names: None,
+// or PathNotFound, InvalidDrive, or AccessDenied. Nothing is created to find out.
+DosError CheckCanCreateFiles(std::string_view dosDir);
+
+// Whether the file a DOS name names belongs to another user than this process's, so that
+// only its owner or an administrator can give this user the right to write it.
+bool OwnedByOtherUser(std::string_view dosName);
+
+// The name of the user this process runs as.
+std::string CurrentUserName();
+
+// How the operator's commands are written on this system: a POSIX shell's, or cmd's.
+enum class OperatorShell { Posix, Cmd };
+OperatorShell HostShell();
+
+}  // namespace platform

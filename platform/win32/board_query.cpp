@@ -1,0 +1,81 @@
+#include "platform/board_query.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/dos_names.h"
+#include "platform/dos_path.h"
+#include "platform/win32/wide.h"
+
+namespace platform {
+
+namespace {
+
+std::string SystemFolder(UINT (*query)(LPWSTR, UINT)) {
+    wchar_t buffer[MAX_PATH + 1];
+    const UINT n = query(buffer, MAX_PATH);
+    return n > 0 && n <= MAX_PATH ? DosUpper(win32::Narrow(std::wstring_view(buffer, n))) : std::string();
+}
+
+std::string WithoutSeparator(std::string dir) {
+    while (dir.size() > 3 && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
+    return dir;
+}
+
+}  // namespace
+
+bool IsSystemDirectory(std::string_view hostDir) {
+    const std::string dir = WithoutSeparator(DosUpper(std::string(hostDir)));
+    const std::string windows = SystemFolder(GetWindowsDirectoryW);
+    if (!windows.empty() && (dir == windows || dir.starts_with(windows + "\\"))) return true;
+    return dir.size() <= 3;  // a drive's root
+}
+
+std::string FindOnSearchPath(std::string_view name) {
+    const DWORD size = GetEnvironmentVariableW(L"PATH", nullptr, 0);
+    if (size == 0) return {};
+    std::vector<wchar_t> buffer(size);
+    const DWORD got = GetEnvironmentVariableW(L"PATH", buffer.data(), size);
+    std::string rest = win32::Narrow(std::wstring_view(buffer.data(), got < size ? got : 0));
+    while (!rest.empty()) {
+        const size_t cut = rest.find(';');
+        std::string dir = rest.substr(0, cut);
+        rest = cut == std::string::npos ? std::string() : rest.substr(cut + 1);
+        if (dir.empty()) continue;
+        if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
+        const std::string found = dir + std::string(name);
+        const DWORD attributes = GetFileAttributesW(win32::Wide(found).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return found;
+    }
+    return {};
+}
+
+// Opening the directory for adding files asks the system's access check, creating nothing.
+DosError CheckCanCreateFiles(std::string_view dosDir) {
+    const HostName host = ResolveDosName(dosDir);
+    if (host.error != DosError::None) return host.error;
+    const DWORD attributes = GetFileAttributesW(win32::Wide(host.path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return DosError::PathNotFound;
+    HANDLE dir = CreateFileW(win32::Wide(host.path).c_str(), FILE_ADD_FILE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (dir == INVALID_HANDLE_VALUE) return DosError::AccessDenied;
+    CloseHandle(dir);
+    return DosError::None;
+}
+
+// Who may write a file is a matter of its access list here, which the hint names instead.
+bool OwnedByOtherUser(std::string_view) { return false; }
+
+std::string CurrentUserName() {
+    wchar_t buffer[257];
+    DWORD size = 257;
+    if (!GetUserNameW(buffer, &size) || size == 0) return {};
+    return win32::Narrow(std::wstring_view(buffer, size - 1));
+}
+
+OperatorShell HostShell() { return OperatorShell::Cmd; }
+
+}  // namespace platform
