@@ -320,6 +320,12 @@ void CheckList(Checks& checks, const std::string& gateDir) {
         }
         return;
     }
+    if (platform::IsLink(name)) {
+        checks.Fail(name + OnHost(name) + " is a link, which the gate and the reset refuse (error 75): put the"
+                    " list itself in its place (" + (Cmd() ? "copy the list there" :
+                    "cp --remove-destination \"$(readlink -f " + Host(name) + ")\" " + Host(name)) + ")");
+        return;
+    }
     const auto open = platform::DosOpen(name, platform::openmode::ReadWrite | platform::openmode::DenyNone);
     if (!open.ok()) {
         checks.Fail(name + OnHost(name) + " is not writable by " + platform::CurrentUserName() + " (DOS error " +

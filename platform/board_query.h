@@ -25,6 +25,10 @@ DosError CheckCanCreateFiles(std::string_view dosDir);
 // only its owner or an administrator can give this user the right to write it.
 bool OwnedByOtherUser(std::string_view dosName);
 
+// Whether a DOS name names a link (on Windows, any reparse point), which the gate and the
+// reset refuse as their list.
+bool IsLink(std::string_view dosName);
+
 // The name of the user this process runs as.
 std::string CurrentUserName();
 

@@ -59,7 +59,7 @@ TEST_P(OddListKinds, ResetRefusesIt) {
     harness::RunOptions options;
     options.dir = board.dir.path();
     const harness::RunResult r = harness::Run(harness::Program("VOSKMNT.EXE"), options);
-    ExpectFailureLine(r, 3, "Error 75 at pgm-ctr: 3");
+    ExpectFailureLine(r, 3, "Error 75 at pgm-ctr: 3", gatetest::ResetFailedExitCode);
     board.ExpectUntouched(GetParam());
 }
 

@@ -107,6 +107,7 @@ class SetupCheckBroken : public testing::TestWithParam<BrokenCase> {};
 
 TEST_P(SetupCheckBroken, NamesTheOneThingToFixAndChangesNothing) {
     if (GetParam().name == "GateNotExecutable" && !harness::FilesHaveExecuteBits()) GTEST_SKIP() << "no execute bits";
+    if (GetParam().name == "ListIsALink" && !harness::SymbolicLinksCanBeMade()) GTEST_SKIP() << "no symbolic links";
     CheckedBoard board;
     GetParam().breakIt(board);
     const auto before = Snapshot(board.temp.path());
@@ -140,6 +141,13 @@ const std::vector<BrokenCase> BrokenBoards = {
      " directory, make the first list there: "},
     {"ListReadOnly", [](CheckedBoard& b) { harness::SetReadOnly(b.module + "/VOSKGRDG.DAT", true); },
      "VOSKGRDG.DAT) is not writable by "},
+    {"ListIsALink",
+     [](CheckedBoard& b) {
+         const std::string list = b.module + "/VOSKGRDG.DAT";
+         fs::rename(list, b.module + "/REAL.DAT");
+         fs::create_symlink(b.module + "/REAL.DAT", list);
+     },
+     "VOSKGRDG.DAT) is a link, which the gate and the reset refuse (error 75): put the list itself in its place"},
     {"ListHidden", [](CheckedBoard& b) { ASSERT_TRUE(harness::SetDosAttrib(b.module + "/VOSKGRDG.DAT", 0x02)); },
      "VOSKGRDG.DAT) is hidden or system"},
     {"ListEndsInBlanks", [](CheckedBoard& b) { harness::WriteFile(b.module + "/VOSKGRDG.DAT", gatetest::ResetList + "Kira\r\n   "); },

@@ -59,6 +59,12 @@ bool OwnedByOtherUser(std::string_view dosName) {
     return st.st_uid != geteuid();
 }
 
+bool IsLink(std::string_view dosName) {
+    const HostName host = ResolveDosName(dosName);
+    struct stat st {};
+    return host.error == DosError::None && lstat(host.path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 std::string CurrentUserName() {
     const struct passwd* user = getpwuid(geteuid());
     return user != nullptr && user->pw_name != nullptr ? user->pw_name : std::to_string(geteuid());

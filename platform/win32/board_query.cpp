@@ -69,6 +69,13 @@ DosError CheckCanCreateFiles(std::string_view dosDir) {
 // Who may write a file is a matter of its access list here, which the hint names instead.
 bool OwnedByOtherUser(std::string_view) { return false; }
 
+bool IsLink(std::string_view dosName) {
+    const HostName host = ResolveDosName(dosName);
+    if (host.error != DosError::None) return false;
+    const DWORD attributes = GetFileAttributesW(win32::Wide(host.path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 std::string CurrentUserName() {
     wchar_t buffer[257];
     DWORD size = 257;

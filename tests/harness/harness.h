@@ -57,6 +57,7 @@ bool EnvironmentNamesIgnoreCase();
 bool DriveMapInUse();
 bool FilesHaveExecuteBits();
 bool OpenFilesCanBeReplaced();
+bool SymbolicLinksCanBeMade();  // Wine makes none
 
 // The text screen as the platform layer writes it when a program ends.
 struct Screen {

@@ -162,6 +162,7 @@ bool EnvironmentNamesIgnoreCase() { return false; }
 bool DriveMapInUse() { return true; }
 bool FilesHaveExecuteBits() { return true; }
 bool OpenFilesCanBeReplaced() { return true; }
+bool SymbolicLinksCanBeMade() { return true; }
 
 char PathSeparator() { return ':'; }
 

@@ -173,6 +173,7 @@ bool EnvironmentNamesIgnoreCase() { return true; }
 bool DriveMapInUse() { return false; }
 bool FilesHaveExecuteBits() { return false; }
 bool OpenFilesCanBeReplaced() { return false; }
+bool SymbolicLinksCanBeMade() { return false; }
 
 char PathSeparator() { return ';'; }
 
