@@ -61,8 +61,9 @@ build() {
 
 # ---- helpers -----------------------------------------------------------------------------
 
-# The DOS form of a host path under the default drive mapping (C: is /).
-dos_path() { printf 'C:%s' "$1" | tr '/' '\\' | tr '[:lower:]' '[:upper:]'; }
+# The DOS form of a host path under the default drive mapping (C: is /), spelled as the host
+# spells it, as an operator copies it.
+dos_path() { printf 'C:%s' "$1" | tr '/' '\\'; }
 
 # The programs never see a terminal: the gate would clear it, and the installer would take it.
 detached() { setsid -w "$@" </dev/null; }

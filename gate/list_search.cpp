@@ -6,12 +6,13 @@
 
 #include "gate/field_bytes.h"
 
-// On x86-64 the two vector loops are built twice, for AVX2 and for the baseline, and the copy
-// that suits the processor is chosen when the program starts.
-#if defined(__x86_64__) && defined(__ELF__)
-#define VOSK_WIDE_SCAN __attribute__((target_clones("avx2", "default")))
-#else
-#define VOSK_WIDE_SCAN
+// On x86-64 with the GNU C library the two vector loops are built twice, for AVX2 and for the
+// baseline, and the copy that suits the processor is chosen at the first call, from what the
+// C library found out about the processor when it started (asking the processor again costs
+// more than a whole scan of a short list).
+#if defined(__x86_64__) && defined(__ELF__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define VOSK_AVX2_COPY 1
 #endif
 
 namespace gate {
@@ -78,7 +79,7 @@ using Mask = signed char __attribute__((vector_size(Width)));  // what comparing
 }
 
 // The first special byte at or after i - 1, for i >= 1.
-VOSK_WIDE_SCAN size_t FirstSpecialFrom(std::string_view w, size_t i) {
+[[gnu::always_inline]] inline size_t FirstSpecialFromBody(std::string_view w, size_t i) {
     const size_t n = w.size();
     while (i + Step <= n && !AnySpecialPair(w.data() + i)) i += Step;
     // The flagged pairs, or the last bytes, one by one.
@@ -168,7 +169,7 @@ bool Resolve(std::string_view w, size_t q, bool candidate, LineSearch& search, C
 
 // The special bytes and the lines that are the identity, together, for as long as the bytes
 // that a candidate needs lie within w.
-VOSK_WIDE_SCAN Scanned ScanWithCandidates(std::string_view w, LineSearch& search) {
+[[gnu::always_inline]] inline Scanned ScanWithCandidatesBody(std::string_view w, LineSearch& search) {
     const size_t n = w.size();
     Candidates c = CandidatesOf(search);
     Scanned scanned;
@@ -181,6 +182,31 @@ VOSK_WIDE_SCAN Scanned ScanWithCandidates(std::string_view w, LineSearch& search
     }
     scanned.next = i;
     return scanned;
+}
+
+#ifdef VOSK_AVX2_COPY
+[[gnu::target("avx2")]] size_t FirstSpecialFromAvx2(std::string_view w, size_t i) { return FirstSpecialFromBody(w, i); }
+[[gnu::target("avx2")]] Scanned ScanWithCandidatesAvx2(std::string_view w, LineSearch& search) {
+    return ScanWithCandidatesBody(w, search);
+}
+bool HasAvx2() {
+    static const bool avx2 = CPU_FEATURE_ACTIVE(AVX2);
+    return avx2;
+}
+#endif
+
+size_t FirstSpecialFrom(std::string_view w, size_t i) {
+#ifdef VOSK_AVX2_COPY
+    if (HasAvx2()) return FirstSpecialFromAvx2(w, i);
+#endif
+    return FirstSpecialFromBody(w, i);
+}
+
+Scanned ScanWithCandidates(std::string_view w, LineSearch& search) {
+#ifdef VOSK_AVX2_COPY
+    if (HasAvx2()) return ScanWithCandidatesAvx2(w, search);
+#endif
+    return ScanWithCandidatesBody(w, search);
 }
 
 // The lines that end before `end`, whole.
