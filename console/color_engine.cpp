@@ -202,7 +202,9 @@ void ApplyAttributeSequence(const support::PString& s) {
 
 }  // namespace
 
-int ForegroundCode(char code) {
+namespace {
+
+constexpr int ForegroundCodeOf(char code) {
     switch (code) {
         case '0': return ColorNumber(Color::LightGreen);
         case '!': return ColorNumber(Color::LightCyan);
@@ -215,6 +217,17 @@ int ForegroundCode(char code) {
         default: return (code >= '1' && code <= '9') ? code - '0' : -1;  // Blue to LightBlue
     }
 }
+
+// The same, looked up: a colour code is among the engine's commonest steps.
+constexpr auto ForegroundCodes = [] {
+    std::array<int8_t, 256> codes{};
+    for (int c = 0; c < 256; ++c) codes[static_cast<size_t>(c)] = static_cast<int8_t>(ForegroundCodeOf(static_cast<char>(c)));
+    return codes;
+}();
+
+}  // namespace
+
+int ForegroundCode(char code) { return ForegroundCodes[static_cast<uint8_t>(code)]; }
 
 EngineState& Engine() { return engine; }
 

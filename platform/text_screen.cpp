@@ -124,9 +124,9 @@ void PutText(std::string_view text) {
         const auto* run = p;
         const size_t room = static_cast<size_t>(ScreenColumns - state.column + 1);
         const auto* limit = end - p > static_cast<std::ptrdiff_t>(room) ? p + room : end;
-        while (p < limit && IsGlyph(*p)) ++p;
+        const uint8_t attr = state.attr;  // read once: the cells written could be taken to alias it
         Cell* cell = &At(state.column, state.row);
-        for (const auto* q = run; q < p; ++q) *cell++ = Cell{*q, state.attr};
+        for (; p < limit && IsGlyph(*p); ++p) *cell++ = Cell{*p, attr};
         state.column += static_cast<int>(p - run);
         if (state.column > ScreenColumns) {
             state.column = 1;
