@@ -281,11 +281,16 @@ bench_syscalls() {
     make_drop_file "$WORK/admit" 'Nobody Here'
     cp "$WORK/list-1000" "$WORK/admit/VOSKGRDG.DAT"
     (cd "$WORK/admit" && detached strace -o "$WORK/admit.trace" -y "$bin/VOSKPREP.EXE" 1)
-    local list_writes all_writes
+    local list_writes all_writes list_opens list_flushes all_flushes
     list_writes=$(calls_on "$WORK/admit.trace" 'VOSKGRDG.DAT>' | awk '$1 == "write"' | wc -l)
     all_writes=$(grep -ac '^write(' "$WORK/admit.trace" || true)
-    row "System calls, an admission" "$list_writes write to the list; writes in all: $all_writes" "" "" "1 write" \
-        "$([[ $list_writes -eq 1 && $all_writes -eq 1 ]] && echo met || echo MISSED)"
+    list_opens=$(grep -a '^openat(' "$WORK/admit.trace" | grep -ac 'VOSKGRDG.DAT>$' || true)
+    list_flushes=$(calls_on "$WORK/admit.trace" 'VOSKGRDG.DAT>' | awk '$1 == "fsync" || $1 == "fdatasync"' | wc -l)
+    all_flushes=$(grep -acE '^f(data)?sync\(' "$WORK/admit.trace" || true)
+    row "System calls, an admission (the list exists)" \
+        "$list_writes write to the list, writes in all: $all_writes; opens of the list: $list_opens; flushes of the list: $list_flushes, of anything else: $((all_flushes - list_flushes))" \
+        "" "" "1 write, 1 open, 1 flush of the list and no other" \
+        "$([[ $list_writes -eq 1 && $all_writes -eq 1 && $list_opens -eq 1 && $list_flushes -eq 1 && $all_flushes -eq 1 ]] && echo met || echo MISSED)"
 
     # A slot-line append by the installer, on a planet whose slot file holds another module.
     local host=$WORK/host cfg=$WORK/cfg
@@ -302,8 +307,8 @@ bench_syscalls() {
     sequence=$(uniq -c "$WORK/slot.calls" | awk '{ printf "%s%s%s", sep, $2, ($1 > 1 ? " x" $1 : ""); sep = ", " }')
     after_probe=$(awk '{ calls[NR] = $1 } $1 == "read" { last = NR } END { for (i = last + 1; i <= NR; i++) printf "%s ", calls[i] }' "$WORK/slot.calls")
     row "System calls, a slot-line append (sharing-marker fcntl calls left out)" "$sequence" "" "" \
-        "open, probe, 1 write, close" \
-        "$([[ $(head -n 1 "$WORK/slot.calls") == openat && $after_probe == "lseek write close " ]] && echo met || echo MISSED)"
+        "open, probe, 1 write, flush, close" \
+        "$([[ $(head -n 1 "$WORK/slot.calls") == openat && $after_probe == "lseek write fsync close " ]] && echo met || echo MISSED)"
 
     # A 30-character line through the shared-access driver.
     (cd "$WORK" && strace -o "$WORK/line.trace" -y "$BENCH_BIN/shared_line" "$WORK/LINE.TXT" 30)

@@ -14,6 +14,9 @@
 #include <sys/platform/x86.h>
 #define VOSK_AVX2_COPY 1
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace gate {
 namespace {
@@ -35,13 +38,26 @@ template <class Block>
     std::memcpy(&v, p, sizeof v);
 }
 
+// Whether any byte of a comparison's result is set: the halves of a wide result ORed, then one
+// byte-mask instruction where the processor has it (a horizontal OR of the words costs more
+// than all the comparisons before it).
 template <class Mask>
 [[gnu::always_inline]] inline bool Any(const Mask& m) {
-    uint64_t words[sizeof m / 8];
-    std::memcpy(words, &m, sizeof m);
-    uint64_t all = 0;
-    for (uint64_t w : words) all |= w;
-    return all != 0;
+    if constexpr (sizeof m > 16) {
+        typename Vectors<sizeof m / 2>::Mask low, high;
+        std::memcpy(&low, &m, sizeof low);
+        std::memcpy(&high, reinterpret_cast<const char*>(&m) + sizeof low, sizeof high);
+        return Any(low | high);
+    } else {
+#if defined(__SSE2__)
+        if constexpr (sizeof m == 16) return _mm_movemask_epi8(reinterpret_cast<__m128i>(m)) != 0;
+#endif
+        uint64_t words[sizeof m / 8];
+        std::memcpy(words, &m, sizeof m);
+        uint64_t all = 0;
+        for (uint64_t w : words) all |= w;
+        return all != 0;
+    }
 }
 
 // Whether the byte at `i` breaks a run of plain lines.
