@@ -10,9 +10,13 @@
 // baseline, and the copy that suits the processor is chosen at the first call, from what the
 // C library found out about the processor when it started (asking the processor again costs
 // more than a whole scan of a short list).
-#if defined(__x86_64__) && defined(__ELF__) && __has_include(<sys/platform/x86.h>)
-#include <sys/platform/x86.h>
+#if defined(__x86_64__) && defined(__ELF__)
 #define VOSK_AVX2_COPY 1
+// The C library's header is C: clang's C++ does not take it, and asks the processor itself.
+#if !defined(__clang__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define VOSK_AVX2_FROM_LIBC 1
+#endif
 #endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -225,7 +229,11 @@ template <size_t Width>
     return ScanWithCandidatesBody<32>(w, search);
 }
 bool HasAvx2() {
+#ifdef VOSK_AVX2_FROM_LIBC
     static const bool avx2 = CPU_FEATURE_ACTIVE(AVX2);
+#else
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
     return avx2;
 }
 #endif
