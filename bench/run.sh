@@ -15,10 +15,12 @@ BUILD=${BENCH_BUILD_DIR:-$ROOT/build-bench}
 ENTRIES=${BENCH_ENTRIES:-1000000}
 JOBS=${BENCH_JOBS:-2}
 RUNS=31
-MIN_TIME=1
+ENGINE_REPETITIONS=11
+ENGINE_MIN_TIME=0.25
 if [[ ${1:-} == --quick ]]; then
     RUNS=7
-    MIN_TIME=0.2
+    ENGINE_REPETITIONS=5
+    ENGINE_MIN_TIME=0.1
 fi
 
 # ---- tools -------------------------------------------------------------------------------
@@ -229,12 +231,16 @@ bench_gate() {
 # ---- the colour engine -------------------------------------------------------------------
 
 bench_engine() {
-    "$BENCH_BIN/engine_bench" --benchmark_format=csv --benchmark_min_time="$MIN_TIME" >"$WORK/engine.csv" 2>/dev/null
+    # Repetitions of the three in random order, as the gate's commands are timed in turn; the medians.
+    "$BENCH_BIN/engine_bench" --benchmark_format=csv --benchmark_min_time="$ENGINE_MIN_TIME" \
+        --benchmark_repetitions="$ENGINE_REPETITIONS" --benchmark_enable_random_interleaving=true \
+        --benchmark_report_aggregates_only=true >"$WORK/engine.csv" 2>/dev/null
     # Columns: name,iterations,real_time,cpu_time,time_unit,...
     local ours vterm same
-    ours=$(awk -F, '$1 == "\"ColorEngine\"" { print $3 }' "$WORK/engine.csv")
-    vterm=$(awk -F, '$1 == "\"LibvtermAnsi\"" { print $3 }' "$WORK/engine.csv")
-    same=$(awk -F, '$1 == "\"LibvtermSameBytes\"" { print $3 }' "$WORK/engine.csv")
+    ours=$(awk -F, '$1 == "\"ColorEngine_median\"" { print $3 }' "$WORK/engine.csv")
+    vterm=$(awk -F, '$1 == "\"LibvtermAnsi_median\"" { print $3 }' "$WORK/engine.csv")
+    same=$(awk -F, '$1 == "\"LibvtermSameBytes_median\"" { print $3 }' "$WORK/engine.csv")
+    [[ -n $ours && -n $vterm && -n $same ]] || { echo "bench: the engine benchmark gave no medians" >&2; exit 1; }
     local mbps
     mbps=$(awk -v t="$ours" 'BEGIN { printf "%.0f MB/s", 10 / (t / 1000) }')
     row "Colour engine, 10 MB of colour codes, ANSI and text into 80x25" "$(printf '%.1f ms (%s)' "$ours" "$mbps")" \
@@ -332,7 +338,7 @@ bench_engine
 bench_renderer
 bench_syscalls
 
-echo "Machine: $(nproc) cores, $(uname -sr), $(date -u '+%Y-%m-%d %H:%M UTC'); runs per timing: $RUNS"
+echo "Machine: $(nproc) cores, $(uname -sr), $(date -u '+%Y-%m-%d %H:%M UTC'); runs per timing: $RUNS; engine: medians of $ENGINE_REPETITIONS"
 echo
 echo "| Figure | VOSK | Compared with | Ratio | Goal | Result |"
 echo "|---|---|---|---|---|---|"
