@@ -6,17 +6,21 @@
 #   bench/run.sh --quick    fewer runs, for a check while developing
 #
 # BENCH_BUILD_DIR (default build-bench) is the build directory; BENCH_ENTRIES (default
-# 1000000) the number of entries in the played-today list.
+# 1000000) the number of entries in the largest played-today list; BENCH_JOBS (default 2)
+# the build's parallel jobs.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${BENCH_BUILD_DIR:-$ROOT/build-bench}
 ENTRIES=${BENCH_ENTRIES:-1000000}
-RUNS=30
-MIN_TIME=1
+JOBS=${BENCH_JOBS:-2}
+RUNS=31
+ENGINE_REPETITIONS=11
+ENGINE_MIN_TIME=0.25
 if [[ ${1:-} == --quick ]]; then
-    RUNS=5
-    MIN_TIME=0.2
+    RUNS=7
+    ENGINE_REPETITIONS=5
+    ENGINE_MIN_TIME=0.1
 fi
 
 # ---- tools -------------------------------------------------------------------------------
@@ -25,11 +29,10 @@ have() { command -v "$1" >/dev/null 2>&1; }
 
 install_missing() {
     local packages=()
-    have hyperfine || packages+=(hyperfine)
     [[ -x /usr/bin/time ]] || packages+=(time)
     have strace || packages+=(strace)
-    have setsid || packages+=(util-linux)
     have pkg-config || packages+=(pkg-config)
+    have cc || packages+=(gcc)
     [[ -e /usr/include/vterm.h ]] || packages+=(libvterm-dev)
     [[ -e /usr/include/benchmark/benchmark.h ]] || packages+=(libbenchmark-dev)
     ((${#packages[@]} == 0)) && return 0
@@ -42,29 +45,40 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${packages[@]}" >/dev/null
 }
 
+build_or_show() {
+    "$@" >>"$WORK/build.log" 2>&1 || { tail -40 "$WORK/build.log" >&2; exit 1; }
+}
+
+# The programs come from the README's own Release build (the one it installs from); the
+# benchmark programs from bench/, with the same flags.
 build() {
-    cmake -S "$ROOT/bench" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >"$WORK/cmake.log" 2>&1 ||
-        { cat "$WORK/cmake.log" >&2; exit 1; }
-    cmake --build "$BUILD" -j2 >>"$WORK/cmake.log" 2>&1 || { tail -40 "$WORK/cmake.log" >&2; exit 1; }
+    build_or_show cmake -S "$ROOT" -B "$BUILD/programs" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release
+    build_or_show cmake --build "$BUILD/programs" -j"$JOBS"
+    build_or_show cmake -S "$ROOT/bench" -B "$BUILD/bench" -DCMAKE_BUILD_TYPE=Release
+    build_or_show cmake --build "$BUILD/bench" -j"$JOBS" --target engine_bench render_bytes shared_line minimal_cpp \
+        null_interpreter interleave
+    BIN=$BUILD/programs/bin
+    STANDINS=$BUILD/programs/stand-ins
+    BENCH_BIN=$BUILD/bench/bin
 }
 
 # ---- helpers -----------------------------------------------------------------------------
 
-# The DOS form of a host path under the default drive mapping (C: is /).
-dos_path() { printf 'C:%s' "$1" | tr '/' '\\' | tr '[:lower:]' '[:upper:]'; }
+# The DOS form of a host path under the default drive mapping (C: is /), spelled as the host
+# spells it, as an operator copies it.
+dos_path() { printf 'C:%s' "$1" | tr '/' '\\'; }
 
 # The programs never see a terminal: the gate would clear it, and the installer would take it.
 detached() { setsid -w "$@" </dev/null; }
 
-# hyperfine NAME... -- COMMAND...: median seconds of each command, one per line, in $WORK/NAME.csv.
+# time_commands NAME DIR PREPARE -- COMMAND... [-- COMMAND...]: the median wall time in seconds
+# of each command, one per line, the commands run in turn, PREPARE before every run.
 time_commands() {
-    local name=$1 dir=$2
-    shift 2
-    (cd "$dir" && detached hyperfine -N -i --style none --warmup 3 --runs "$RUNS" \
-        --export-csv "$WORK/$name.csv" "$@" >"$WORK/$name.log" 2>&1) ||
+    local name=$1 dir=$2 prepare=$3
+    shift 3
+    (cd "$dir" && "$BENCH_BIN/interleave" "$RUNS" "$prepare" "$@" >"$WORK/$name.times" 2>"$WORK/$name.log") ||
         { cat "$WORK/$name.log" >&2; exit 1; }
-    # Columns: command,mean,stddev,median,user,system,min,max
-    tail -n +2 "$WORK/$name.csv" | awk -F, '{ print $4 }'
+    cat "$WORK/$name.times"
 }
 
 max_rss_kib() {
@@ -75,8 +89,8 @@ max_rss_kib() {
 }
 
 ms() { awk -v s="$1" 'BEGIN { printf "%.2f ms", s * 1000 }'; }
-mib() { awk -v k="$1" 'BEGIN { printf "%.2f MiB", k / 1024 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
+kib() { printf '%s KiB' "$1"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3fx", a / b }'; }
 at_most() { awk -v a="$1" -v b="$2" -v g="$3" 'BEGIN { print (a / b <= g) ? "met" : "MISSED" }'; }
 at_least() { awk -v a="$1" -v b="$2" -v g="$3" 'BEGIN { print (a / b >= g) ? "met" : "MISSED" }'; }
 
@@ -85,76 +99,73 @@ row() { ROWS+=("$(printf '| %s | %s | %s | %s | %s | %s |' "$@")"); }
 
 # ---- the gate ----------------------------------------------------------------------------
 
-# The list and drop file are those of bench/gate/run.sh, so that its quick figures and these
-# agree: the reset's two lines and ENTRIES players "Player 0000001 of the board" and so on.
-make_gate_dir() {
+GREP=$(command -v grep)
+CAT=$(command -v cat)
+
+# A list of the reset's two lines and N players "Player 0000001 of the board" and so on, then
+# the given last lines: $WORK/list-NAME.
+make_list() {
+    local name=$1 n=$2
+    shift 2
+    { cat "$WORK/reset/VOSKGRDG.DAT"
+      awk -v n="$n" 'BEGIN { for (i = 1; i <= n; i++) printf "Player %07d of the board\r\n", i }'
+      for line in "$@"; do printf '%s\r\n' "$line"; done; } >"$WORK/list-$name"
+}
+
+make_drop_file() {
     local dir=$1 identity=$2
     mkdir -p "$dir"
-    cp "$WORK/list" "$dir/VOSKGRDG.DAT"
     { for i in $(seq 22); do printf 'data line %d\r\n' "$i"; done; printf '%s\r\n' "$identity"; } >"$dir/INFO.1"
 }
 
-# One row of the gate against grep -Fxq, the identity absent from the list.
+# The copy of a list that the next run works on, written out to the disk first, so that the
+# gate's flush at its close writes its own line and not the whole fresh copy.
+fresh_copy() { printf 'cp %s VOSKGRDG.DAT && sync VOSKGRDG.DAT .' "$WORK/list-$1"; }
+
+# One row of the gate admitting an identity absent from the list, against grep -Fxq.
 gate_against_grep() {
-    local label=$1 identity=$2 dir=$WORK/absent-$3
-    make_gate_dir "$dir" "$identity"
+    local label=$1 identity=$2 list=$3 dir=$WORK/absent-$2-$3
+    dir=${dir// /_}
+    make_drop_file "$dir" "$identity"
+    cp "$WORK/list-$list" "$dir/VOSKGRDG.DAT"
     (cd "$dir" && detached "$GATE" 1)
     [[ $(tail -n 1 "$dir/VOSKGRDG.DAT") == "$identity"$'\r' ]] ||
         { echo "bench: the gate did not append the identity" >&2; exit 1; }
     local times gate grep_time
-    times=$(time_commands "absent-$3" "$dir" --prepare "cp $WORK/list $dir/VOSKGRDG.DAT" \
-        "$GATE 1" "grep -Fxq '$identity' VOSKGRDG.DAT")
+    times=$(time_commands "absent" "$dir" "$(fresh_copy "$list")" -- "$GATE" 1 -- "$GREP" -Fxq "$identity" VOSKGRDG.DAT)
     gate=$(sed -n 1p <<<"$times")
     grep_time=$(sed -n 2p <<<"$times")
-    row "Gate, $label: scan + append + interpreter start" "$(ms "$gate")" "grep -Fxq: $(ms "$grep_time")" \
+    row "Gate admits, $label: scan, append, flush, interpreter start" "$(ms "$gate")" "grep -Fxq: $(ms "$grep_time")" \
         "$(ratio "$gate" "$grep_time")" "<= 1.0x" "$(at_most "$gate" "$grep_time" 1.0)"
 }
 
-bench_gate() {
-    local bin=$BUILD/bin first='Player 0000001 of the board'
-    GATE=$bin/VOSKPREP.EXE
-    mkdir -p "$WORK/reset"
-    : >"$WORK/reset/VOSKGRDG.DAT"
-    (cd "$WORK/reset" && detached "$bin/VOSKMNT.EXE")
-    { cat "$WORK/reset/VOSKGRDG.DAT"
-      awk -v n="$ENTRIES" 'BEGIN { for (i = 1; i <= n; i++) printf "Player %07d of the board\r\n", i }'; } >"$WORK/list"
-    local list_mib
-    list_mib=$(du -m "$WORK/list" | cut -f1)
+# One row of the gate finding the identity on the list's last line, against cat of the list.
+gate_scan_against_cat() {
+    local label=$1 identity=$2 dir=$WORK/scan-${#2}
+    make_drop_file "$dir" "$identity"
+    make_list "scan-${#identity}" "$ENTRIES" "$identity"
+    cp "$WORK/list-scan-${#identity}" "$dir/VOSKGRDG.DAT"
+    local before
+    before=$(md5sum <"$dir/VOSKGRDG.DAT")
+    (cd "$dir" && detached "$GATE" 1)
+    [[ $(md5sum <"$dir/VOSKGRDG.DAT") == "$before" && ! -e $dir/VOSKRUN.LOG ]] ||
+        { echo "bench: the gate did not find the identity on the last line" >&2; exit 1; }
+    local times scan cat_time
+    times=$(time_commands "scan" "$dir" "" -- "$GATE" 1 -- "$CAT" VOSKGRDG.DAT)
+    scan=$(sed -n 1p <<<"$times")
+    cat_time=$(sed -n 2p <<<"$times")
+    row "Gate, the scan alone: $label on the last of $ENTRIES entries" "$(ms "$scan")" \
+        "cat of the list: $(ms "$cat_time")" "$(ratio "$scan" "$cat_time")" "<= 1.0x" "$(at_most "$scan" "$cat_time" 1.0)"
+}
 
-    mkdir -p "$WORK/bin"
-    cp "$bin/null_interpreter" "$WORK/bin/NULL.EXE"
-    cp "$BUILD/stand-ins/COMMAND.EXE" "$BUILD/stand-ins/VOSK.EXE" "$WORK/bin/"
-    # The gate's own work is timed: the interpreter it starts ends at once.
-    export COMSPEC
-    COMSPEC=$(dos_path "$WORK/bin/NULL.EXE")
-
-    gate_against_grep "identity absent from ${ENTRIES} entries (${list_mib} MiB), a name of another length" \
-        'Nobody Here' short
-    gate_against_grep "the same, a name as long as every entry" 'Player 9999999 of the board' long
-
-    # The scan alone: with the list read-only the gate stops at the append (error 75).
-    local dir=$WORK/scan times scan
-    make_gate_dir "$dir" 'Nobody Here'
-    chmod a-w "$dir/VOSKGRDG.DAT"
-    scan=$(time_commands scan "$dir" "$GATE 1")
-    row "Gate, the scan alone (the list read-only, so the gate stops at the append)" "$(ms "$scan")" "" "" "" ""
-
-    # Identity on the first entry: the gate ends at once.
-    make_gate_dir "$WORK/first" "$first"
-    local gate_first cpp_start
-    times=$(time_commands first "$WORK/first" "$GATE 1" "$bin/minimal_cpp")
-    gate_first=$(sed -n 1p <<<"$times")
-    cpp_start=$(sed -n 2p <<<"$times")
-    row "Gate, identity on the first entry: start to end" "$(ms "$gate_first")" \
-        "empty C++ program: $(ms "$cpp_start")" "$(ratio "$gate_first" "$cpp_start")" "<= 1.2x" \
-        "$(at_most "$gate_first" "$cpp_start" 1.2)"
-
-    # Peak memory of the gate itself, read while the module (held open for a while) runs
-    # through the interpreter stand-in.
-    make_gate_dir "$WORK/memory" 'Nobody Here'
-    local hwm rss_cpp rss_grep
+# The gate's own peak memory, read while the module (held open for a while) runs through the
+# interpreter stand-in.
+gate_memory() {
+    local list=$1 dir=$WORK/memory-$1
+    make_drop_file "$dir" 'Nobody Here'
+    cp "$WORK/list-$list" "$dir/VOSKGRDG.DAT"
     (
-        cd "$WORK/memory"
+        cd "$dir"
         export VOSK_MODULE_SLEEP_MS=500 PATH="$WORK/bin:$PATH"
         COMSPEC=$(dos_path "$WORK/bin/COMMAND.EXE")
         setsid "$GATE" 1 </dev/null >/dev/null &
@@ -163,30 +174,79 @@ bench_gate() {
         awk '/VmHWM/ { print $2 }' "/proc/$pid/status" >"$WORK/hwm"
         wait "$pid"
     )
-    hwm=$(cat "$WORK/hwm")
-    [[ -n $hwm && -e $WORK/memory/VOSKRUN.LOG ]] || { echo "bench: the module did not start" >&2; exit 1; }
-    rss_cpp=$(max_rss_kib "$WORK/first" "$bin/minimal_cpp")
-    rss_grep=$(max_rss_kib "$WORK/absent-short" grep -Fxq 'Nobody Here' VOSKGRDG.DAT)
-    row "Gate peak memory (VmHWM) while the module runs" "$(mib "$hwm")" \
-        "empty C++ program: $(mib "$rss_cpp")" "$(ratio "$hwm" "$rss_cpp")" "<= 1 MiB" \
-        "$(awk -v k="$hwm" 'BEGIN { print (k <= 1024) ? "met" : "MISSED" }')"
-    row "" "" "grep -Fxq on the list: $(mib "$rss_grep")" "$(ratio "$hwm" "$rss_grep")" "" ""
+    [[ -s $WORK/hwm && -e $dir/VOSKRUN.LOG ]] || { echo "bench: the module did not start" >&2; exit 1; }
+    cat "$WORK/hwm"
+}
+
+bench_gate() {
+    local first='Player 0000001 of the board'
+    GATE=$BIN/VOSKPREP.EXE
+    mkdir -p "$WORK/reset"
+    : >"$WORK/reset/VOSKGRDG.DAT"
+    (cd "$WORK/reset" && detached "$BIN/VOSKMNT.EXE")
+    local sizes=(1000 10000 100000) n
+    ((ENTRIES > 100000)) && sizes+=("$ENTRIES")
+    for n in "${sizes[@]}"; do make_list "$n" "$n"; done
+
+    mkdir -p "$WORK/bin"
+    cp "$BENCH_BIN/null_interpreter" "$WORK/bin/NULL.EXE"
+    cp "$STANDINS/COMMAND.EXE" "$STANDINS/VOSK.EXE" "$WORK/bin/"
+    # The gate's own work is timed: the interpreter it starts ends at once.
+    export COMSPEC
+    COMSPEC=$(dos_path "$WORK/bin/NULL.EXE")
+
+    for n in "${sizes[@]}"; do
+        gate_against_grep "identity absent from $n entries ($(du -k "$WORK/list-$n" | cut -f1) KiB)" 'Nobody Here' "$n"
+    done
+    gate_against_grep "the same, a name as long as every entry" 'Player 9999999 of the board' "${sizes[-1]}"
+
+    gate_scan_against_cat "an identity of 8 characters" 'Kira Vos'
+    gate_scan_against_cat "an identity of 60 characters" \
+        'Commander Aurelia Voskresenskaya-Delacroix of the Outer Drift'
+
+    # Identity on the first entry: the gate ends at once.
+    make_list tiny 1
+    make_drop_file "$WORK/first" "$first"
+    cp "$WORK/list-tiny" "$WORK/first/VOSKGRDG.DAT"
+    local times gate_first c_start
+    times=$(time_commands first "$WORK/first" "" -- "$GATE" 1 -- "$BENCH_BIN/null_interpreter")
+    gate_first=$(sed -n 1p <<<"$times")
+    c_start=$(sed -n 2p <<<"$times")
+    row "Gate, identity on the first entry: start to end" "$(ms "$gate_first")" \
+        "static C program that only starts and exits: $(ms "$c_start")" "$(ratio "$gate_first" "$c_start")" \
+        "<= 1.1x" "$(at_most "$gate_first" "$c_start" 1.1)"
+
+    local hwm_small hwm_large rss_c rss_cpp rss_grep
+    hwm_small=$(gate_memory "${sizes[0]}")
+    hwm_large=$(gate_memory "${sizes[-1]}")
+    rss_c=$(max_rss_kib "$WORK/first" "$BENCH_BIN/null_interpreter")
+    rss_cpp=$(max_rss_kib "$WORK/first" "$BENCH_BIN/minimal_cpp")
+    rss_grep=$(max_rss_kib "$WORK/memory-${sizes[-1]}" "$GREP" -Fxq 'Nobody Here' VOSKGRDG.DAT)
+    local largest=$((hwm_small > hwm_large ? hwm_small : hwm_large))
+    row "Gate peak memory (VmHWM) while the module runs, lists of ${sizes[0]} and ${sizes[-1]} entries" \
+        "$(kib "$hwm_small"), $(kib "$hwm_large")" "static C program: $(kib "$rss_c")" "$(ratio "$largest" "$rss_c")" \
+        "<= 768 KiB" "$(awk -v k="$largest" 'BEGIN { print (k <= 768) ? "met" : "MISSED" }')"
+    row "" "" "empty C++ program: $(kib "$rss_cpp"); grep -Fxq on the list: $(kib "$rss_grep")" "" "" ""
 }
 
 # ---- the colour engine -------------------------------------------------------------------
 
 bench_engine() {
-    "$BUILD/bin/engine_bench" --benchmark_format=csv --benchmark_min_time="$MIN_TIME" >"$WORK/engine.csv" 2>/dev/null
+    # Repetitions of the three in random order, as the gate's commands are timed in turn; the medians.
+    "$BENCH_BIN/engine_bench" --benchmark_format=csv --benchmark_min_time="$ENGINE_MIN_TIME" \
+        --benchmark_repetitions="$ENGINE_REPETITIONS" --benchmark_enable_random_interleaving=true \
+        --benchmark_report_aggregates_only=true >"$WORK/engine.csv" 2>/dev/null
     # Columns: name,iterations,real_time,cpu_time,time_unit,...
     local ours vterm same
-    ours=$(awk -F, '$1 == "\"ColorEngine\"" { print $3 }' "$WORK/engine.csv")
-    vterm=$(awk -F, '$1 == "\"LibvtermAnsi\"" { print $3 }' "$WORK/engine.csv")
-    same=$(awk -F, '$1 == "\"LibvtermSameBytes\"" { print $3 }' "$WORK/engine.csv")
+    ours=$(awk -F, '$1 == "\"ColorEngine_median\"" { print $3 }' "$WORK/engine.csv")
+    vterm=$(awk -F, '$1 == "\"LibvtermAnsi_median\"" { print $3 }' "$WORK/engine.csv")
+    same=$(awk -F, '$1 == "\"LibvtermSameBytes_median\"" { print $3 }' "$WORK/engine.csv")
+    [[ -n $ours && -n $vterm && -n $same ]] || { echo "bench: the engine benchmark gave no medians" >&2; exit 1; }
     local mbps
     mbps=$(awk -v t="$ours" 'BEGIN { printf "%.0f MB/s", 10 / (t / 1000) }')
     row "Colour engine, 10 MB of colour codes, ANSI and text into 80x25" "$(printf '%.1f ms (%s)' "$ours" "$mbps")" \
-        "libvterm 80x25, colour codes as SGR: $(printf '%.1f ms' "$vterm")" "$(ratio "$vterm" "$ours") faster" ">= 2x" \
-        "$(at_least "$vterm" "$ours" 2)"
+        "libvterm 80x25, colour codes as SGR: $(printf '%.1f ms' "$vterm")" "$(ratio "$vterm" "$ours") faster" ">= 4x" \
+        "$(at_least "$vterm" "$ours" 4)"
     row "" "" "libvterm 80x25, the same bytes: $(printf '%.1f ms' "$same")" "$(ratio "$same" "$ours") faster" "" ""
 }
 
@@ -195,7 +255,7 @@ bench_engine() {
 bench_renderer() {
     local dir=$WORK/menu
     mkdir -p "$dir"
-    cp "$BUILD/bin/VOSKCFG.EXE" "$dir/"
+    cp "$BIN/VOSKCFG.EXE" "$dir/"
     : >"$dir/keys.txt"
     # With no keys to give, the installer ends at its first key request: the main menu.
     (cd "$dir" && VOSK_KEY_SCRIPT="$dir/keys.txt" VOSK_SCREEN_CAPTURE="$dir/menu.cap" detached ./VOSKCFG.EXE \
@@ -203,7 +263,7 @@ bench_renderer() {
     [[ -s $dir/menu.cap ]] || { echo "bench: no screen capture of the main menu" >&2; exit 1; }
     local row_of_install
     row_of_install=$(grep -an '(I)' "$dir/menu.cap" | head -n 1 | cut -d: -f1)
-    "$BUILD/bin/render_bytes" "$dir/menu.cap" "$row_of_install" >"$WORK/render.txt"
+    "$BENCH_BIN/render_bytes" "$dir/menu.cap" "$row_of_install" >"$WORK/render.txt"
     local first redraw repaint row_repaint cells
     first=$(awk '$1 == "first_draw" { print $2 }' "$WORK/render.txt")
     redraw=$(awk '$1 == "redraw_one_line" { print $2 }' "$WORK/render.txt")
@@ -223,21 +283,27 @@ bench_renderer() {
 calls_on() { grep -aF "$2" "$1" | sed -E 's/^([a-z0-9_]+)\(.*\) += ([-0-9]+).*/\1 \2/'; }
 
 bench_syscalls() {
-    local bin=$BUILD/bin
+    local bin=$BIN
     # An admission: the gate's writes.
-    make_gate_dir "$WORK/admit" 'Nobody Here'
+    make_drop_file "$WORK/admit" 'Nobody Here'
+    cp "$WORK/list-1000" "$WORK/admit/VOSKGRDG.DAT"
     (cd "$WORK/admit" && detached strace -o "$WORK/admit.trace" -y "$bin/VOSKPREP.EXE" 1)
-    local list_writes all_writes
+    local list_writes all_writes list_opens list_flushes all_flushes
     list_writes=$(calls_on "$WORK/admit.trace" 'VOSKGRDG.DAT>' | awk '$1 == "write"' | wc -l)
     all_writes=$(grep -ac '^write(' "$WORK/admit.trace" || true)
-    row "System calls, an admission" "$list_writes write to the list; writes in all: $all_writes" "" "" "1 write" \
-        "$([[ $list_writes -eq 1 && $all_writes -eq 1 ]] && echo met || echo MISSED)"
+    list_opens=$(grep -a '^openat(' "$WORK/admit.trace" | grep -ac 'VOSKGRDG.DAT>$' || true)
+    list_flushes=$(calls_on "$WORK/admit.trace" 'VOSKGRDG.DAT>' | awk '$1 == "fsync" || $1 == "fdatasync"' | wc -l)
+    all_flushes=$(grep -acE '^f(data)?sync\(' "$WORK/admit.trace" || true)
+    row "System calls, an admission (the list exists)" \
+        "$list_writes write to the list, writes in all: $all_writes; opens of the list: $list_opens; flushes of the list: $list_flushes, of anything else: $((all_flushes - list_flushes))" \
+        "" "" "1 write, 1 open, 1 flush of the list and no other" \
+        "$([[ $list_writes -eq 1 && $all_writes -eq 1 && $list_opens -eq 1 && $list_flushes -eq 1 && $all_flushes -eq 1 ]] && echo met || echo MISSED)"
 
     # A slot-line append by the installer, on a planet whose slot file holds another module.
     local host=$WORK/host cfg=$WORK/cfg
     mkdir -p "$cfg"
     cp "$bin/VOSKCFG.EXE" "$cfg/"
-    "$BUILD/stand-ins/ZHOST.EXE" make "$host" --count 3 --slot '2:`2Other module|C:\OTHER\OTHER.EXE *' >/dev/null
+    "$STANDINS/ZHOST.EXE" make "$host" --count 3 --slot '2:`2Other module|C:\OTHER\OTHER.EXE *' >/dev/null
     printf 'I%s<Enter>Y' "$(dos_path "$host")" >"$cfg/keys.txt"
     (cd "$cfg" && VOSK_KEY_SCRIPT="$cfg/keys.txt" detached strace -o "$WORK/slot.trace" -y ./VOSKCFG.EXE \
         >/dev/null 2>&1) || true
@@ -248,11 +314,11 @@ bench_syscalls() {
     sequence=$(uniq -c "$WORK/slot.calls" | awk '{ printf "%s%s%s", sep, $2, ($1 > 1 ? " x" $1 : ""); sep = ", " }')
     after_probe=$(awk '{ calls[NR] = $1 } $1 == "read" { last = NR } END { for (i = last + 1; i <= NR; i++) printf "%s ", calls[i] }' "$WORK/slot.calls")
     row "System calls, a slot-line append (sharing-marker fcntl calls left out)" "$sequence" "" "" \
-        "open, probe, 1 write, close" \
-        "$([[ $(head -n 1 "$WORK/slot.calls") == openat && $after_probe == "lseek write close " ]] && echo met || echo MISSED)"
+        "open, probe, 1 write, flush, close" \
+        "$([[ $(head -n 1 "$WORK/slot.calls") == openat && $after_probe == "lseek write fsync close " ]] && echo met || echo MISSED)"
 
     # A 30-character line through the shared-access driver.
-    (cd "$WORK" && strace -o "$WORK/line.trace" -y "$bin/shared_line" "$WORK/LINE.TXT" 30)
+    (cd "$WORK" && strace -o "$WORK/line.trace" -y "$BENCH_BIN/shared_line" "$WORK/LINE.TXT" 30)
     local line_writes
     line_writes=$(calls_on "$WORK/line.trace" 'LINE.TXT>' | awk '$1 == "write" { printf "%s%s bytes", sep, $2; sep = ", " }')
     row "System calls, a 30-character line through the shared driver" "write: $line_writes" "" "" "1 write of 32 bytes" \
@@ -273,7 +339,7 @@ bench_engine
 bench_renderer
 bench_syscalls
 
-echo "Machine: $(nproc) cores, $(uname -sr), $(date -u '+%Y-%m-%d %H:%M UTC'); runs per timing: $RUNS"
+echo "Machine: $(nproc) cores, $(uname -sr), $(date -u '+%Y-%m-%d %H:%M UTC'); runs per timing: $RUNS; engine: medians of $ENGINE_REPETITIONS"
 echo
 echo "| Figure | VOSK | Compared with | Ratio | Goal | Result |"
 echo "|---|---|---|---|---|---|"

@@ -1,5 +1,9 @@
 #include "console/color_engine.h"
 
+#include <array>
+#include <bit>
+#include <cstring>
+
 #include "platform/pc_ansi_colors.h"
 #include "platform/text_screen.h"
 #include "support/io_status.h"
@@ -22,6 +26,48 @@ constexpr int16_t AnsiWhite = 7;
 void WriteChar(uint8_t c) {
     screen::PutChar(c);
     support::AutoCheckIo("console output");
+}
+
+// Bytes that show as they are (or move the cursor as PutChar does), outside a sequence: all
+// but tab, form feed, escape and the grave accent.
+constexpr auto PlainBytes = [] {
+    std::array<bool, 256> plain{};
+    plain.fill(true);
+    for (uint8_t c : {9, 12, 27, 96}) plain[c] = false;
+    return plain;
+}();
+bool IsPlain(uint8_t c) { return PlainBytes[c]; }
+
+// Eight bytes at a time: the high bit of each byte that is zero in x, and maybe of bytes
+// above one that is (the lowest one marked is exact).
+constexpr uint64_t ZeroBytes(uint64_t x) {
+    constexpr uint64_t Ones = 0x0101010101010101;
+    return (x - Ones) & ~x & (Ones << 7);
+}
+constexpr uint64_t Spread(uint8_t c) { return 0x0101010101010101 * c; }
+
+// The first byte from i on that is not plain, or the end.
+std::size_t PlainRunEnd(std::string_view text, std::size_t i) {
+    // The lowest address is the lowest byte of the word only on a little-endian machine.
+    for (; std::endian::native == std::endian::little && i + 8 <= text.size(); i += 8) {
+        uint64_t x;
+        std::memcpy(&x, text.data() + i, 8);
+        const uint64_t marks = ZeroBytes(x ^ Spread(9)) | ZeroBytes(x ^ Spread(12)) | ZeroBytes(x ^ Spread(27)) |
+                               ZeroBytes(x ^ Spread(96));
+        if (marks != 0) return i + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+    }
+    while (i < text.size() && IsPlain(static_cast<uint8_t>(text[i]))) ++i;
+    return i;
+}
+
+// Writes the plain bytes from text[i] on in one call, and returns the index of the last.
+// A status left pending before them stops the program after the first byte, as the check
+// after each byte would; nothing in the run can leave one.
+std::size_t WritePlainRun(std::string_view text, std::size_t i) {
+    const std::size_t end = PlainRunEnd(text, i + 1);
+    if (support::PeekIoStatus() != 0) WriteChar(static_cast<uint8_t>(text[i]));  // and ends the program
+    screen::PutText(text.substr(i, end - i));
+    return end - 1;
 }
 
 void EndLine() {
@@ -57,6 +103,17 @@ std::size_t ApplyColorCode(const support::PString& text, std::size_t i) {
     return i;
 }
 
+constexpr auto SequenceEnderBytes = [] {
+    std::array<bool, 256> enders{};
+    for (char c : SequenceEnders) enders[static_cast<uint8_t>(c)] = true;
+    return enders;
+}();
+bool IsSequenceEnder(uint8_t c) { return SequenceEnderBytes[c]; }
+
+// Bytes that a sequence being gathered simply takes: plain bytes that neither end it nor
+// break it off (a carriage return does).
+bool IsSequenceBody(uint8_t c) { return IsPlain(c) && c != 13 && !IsSequenceEnder(c); }
+
 void GatherSequenceChar(uint8_t c) {
     if (engine.escPending && c != '[') {
         // Not a sequence after all: the escape character shows as its glyph.
@@ -68,11 +125,27 @@ void GatherSequenceChar(uint8_t c) {
     engine.sequence += static_cast<char>(c);
     if (c == 13) {
         engine.collecting = false;
-    } else if (SequenceEnders.find(static_cast<char>(c)) != std::string_view::npos) {
+    } else if (IsSequenceEnder(c)) {
         engine.collecting = false;
         RunAnsiSequence(engine.sequence);
         engine.sequence.clear();
     }
+}
+
+// Gathers the sequence bytes from text[i] on, as GatherSequenceChar for each would, and
+// returns the index of the last one taken.
+std::size_t GatherSequenceRun(std::string_view text, std::size_t i) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    if (engine.escPending || !IsSequenceBody(bytes[i])) {
+        GatherSequenceChar(bytes[i]);
+        return i;
+    }
+    std::size_t end = i + 1;
+    while (end < text.size() && IsSequenceBody(bytes[end])) ++end;
+    engine.sequence += text.substr(i, end - i);
+    if (end == text.size() || !IsPlain(bytes[end])) return end - 1;
+    GatherSequenceChar(bytes[end]);
+    return end;
 }
 
 bool IsDigit(const support::PString& s, std::size_t p) { return p <= s.size() && s[p - 1] >= '0' && s[p - 1] <= '9'; }
@@ -129,7 +202,9 @@ void ApplyAttributeSequence(const support::PString& s) {
 
 }  // namespace
 
-int ForegroundCode(char code) {
+namespace {
+
+constexpr int ForegroundCodeOf(char code) {
     switch (code) {
         case '0': return ColorNumber(Color::LightGreen);
         case '!': return ColorNumber(Color::LightCyan);
@@ -143,13 +218,26 @@ int ForegroundCode(char code) {
     }
 }
 
+// The same, looked up: a colour code is among the engine's commonest steps.
+constexpr auto ForegroundCodes = [] {
+    std::array<int8_t, 256> codes{};
+    for (int c = 0; c < 256; ++c) codes[static_cast<size_t>(c)] = static_cast<int8_t>(ForegroundCodeOf(static_cast<char>(c)));
+    return codes;
+}();
+
+}  // namespace
+
+int ForegroundCode(char code) { return ForegroundCodes[static_cast<uint8_t>(code)]; }
+
 EngineState& Engine() { return engine; }
 
-void RenderColorText(support::PString text) {
+void RenderColorText(const support::PString& text) {
     ForgetSequence();
     for (std::size_t i = 0; i < text.size(); ++i) {
         uint8_t c = text.at(i);
-        if (c == 12) {
+        if (!engine.collecting && IsPlain(c)) {
+            i = WritePlainRun(text.view(), i);
+        } else if (c == 12) {
             screen::Clear();
         } else if (c == 9) {
             do {
@@ -161,21 +249,21 @@ void RenderColorText(support::PString text) {
         } else if (c == 96) {
             if (i + 1 < text.size()) i = ApplyColorCode(text, i + 1);
         } else if (engine.collecting) {
-            GatherSequenceChar(c);
+            i = GatherSequenceRun(text.view(), i);
         } else {
             WriteChar(c);
         }
     }
 }
 
-void WriteColor(support::PString text) { RenderColorText(text); }
+void WriteColor(const support::PString& text) { RenderColorText(text); }
 
-void WriteColorLn(support::PString text) {
+void WriteColorLn(const support::PString& text) {
     RenderColorText(text);
     EndLine();
 }
 
-void RunAnsiSequence(support::PString s) {
+void RunAnsiSequence(const support::PString& s) {
     if (s.empty()) return;
     const int column = screen::CursorColumn();
     const int row = screen::CursorRow();

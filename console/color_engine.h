@@ -33,10 +33,10 @@ inline constexpr std::string_view SequenceEnders = "\x0e" "ABCDHJKfkmsu";
 // The foreground that a colour-code character sets (20 for blinking red), -1 for none.
 int ForegroundCode(char code);
 
-void RenderColorText(support::PString text);
-void WriteColor(support::PString text);
-void WriteColorLn(support::PString text);  // then carriage return and line feed
-void RunAnsiSequence(support::PString sequence);
+void RenderColorText(const support::PString& text);
+void WriteColor(const support::PString& text);
+void WriteColorLn(const support::PString& text);  // then carriage return and line feed
+void RunAnsiSequence(const support::PString& sequence);
 void ApplyAnsiParameter(int16_t n);
 
 }  // namespace console

@@ -63,25 +63,40 @@ std::string TakeIdentity(const std::string& dropFileName) {
     return identity;
 }
 
+// The list is opened once, for the scan and the append. A list that may not be written is
+// still read: a player already on it is turned away as from any list, and only an admission
+// fails, at the append, with the error of the open for writing.
+struct OpenedList {
+    platform::DosHandle handle = -1;
+    platform::DosError writeError = platform::DosError::None;  // why it is open for reading only
+};
+
+OpenedList OpenList() {
+    const auto forWriting = platform::DosOpen(ListName, platform::openmode::ReadWrite);
+    if (forWriting.ok()) return {forWriting.value, platform::DosError::None};
+    if (forWriting.error == platform::DosError::FileNotFound) FailDos(forWriting.error, At(Step::List));
+    const auto forReading = platform::DosOpen(ListName, platform::openmode::Read);
+    if (!forReading.ok()) FailDos(forReading.error, At(Step::List));
+    return {forReading.value, forWriting.error};
+}
+
 // An identity already on the list ends the gate at once: nothing written, nothing started.
-void LeaveIfListed(std::string_view identity) {
-    const auto list = platform::DosOpen(ListName, platform::openmode::Read);
-    if (!list.ok()) FailDos(list.error, At(Step::List));
+void LeaveIfListed(const OpenedList& list, std::string_view identity) {
     EnterStep(At(Step::Scan));
-    FieldReader reader(list.value);
+    FieldReader reader(list.handle);
     const ScanResult scan = ScanList(reader, identity);
     if (scan.outcome != FieldOutcome::Read) FailField(scan.outcome, reader, At(Step::Scan));
     if (scan.found) platform::ExitProgram(0);
-    CloseOrFail(list.value, At(Step::AppendOpen));
 }
 
-void AppendIdentity(std::string_view identity) {
+void AppendIdentity(const OpenedList& list, std::string_view identity) {
     EnterStep(At(Step::AppendOpen));
+    if (list.writeError != platform::DosError::None) FailDos(list.writeError, At(Step::AppendOpen));
     AppendSpot spot;
-    const auto list = OpenListForAppend(spot);
-    if (!list.ok()) FailDos(list.error, At(Step::AppendOpen));
+    if (const auto placed = PlaceForAppend(list.handle, spot); placed != platform::DosError::None)
+        FailDos(placed, At(Step::AppendOpen));
     EnterStep(At(Step::AppendWrite));
-    const AppendResult appended = AppendEntry(list.value, spot, identity);
+    const AppendResult appended = AppendEntry(list.handle, spot, identity);
     if (appended.outcome == AppendOutcome::DiskFull) Fail(Situation::DiskFull, At(Step::AppendWrite));
     if (appended.outcome == AppendOutcome::Failed) FailDos(appended.error, At(Step::AppendWrite));
     if (appended.outcome == AppendOutcome::NotPutBack) {
@@ -89,7 +104,7 @@ void AppendIdentity(std::string_view identity) {
         FailDos(appended.error, At(Step::PutBack));
     }
     // A failed close may mean the line never reached the disk.
-    CloseOrFail(list.value, At(Step::Close));
+    CloseOrFail(list.handle, At(Step::Close));
 }
 
 void StartModule(std::string_view launchCommand) {
@@ -127,8 +142,9 @@ void AdmitPlayer() {
     EnterStep(At(Step::List));
     const auto lock = platform::AcquireExclusiveLock(ListName, ListLockWaitMs);
     if (!lock.ok()) FailDos(lock.error, At(Step::List));
-    LeaveIfListed(identity);
-    AppendIdentity(identity);
+    const OpenedList list = OpenList();
+    LeaveIfListed(list, identity);
+    AppendIdentity(list, identity);
     platform::ReleaseLock(lock.value);
 
     StartModule(names.launchCommand);

@@ -6,12 +6,20 @@
 
 #include "gate/field_bytes.h"
 
-// On x86-64 the two vector loops are built twice, for AVX2 and for the baseline, and the copy
-// that suits the processor is chosen when the program starts.
+// On x86-64 with the GNU C library the two vector loops are built twice, for AVX2 and for the
+// baseline, and the copy that suits the processor is chosen at the first call, from what the
+// C library found out about the processor when it started (asking the processor again costs
+// more than a whole scan of a short list).
 #if defined(__x86_64__) && defined(__ELF__)
-#define VOSK_WIDE_SCAN __attribute__((target_clones("avx2", "default")))
-#else
-#define VOSK_WIDE_SCAN
+#define VOSK_AVX2_COPY 1
+// The C library's header is C: clang's C++ does not take it, and asks the processor itself.
+#if !defined(__clang__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define VOSK_AVX2_FROM_LIBC 1
+#endif
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace gate {
@@ -19,21 +27,41 @@ namespace {
 
 using namespace bytes;
 
-constexpr size_t Width = 32;
-constexpr size_t Step = 2 * Width;  // bytes tested before one branch
-using Block = unsigned char __attribute__((vector_size(Width)));
-using Mask = signed char __attribute__((vector_size(Width)));  // what comparing two blocks gives
+// The vector loops take Width bytes at a time: 32 in the AVX2 copy, 16 in the baseline one.
+template <size_t Width>
+struct Vectors {
+    static constexpr size_t Step = 2 * Width;  // bytes tested before one branch
+    typedef unsigned char Block __attribute__((vector_size(Width)));
+    typedef signed char Mask __attribute__((vector_size(Width)));  // what comparing two blocks gives
+};
 
 // No vector value crosses a call: how one is passed depends on whether AVX is enabled, and the
 // helpers are inlined into both copies of each loop.
-[[gnu::always_inline]] inline void Load(Block& v, const char* p) { std::memcpy(&v, p, Width); }
+template <class Block>
+[[gnu::always_inline]] inline void Load(Block& v, const char* p) {
+    std::memcpy(&v, p, sizeof v);
+}
 
+// Whether any byte of a comparison's result is set: the halves of a wide result ORed, then one
+// byte-mask instruction where the processor has it (a horizontal OR of the words costs more
+// than all the comparisons before it).
+template <class Mask>
 [[gnu::always_inline]] inline bool Any(const Mask& m) {
-    uint64_t words[Width / 8];
-    std::memcpy(words, &m, Width);
-    uint64_t all = 0;
-    for (uint64_t w : words) all |= w;
-    return all != 0;
+    if constexpr (sizeof m > 16) {
+        typename Vectors<sizeof m / 2>::Mask low, high;
+        std::memcpy(&low, &m, sizeof low);
+        std::memcpy(&high, reinterpret_cast<const char*>(&m) + sizeof low, sizeof high);
+        return Any(low | high);
+    } else {
+#if defined(__SSE2__)
+        if constexpr (sizeof m == 16) return _mm_movemask_epi8(reinterpret_cast<__m128i>(m)) != 0;
+#endif
+        uint64_t words[sizeof m / 8];
+        std::memcpy(words, &m, sizeof m);
+        uint64_t all = 0;
+        for (uint64_t w : words) all |= w;
+        return all != 0;
+    }
 }
 
 // Whether the byte at `i` breaks a run of plain lines.
@@ -60,8 +88,9 @@ using Mask = signed char __attribute__((vector_size(Width)));  // what comparing
 // return and a line feed that are not a pair, a blank or quote (34, that is 32 | 2) after a
 // line feed, or a comma, tab or byte 26. A special byte at k shows at k, a lone carriage return
 // at k + 1.
-[[gnu::always_inline]] inline void MarkSpecialPairs(const char* p, Mask& flags) {
-    Block before, at;
+template <size_t Width>
+[[gnu::always_inline]] inline void MarkSpecialPairs(const char* p, typename Vectors<Width>::Mask& flags) {
+    typename Vectors<Width>::Block before, at;
     Load(before, p - 1);
     Load(at, p);
     flags |= ((before == Cr) ^ (at == Lf)) | ((before == Lf) & ((at | 2) == Quote)) | (at == Comma) | (at == Tab) |
@@ -70,17 +99,20 @@ using Mask = signed char __attribute__((vector_size(Width)));  // what comparing
 
 // Whether any pair in the Step bytes from p breaks the run (the two halves written out: the
 // compiler does not unroll so short a loop, and the branch is the costly part).
+template <size_t Width>
 [[gnu::always_inline]] inline bool AnySpecialPair(const char* p) {
-    Mask flags{};
-    MarkSpecialPairs(p, flags);
-    MarkSpecialPairs(p + Width, flags);
+    typename Vectors<Width>::Mask flags{};
+    MarkSpecialPairs<Width>(p, flags);
+    MarkSpecialPairs<Width>(p + Width, flags);
     return Any(flags);
 }
 
 // The first special byte at or after i - 1, for i >= 1.
-VOSK_WIDE_SCAN size_t FirstSpecialFrom(std::string_view w, size_t i) {
+template <size_t Width>
+[[gnu::always_inline]] inline size_t FirstSpecialFromBody(std::string_view w, size_t i) {
     const size_t n = w.size();
-    while (i + Step <= n && !AnySpecialPair(w.data() + i)) i += Step;
+    constexpr size_t Step = Vectors<Width>::Step;
+    while (i + Step <= n && !AnySpecialPair<Width>(w.data() + i)) i += Step;
     // The flagged pairs, or the last bytes, one by one.
     for (size_t j = i - 1; j < n; ++j) {
         if (IsSpecialAt(w, j)) return j;
@@ -107,13 +139,15 @@ bool IsCandidate(const char* p, const Candidates& c) {
 }
 
 // Marks, as MarkSpecialPairs does, the special pairs and also the candidates at p to p + Width - 1.
-[[gnu::always_inline]] inline void MarkSpecialsAndCandidates(const char* p, const Candidates& c, Mask& flags) {
-    Block before, at, end, probed;
+template <size_t Width>
+[[gnu::always_inline]] inline void MarkSpecialsAndCandidates(const char* p, const Candidates& c,
+                                                             typename Vectors<Width>::Mask& flags) {
+    typename Vectors<Width>::Block before, at, end, probed;
     Load(before, p - 1);
     Load(at, p);
     Load(end, p + c.length + 1);
     Load(probed, p + 1 + c.probe);
-    const Mask lf = at == Lf;
+    const typename Vectors<Width>::Mask lf = at == Lf;
     flags |= ((before == Cr) ^ lf) | ((before == Lf) & ((at | 2) == Quote)) | (at == Comma) | (at == Tab) |
              (at == CtrlZ) | (lf & (end == Cr) & (probed == c.probeByte));
 }
@@ -156,11 +190,13 @@ bool Resolve(std::string_view w, size_t q, bool candidate, LineSearch& search, C
 // The first step from i on whose bytes hold a special pair or a candidate, or the first step
 // for which a candidate would need bytes beyond n. No call is made inside, so the compared
 // bytes stay in registers.
+template <size_t Width>
 [[gnu::always_inline]] inline size_t NextFlaggedStep(const char* p, size_t n, size_t i, const Candidates& c) {
+    constexpr size_t Step = Vectors<Width>::Step;
     for (; i + c.length + 1 + Step <= n; i += Step) {
-        Mask flags{};
-        MarkSpecialsAndCandidates(p + i, c, flags);
-        MarkSpecialsAndCandidates(p + i + Width, c, flags);
+        typename Vectors<Width>::Mask flags{};
+        MarkSpecialsAndCandidates<Width>(p + i, c, flags);
+        MarkSpecialsAndCandidates<Width>(p + i + Width, c, flags);
         if (Any(flags)) break;
     }
     return i;
@@ -168,19 +204,52 @@ bool Resolve(std::string_view w, size_t q, bool candidate, LineSearch& search, C
 
 // The special bytes and the lines that are the identity, together, for as long as the bytes
 // that a candidate needs lie within w.
-VOSK_WIDE_SCAN Scanned ScanWithCandidates(std::string_view w, LineSearch& search) {
+template <size_t Width>
+[[gnu::always_inline]] inline Scanned ScanWithCandidatesBody(std::string_view w, LineSearch& search) {
     const size_t n = w.size();
+    constexpr size_t Step = Vectors<Width>::Step;
     Candidates c = CandidatesOf(search);
     Scanned scanned;
-    size_t i = NextFlaggedStep(w.data(), n, 1, c);
+    size_t i = NextFlaggedStep<Width>(w.data(), n, 1, c);
     while (i + c.length + 1 + Step <= n) {
         for (size_t q = i - 1; q < i + Step; ++q) {
             if (Resolve(w, q, q >= i, search, c, scanned)) return scanned;
         }
-        i = NextFlaggedStep(w.data(), n, i + Step, c);
+        i = NextFlaggedStep<Width>(w.data(), n, i + Step, c);
     }
     scanned.next = i;
     return scanned;
+}
+
+#ifdef VOSK_AVX2_COPY
+[[gnu::target("avx2")]] size_t FirstSpecialFromAvx2(std::string_view w, size_t i) {
+    return FirstSpecialFromBody<32>(w, i);
+}
+[[gnu::target("avx2")]] Scanned ScanWithCandidatesAvx2(std::string_view w, LineSearch& search) {
+    return ScanWithCandidatesBody<32>(w, search);
+}
+bool HasAvx2() {
+#ifdef VOSK_AVX2_FROM_LIBC
+    static const bool avx2 = CPU_FEATURE_ACTIVE(AVX2);
+#else
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
+    return avx2;
+}
+#endif
+
+size_t FirstSpecialFrom(std::string_view w, size_t i) {
+#ifdef VOSK_AVX2_COPY
+    if (HasAvx2()) return FirstSpecialFromAvx2(w, i);
+#endif
+    return FirstSpecialFromBody<16>(w, i);
+}
+
+Scanned ScanWithCandidates(std::string_view w, LineSearch& search) {
+#ifdef VOSK_AVX2_COPY
+    if (HasAvx2()) return ScanWithCandidatesAvx2(w, search);
+#endif
+    return ScanWithCandidatesBody<16>(w, search);
 }
 
 // The lines that end before `end`, whole.

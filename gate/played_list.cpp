@@ -88,14 +88,10 @@ ScanResult ScanList(FieldReader& list, std::string_view identity) {
     return result;
 }
 
-platform::DosResult<platform::DosHandle> OpenListForAppend(AppendSpot& spot) {
-    auto list = platform::DosOpen(ListName, platform::openmode::ReadWrite);
-    if (list.error == platform::DosError::FileNotFound) list = platform::DosCreate(ListName, 0);
-    if (!list.ok()) return list;
-    if (auto found = FindAppendSpot(list.value, spot); found != platform::DosError::None) return {list.value, found};
-    auto moved = platform::DosSeek(list.value, static_cast<int32_t>(spot.position), platform::SeekOrigin::Start);
-    if (!moved.ok()) return {list.value, moved.error};
-    return list;
+platform::DosError PlaceForAppend(platform::DosHandle list, AppendSpot& spot) {
+    if (auto found = FindAppendSpot(list, spot); found != platform::DosError::None) return found;
+    auto moved = platform::DosSeek(list, static_cast<int32_t>(spot.position), platform::SeekOrigin::Start);
+    return moved.ok() ? platform::DosError::None : moved.error;
 }
 
 AppendResult AppendEntry(platform::DosHandle list, const AppendSpot& spot, std::string_view identity) {

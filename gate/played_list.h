@@ -39,9 +39,9 @@ struct AppendSpot {
     std::string_view lineEnd;
 };
 
-// Opens the list for appending, creating it when missing, and places the file position on
-// the first byte 26 within its last 256 bytes (so the new line overwrites it), else at the end.
-platform::DosResult<platform::DosHandle> OpenListForAppend(AppendSpot& spot);
+// Places the file position of the list, open for writing, on the first byte 26 within its
+// last 256 bytes (so the new line overwrites it), else at the end.
+platform::DosError PlaceForAppend(platform::DosHandle list, AppendSpot& spot);
 
 // The bytes of an identity's line: the identity and a line end, so that the field rules read
 // it back whole. One that would not read back as it is (a comma, a line end or a tab in it,

@@ -3,7 +3,6 @@
 #include "platform/backend.h"
 #include "platform/clock_text.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -86,12 +85,32 @@ int64_t NowMs() {
 
 }  // namespace
 
+namespace {
+
+// The number of `count` digits at text[at], or -1 when any of them is no digit.
+int DigitsAt(std::string_view text, size_t at, size_t count) {
+    int value = 0;
+    for (size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+}  // namespace
+
+// Read by hand rather than with sscanf, which would bring the C library's whole number
+// reader into every program.
 bool ParseClockText(std::string_view text, DosDate& date, DosTime& time) {
-    const std::string copy(text);
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, hs = 0;
-    char tail = 0;
-    const int n = std::sscanf(copy.c_str(), "%4d-%2d-%2d %2d:%2d:%2d.%2d%c", &y, &mo, &d, &h, &mi, &s, &hs, &tail);
-    if (n != 7 || y < 1980 || y > 2099 || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h < 0 || h > 23 ||
+    constexpr std::string_view Form = "YYYY-MM-DD HH:MM:SS.hh";
+    if (text.size() != Form.size()) return false;
+    for (size_t i = 0; i < Form.size(); ++i) {
+        const bool letter = (Form[i] >= 'A' && Form[i] <= 'Z') || (Form[i] >= 'a' && Form[i] <= 'z');
+        if (!letter && text[i] != Form[i]) return false;  // a letter of the form stands for a digit
+    }
+    const int y = DigitsAt(text, 0, 4), mo = DigitsAt(text, 5, 2), d = DigitsAt(text, 8, 2), h = DigitsAt(text, 11, 2),
+              mi = DigitsAt(text, 14, 2), s = DigitsAt(text, 17, 2), hs = DigitsAt(text, 20, 2);
+    if (y < 1980 || y > 2099 || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h < 0 || h > 23 ||
         mi < 0 || mi > 59 || s < 0 || s > 59 || hs < 0 || hs > 99)
         return false;
     date.year = static_cast<uint16_t>(y);

@@ -103,7 +103,8 @@ TEST(ClockTextTest, AcceptsOnlyTheFullForm) {
     const std::vector<Case> cases = {
         {"2024-02-29 23:59:59.99", true}, {"2023-02-29 00:00:00.00", false}, {"2024-13-01 00:00:00.00", false},
         {"2024-01-01 24:00:00.00", false}, {"2024-01-01 00:00:00", false},  {"2024-01-01 00:00:00.00x", false},
-        {"garbage", false},               {"", false},
+        {"garbage", false},               {"", false},                       {"2024-01-01 +0:00:00.00", false},
+        {"2024-1-01  00:00:00.00", false}, {"2024-01-01T00:00:00.00", false},
     };
     for (const Case& c : cases) {
         DosDate d;

@@ -1,6 +1,7 @@
 #include "platform/text_screen.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
@@ -76,6 +77,15 @@ void LineFeed() {
     }
 }
 
+// Every code but the bell, backspace, line feed and carriage return shows its glyph.
+constexpr auto GlyphBytes = [] {
+    std::array<bool, 256> glyph{};
+    glyph.fill(true);
+    for (uint8_t c : {7, 8, 10, 13}) glyph[c] = false;
+    return glyph;
+}();
+bool IsGlyph(uint8_t c) { return GlyphBytes[c]; }
+
 void ShowGlyph(uint8_t c) {
     At(state.column, state.row) = Cell{c, state.attr};
     if (++state.column > ScreenColumns) {
@@ -99,8 +109,30 @@ void PutChar(uint8_t c) {
     }
 }
 
+// Runs of glyphs go into the cells a row's part at a time; the codes with a meaning of
+// their own go through PutChar.
 void PutText(std::string_view text) {
-    for (char c : text) PutChar(static_cast<uint8_t>(c));
+    if (text.empty()) return;
+    Touch();
+    const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        if (!IsGlyph(*p)) {
+            PutChar(*p++);
+            continue;
+        }
+        const auto* run = p;
+        const size_t room = static_cast<size_t>(ScreenColumns - state.column + 1);
+        const auto* limit = end - p > static_cast<std::ptrdiff_t>(room) ? p + room : end;
+        const uint8_t attr = state.attr;  // read once: the cells written could be taken to alias it
+        Cell* cell = &At(state.column, state.row);
+        for (; p < limit && IsGlyph(*p); ++p) *cell++ = Cell{*p, attr};
+        state.column += static_cast<int>(p - run);
+        if (state.column > ScreenColumns) {
+            state.column = 1;
+            LineFeed();
+        }
+    }
 }
 
 void Clear() {

@@ -27,7 +27,7 @@ namespace screen {
 // (scrolling on row 25), 13 goes to column 1; every other code shows its glyph and advances,
 // wrapping after column 80.
 void PutChar(uint8_t c);
-void PutText(std::string_view text);  // PutChar for each byte
+void PutText(std::string_view text);  // as PutChar for each byte
 void Clear();                          // blanks in the current attribute, cursor to 1,1
 void ClearToEndOfLine();
 void MoveCursor(int column, int row);  // outside the screen: ignored

@@ -7,6 +7,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
 
 #include "platform/speaker.h"
 #include "platform/terminal.h"
@@ -73,6 +76,41 @@ TEST_F(TextScreenTest, LineFeedAndWrapOnRow25Scroll) {
     EXPECT_EQ(screen::CellAt(80, 24).ch, '!');
     EXPECT_EQ(screen::CursorColumn(), 1);
     EXPECT_EQ(screen::CursorRow(), 25);
+}
+
+// PutText writes runs of glyphs a row's part at a time: the cells and the cursor must end as
+// they do byte by byte, across wraps, scrolls on row 25 and the codes that move the cursor.
+TEST_F(TextScreenTest, TextLandsAsCharacterByCharacter) {
+    std::string text;
+    uint32_t seed = 1996;
+    for (int i = 0; i < 6000; ++i) {
+        seed = seed * 1103515245 + 12345;
+        const uint32_t roll = (seed >> 16) % 100;
+        text += roll < 2 ? '\n' : roll < 4 ? '\r' : roll < 5 ? '\b' : static_cast<char>('A' + roll % 26);
+    }
+    auto snapshot = [] {
+        std::vector<Cell> cells;
+        for (int row = 1; row <= ScreenRows; ++row) {
+            for (int column = 1; column <= ScreenColumns; ++column) cells.push_back(screen::CellAt(column, row));
+        }
+        return std::make_tuple(cells, screen::CursorColumn(), screen::CursorRow());
+    };
+    for (const size_t piece : {size_t{1}, size_t{79}, size_t{81}, size_t{255}, text.size()}) {
+        ResetForTests();
+        screen::MoveCursor(77, 24);
+        for (size_t at = 0; at < text.size(); at += piece) {
+            screen::SetAttribute(static_cast<uint8_t>(at / piece));
+            for (char c : std::string_view(text).substr(at, piece)) screen::PutChar(static_cast<uint8_t>(c));
+        }
+        const auto byChar = snapshot();
+        ResetForTests();
+        screen::MoveCursor(77, 24);
+        for (size_t at = 0; at < text.size(); at += piece) {
+            screen::SetAttribute(static_cast<uint8_t>(at / piece));
+            screen::PutText(std::string_view(text).substr(at, piece));
+        }
+        EXPECT_TRUE(snapshot() == byChar) << "pieces of " << piece;
+    }
 }
 
 TEST_F(TextScreenTest, ClearsTakeCurrentAttribute) {

@@ -47,8 +47,8 @@ TEST(GateClose, FailedCloseOfAnyGateFileShowsTheFailureLine) {
     if (access(Strace.c_str(), X_OK) != 0) GTEST_SKIP() << "strace is needed";
     const std::vector<GateCloseCase> cases = {
         {"drop file", "INFO.3", 1, "Error 57 at pgm-ctr: 9"},
-        {"list after the scan", "VOSKGRDG.DAT", 1, "Error 57 at pgm-ctr: 7"},
-        {"list after the new line", "VOSKGRDG.DAT", 2, "Error 57 at pgm-ctr: 9"},
+        {"list after the new line (its only close: one open serves the scan and the append)", "VOSKGRDG.DAT", 1,
+         "Error 57 at pgm-ctr: 9"},
     };
     for (const GateCloseCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -262,12 +262,23 @@ TEST_F(GateProgram, NodeTextWithPathOrInterpreterCharactersIsRefused) {
     }
 }
 
+// A read-only list is still read: only an admission fails, at the append.
 TEST_F(GateProgram, ReadOnlyListCannotBeAppendedEvenByRoot) {
     WriteFile(Path("INFO.3"), DropFile("Kira\r\n"));
     WriteFile(Path("VOSKGRDG.DAT"), ResetList);
     harness::SetReadOnly(Path("VOSKGRDG.DAT"), true);
     ExpectFailure(RunGate({"3"}), "Error 75 at pgm-ctr: 7");
     EXPECT_EQ(ReadFile(Path("VOSKGRDG.DAT")), ResetList);
+    EXPECT_FALSE(FileExists(Path("VOSKRUN.LOG")));
+
+    const std::string listed = ResetList + "Kira\r\n";
+    harness::SetReadOnly(Path("VOSKGRDG.DAT"), false);
+    WriteFile(Path("VOSKGRDG.DAT"), listed);
+    harness::SetReadOnly(Path("VOSKGRDG.DAT"), true);
+    const auto r = RunGate({"3"});
+    EXPECT_EQ(r.exitCode, 0);
+    ExpectBlankScreen(r);
+    EXPECT_EQ(ReadFile(Path("VOSKGRDG.DAT")), listed);
     EXPECT_FALSE(FileExists(Path("VOSKRUN.LOG")));
 }
 

@@ -9,7 +9,7 @@
 #  2. times the gate's scan alone (the list made read-only, so it stops right after it);
 #  3. measures the gate's memory while the module runs (the module stand-in sleeps), from
 #     /proc (the gate alone) and from /usr/bin/time -v (the largest of gate, interpreter, module).
-# Goals: gate wall time <= 1.0x grep, gate peak memory <= 1 MiB.
+# Goals: gate wall time <= 1.0x grep, gate peak memory <= 768 KiB.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -84,7 +84,7 @@ for _ in $(seq 1 500); do [ -s VOSKRUN.LOG ] && break; sleep 0.01; done
 hwm=$(awk '/VmHWM/ { print $2 }' "/proc/$gate/status")
 rss=$(awk '/VmRSS/ { print $2 }' "/proc/$gate/status")
 wait "$gate"
-echo "gate memory while the module runs: peak $hwm KiB, resident $rss KiB (goal 1024 KiB)"
+echo "gate memory while the module runs: peak $hwm KiB, resident $rss KiB (goal 768 KiB)"
 
 if [ -x /usr/bin/time ]; then
   cp list.orig VOSKGRDG.DAT

@@ -34,6 +34,7 @@ constexpr uint16_t RealVersion = 0x1606;  // 6.22
 struct OpenFile {
     int fd = -1;
     ShareAccess access = ShareAccess::Read;
+    bool created = false;  // made by DosCreate: its name is new in its directory
 };
 
 struct FilesState {
@@ -129,11 +130,11 @@ OpenFile* HandleEntry(DosHandle h) {
     return f.fd < 0 ? nullptr : &f;
 }
 
-DosResult<DosHandle> AddHandle(int fd, ShareAccess access) {
+DosResult<DosHandle> AddHandle(int fd, ShareAccess access, bool created = false) {
     auto& handles = Files().handles;
     for (size_t h = FirstFileHandle; h < handles.size(); ++h) {
         if (handles[h].fd < 0) {
-            handles[h] = {fd, access};
+            handles[h] = {fd, access, created};
             return {static_cast<DosHandle>(h), DosError::None};
         }
     }
@@ -247,7 +248,7 @@ DosResult<DosHandle> FinishCreate(int fd, const std::string& path, uint8_t attri
         close(fd);
         return FailWith<DosHandle>(e);
     }
-    return AddHandle(fd, ShareAccess::ReadWrite);
+    return AddHandle(fd, ShareAccess::ReadWrite, true);
 }
 
 }  // namespace
@@ -379,7 +380,8 @@ DosError FlushHostPath(const std::string& path, int flags) {
 
 // A new file's name lives in its directory, which fsync of the file alone need not write
 // out. The directory is found by the name the system keeps for the descriptor; a file that
-// has none left (deleted while open) or is no regular file needs no directory entry.
+// has none left (deleted while open) or is no regular file needs no directory entry. A file
+// that was opened, not created, already had its name on the disk: whoever made it flushed it.
 DosError FlushDirectoryOfDescriptor(int fd) {
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink == 0) return DosError::None;
@@ -390,9 +392,9 @@ DosError FlushDirectoryOfDescriptor(int fd) {
     return FlushHostPath(HostDirectoryOf(std::string(target, static_cast<size_t>(n))), O_DIRECTORY);
 }
 
-DosError FlushWrittenFile(int fd) {
-    if (DosError e = FlushDescriptor(fd); e != DosError::None) return e;
-    return FlushDirectoryOfDescriptor(fd);
+DosError FlushWrittenFile(const OpenFile& file) {
+    if (DosError e = FlushDescriptor(file.fd); e != DosError::None) return e;
+    return file.created ? FlushDirectoryOfDescriptor(file.fd) : DosError::None;
 }
 
 // FileNotFound when the name is no link, so that the caller goes on with a file.
@@ -415,7 +417,7 @@ DosError DosClose(DosHandle h) {
     const OpenFile closing = *f;
     *f = OpenFile{};
     if (closing.fd <= 2) return DosError::None;
-    const DosError flushed = closing.access == ShareAccess::Read ? DosError::None : FlushWrittenFile(closing.fd);
+    const DosError flushed = closing.access == ShareAccess::Read ? DosError::None : FlushWrittenFile(closing);
     const DosError closed = close(closing.fd) == 0 || errno == EINTR ? DosError::None : DosErrorFromErrno(errno);
     if (flushed != DosError::None) return Fail(flushed);
     if (closed != DosError::None) return Fail(closed);
@@ -425,7 +427,7 @@ DosError DosClose(DosHandle h) {
 DosError DosCommit(DosHandle h) {
     OpenFile* f = HandleEntry(h);
     if (f == nullptr) return Fail(DosError::InvalidHandle);
-    const DosError flushed = FlushWrittenFile(f->fd);
+    const DosError flushed = FlushWrittenFile(*f);
     return flushed == DosError::None ? DosError::None : Fail(flushed);
 }
 

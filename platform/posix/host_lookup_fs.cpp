@@ -43,6 +43,8 @@ bool IsDirectory(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsPlainName(std::string_view name) { return !name.empty() && name != "." && name != ".." && !HasWildcards(name); }
+
 }  // namespace
 
 std::optional<std::string> FindHostEntry(const std::string& dir, std::string_view name, DosError* error) {
@@ -62,6 +64,11 @@ HostLookup LookupHostPath(const std::string& root, const std::vector<std::string
     result.exists = true;
     for (size_t i = 0; i < parts.size(); ++i) {
         const bool last = i + 1 == parts.size();
+        // A directory on the way spelled as the host spells it: one look settles both questions.
+        if (!last && IsPlainName(parts[i]) && IsDirectory(JoinHost(result.path, parts[i]))) {
+            result.path = JoinHost(result.path, parts[i]);
+            continue;
+        }
         DosError listed = DosError::None;
         std::optional<std::string> entry = FindHostEntry(result.path, parts[i], &listed);
         if (!entry && listed != DosError::None) {

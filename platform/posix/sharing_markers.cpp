@@ -28,10 +28,30 @@ struct flock MarkerLock(short type, off_t marker, off_t length) {
     return lock;
 }
 
-bool HeldByOthers(int fd, off_t marker) {
-    struct flock probe = MarkerLock(F_WRLCK, marker, 1);
+ShareOpen OpenOfMarker(off_t marker) {
+    return {static_cast<ShareAccess>(marker % AccessCount), static_cast<ShareDeny>(marker / AccessCount)};
+}
+
+// Whether another open holds a marker from `first` on, `count` of them: one probe for them all.
+bool HeldByOthers(int fd, off_t first, off_t count) {
+    struct flock probe = MarkerLock(F_WRLCK, first, count);
     if (fcntl(fd, F_OFD_GETLK, &probe) != 0) return false;
     return probe.l_type != F_UNLCK;
+}
+
+// Whether another open holds the marker of a mode that `open` may not stand beside. The
+// markers of such modes are probed a run of neighbours at a time (for a compatibility-mode
+// open, all but the first three in one run).
+bool RefusedByOthers(int fd, ShareOpen open) {
+    off_t run = -1;  // the first marker of the current run, or -1
+    for (off_t marker = 0; marker <= MarkerCount; ++marker) {
+        const bool refused = marker < MarkerCount && !SharingAllows(OpenOfMarker(marker), open);
+        if (refused && run < 0) run = marker;
+        if (refused || run < 0) continue;
+        if (HeldByOthers(fd, run, marker - run)) return true;
+        run = -1;
+    }
+    return false;
 }
 
 }  // namespace
@@ -45,16 +65,10 @@ bool ClaimSharing(int fd, ShareOpen open) {
     // An open whose marker cannot be taken would stand outside the rules, seen by no other
     // open: it is refused.
     if (fcntl(fd, F_OFD_SETLK, &own) != 0) return false;
-    for (int deny = 0; deny < DenyCount; ++deny) {
-        for (int access = 0; access < AccessCount; ++access) {
-            const ShareOpen other{static_cast<ShareAccess>(access), static_cast<ShareDeny>(deny)};
-            if (SharingAllows(other, open) || !HeldByOthers(fd, MarkerOf(other))) continue;
-            struct flock unlock = MarkerLock(F_UNLCK, 0, MarkerCount);
-            fcntl(fd, F_OFD_SETLK, &unlock);
-            return false;
-        }
-    }
-    return true;
+    if (!RefusedByOthers(fd, open)) return true;
+    struct flock unlock = MarkerLock(F_UNLCK, 0, MarkerCount);
+    fcntl(fd, F_OFD_SETLK, &unlock);
+    return false;
 }
 
 bool CompatibilityModeKept() { return true; }
