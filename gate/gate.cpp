@@ -120,7 +120,7 @@ void AdmitPlayer() {
     const std::string identity = TakeIdentity(names.dropFile);
 
     EnterStep(At(Step::List));
-    const auto lock = platform::AcquireExclusiveLock(ListName, ListLockWaitMs);
+    const auto lock = platform::AcquireExclusiveLock(ListName, ListLock, ListLockWaitMs);
     if (!lock.ok()) FailDos(lock.error, At(Step::List));
     LeaveIfListed(identity);
     AppendIdentity(identity);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/dos_error.h"
 
 namespace platform::backend {
 
@@ -31,6 +32,12 @@ std::string_view StandardLineEnd();
 // from it (waiting for one). The shared part has made sure a screen is there first.
 bool LocalKeyPending();
 uint8_t ReadLocalKey();
+
+// The exclusive lock number `lock` of the lock file at host path `lockFile` (made when
+// missing), taken within `timeoutMs` (LockViolation after) or counted when this process
+// holds it already: a token for GiveUpLock.
+DosResult<int> TakeLock(const std::string& lockFile, uint16_t lock, uint32_t timeoutMs);
+void GiveUpLock(int token);
 
 }  // namespace platform::backend
 
