@@ -43,9 +43,12 @@ DosResult<LockFile> OpenLockFile(const std::string& path, uint16_t lock) {
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {{}, win32::LastDosError()};
+    // The system refuses a read-only file for writing, but a program run with every right (as
+    // under Wine by root) may get it; it is refused here all the same.
     BY_HANDLE_FILE_INFORMATION info{};
-    if (GetFileInformationByHandle(file, &info) == 0) {
-        const DosError e = win32::LastDosError();
+    DosError e = GetFileInformationByHandle(file, &info) != 0 ? DosError::None : win32::LastDosError();
+    if (e == DosError::None && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) e = DosError::AccessDenied;
+    if (e != DosError::None) {
         CloseHandle(file);
         return {{}, e};
     }
