@@ -1,6 +1,6 @@
 #pragma once
-// What the backends' AcquireExclusiveLock share: where the lock lives, the bounded wait for
-// it, and the locks this process holds. Each lock is taken from the system once; taking it
+// The exclusive lock's shared parts: where the lock lives, the bounded wait for it, and the
+// locks this process holds. Each lock is taken from the system once; taking it
 // again within the process (which would wait on itself) only counts it. A token is the index
 // of its entry.
 #include <cstddef>
@@ -56,8 +56,8 @@ DosError PollForLock(uint32_t timeoutMs, Attempt attempt) {
     }
 }
 
-// `Held` is a backend's open lock file and byte, with SameLock (the same file and byte) and
-// Close (gives up the handle, and with it any lock on it).
+// `Held` is an open lock file and byte, with SameLock (the same file and byte) and Close
+// (gives up the handle, and with it any lock on it).
 template <class Held>
 class LockTable {
 public:

@@ -1,8 +1,8 @@
-// The exclusive lock on POSIX: an open-file-description lock on the lock's byte of the
-// directory's VOSK.LCK. It belongs to the open file, not the process, so two opens within one
-// process exclude each other too, and it is given up when the file is closed or the process
-// ends. The network file systems carry it to their servers (NFS's lock protocol, SMB's byte
-// locks), and Wine carries a Windows program's LockFileEx to the same kind of lock.
+// Byte-range locks on POSIX: open-file-description locks. They belong to the open file, not
+// the process, so two opens within one process exclude each other too, and they are given
+// up when the file is closed or the process ends. The network file systems carry them to
+// their servers (NFS's lock protocol, SMB's byte locks), and Wine carries a Windows program's
+// LockFileEx to the same kind of lock.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,42 +11,28 @@
 
 #include "platform/backend.h"
 #include "platform/dos_files.h"
-#include "platform/lock_table.h"
 #include "platform/posix/dos_attributes.h"
 #include "platform/posix/dos_errno.h"
 
 namespace platform::backend {
 namespace {
 
-struct LockFile {
-    int fd = -1;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    uint16_t lock = 0;
-    bool SameLock(const LockFile& other) const { return dev == other.dev && ino == other.ino && lock == other.lock; }
-    void Close() const { close(fd); }
-};
+int Fd(const LockFile& file) { return static_cast<int>(file.handle); }
 
-struct LocksState {
-    pid_t owner = 0;
-    LockTable<LockFile> locks;
-};
-
-// A child made by fork without exec inherits the table and the descriptors, whose locks
-// are its parent's: it drops them (closing its copies) and starts with none.
-LockTable<LockFile>& Locks() {
-    static LocksState state;
-    if (state.owner != getpid()) {
-        state.locks.ForgetAll([](const LockFile& held) { held.Close(); });
-        state.owner = getpid();
-    }
-    return state.locks;
+bool SetByteLock(const LockFile& file, short type, uint32_t offset) {
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = offset;
+    range.l_len = 1;
+    return fcntl(Fd(file), F_OFD_SETLK, &range) == 0;
 }
 
-// Made when missing, and then hidden from DOS listings. Never through a link; a file that is
-// no ordinary file, or is read-only (the owner's write bit, as for every DOS open), is
-// refused rather than waited on.
-DosResult<LockFile> OpenLockFile(const std::string& path, uint16_t lock) {
+}  // namespace
+
+// Never through a link; O_NONBLOCK so that a FIFO of that name is refused, not waited on.
+// Read-only is the owner's write bit, refused even for root, as for every DOS open.
+DosResult<LockFile> OpenLockFile(const std::string& path) {
     constexpr int Flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     int fd = open(path.c_str(), Flags | O_CREAT | O_EXCL, 0666);
     const bool made = fd >= 0;
@@ -58,31 +44,19 @@ DosResult<LockFile> OpenLockFile(const std::string& path, uint16_t lock) {
         close(fd);
         return {{}, DosError::AccessDenied};
     }
-    return {{fd, st.st_dev, st.st_ino, lock}, DosError::None};
+    return {{fd, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}, DosError::None};
 }
 
-DosError TryLock(const LockFile& file) {
-    struct flock range {};
-    range.l_type = F_WRLCK;
-    range.l_whence = SEEK_SET;
-    range.l_start = LockByteOffset(file.lock);
-    range.l_len = 1;
-    if (fcntl(file.fd, F_OFD_SETLK, &range) == 0) return DosError::None;
+DosError TryLockByte(const LockFile& file, uint32_t offset) {
+    if (SetByteLock(file, F_WRLCK, offset)) return DosError::None;
     if (errno == EAGAIN || errno == EACCES || errno == EINTR) return DosError::LockViolation;
     return DosErrorFromErrno(errno);
 }
 
-}  // namespace
+void UnlockByte(const LockFile& file, uint32_t offset) { (void)SetByteLock(file, F_UNLCK, offset); }
 
-DosResult<int> TakeLock(const std::string& lockFile, uint16_t lock, uint32_t timeoutMs) {
-    const DosResult<LockFile> file = OpenLockFile(lockFile, lock);
-    if (!file.ok()) return {-1, file.error};
-    return Locks().Acquire(file.value, timeoutMs, TryLock);
-}
+void CloseLockFile(const LockFile& file) { close(Fd(file)); }
 
-void GiveUpLock(int token) {
-    LockFile last;
-    if (Locks().Release(token, last)) last.Close();
-}
+uint32_t ProcessId() { return static_cast<uint32_t>(getpid()); }
 
 }  // namespace platform::backend
