@@ -59,7 +59,8 @@ TEST(ExclusiveLock, ListHeldByAnotherProgramEndsGateAndResetWithError70UntilItsH
 }
 
 // The installer's lock is the planet's own, in the module directory: the host's MAIL
-// directory gets no file of ours, and another planet's lock does not stop it.
+// directory gets no file of ours, and another planet's lock does not stop it; a lock file
+// that cannot be locked stops it at once.
 TEST(ExclusiveLock, SlotFileHeldByAnotherProgramStopsTheInstallWithRuntimeError033) {
     using installer_test::Board;
     Board board;
@@ -77,6 +78,12 @@ TEST(ExclusiveLock, SlotFileHeldByAnotherProgramStopsTheInstallWithRuntimeError0
     }
     EXPECT_EQ(harness::FileNames(board.host + "/MAIL"), mailBefore);
     EXPECT_EQ(harness::FileNames(board.module), (std::vector<std::string>{"VOSK.LCK", "VOSKCFG.EXE"}));
+
+    // A read-only lock file is said at once, with nothing changed.
+    harness::SetReadOnly(board.module + "/VOSK.LCK", true);
+    EXPECT_EQ(board.Run("I" + board.HostAnswer() + "2<Enter><Enter>").out, "Runtime error 005 at SlotFile.Lock.\r\n");
+    EXPECT_EQ(board.Slot(2), before);
+    harness::SetReadOnly(board.module + "/VOSK.LCK", false);
 
     harness::HeldFile otherPlanet(moduleDir, harness::HeldFile::Lock{3});
     ASSERT_TRUE(otherPlanet.held());
