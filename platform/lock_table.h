@@ -1,8 +1,7 @@
 #pragma once
 // The exclusive lock's shared parts: where the lock lives, the bounded wait for it, and the
-// locks this process holds. Each lock is taken from the system once; taking it
-// again within the process (which would wait on itself) only counts it. A token is the index
-// of its entry.
+// locks this process holds. Each lock is taken from the system once; taking it again within
+// the process (which would wait on itself) only counts it. A token is the index of its entry.
 #include <cstddef>
 #include <cstdint>
 #include <string>
