@@ -28,6 +28,16 @@ bool SetByteLock(const LockFile& file, short type, uint32_t offset) {
     return fcntl(Fd(file), F_OFD_SETLK, &range) == 0;
 }
 
+// The new file's name is written out at once: a crash of the machine that serves the
+// directory must not take away a lock file that other machines' programs have open, or the
+// next program would lock a new file of the same name.
+void FlushDirectoryOf(const std::string& path) {
+    const int dir = open(path.substr(0, path.rfind('/') + 1).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    (void)fsync(dir);
+    close(dir);
+}
+
 }  // namespace
 
 // Never through a link; O_NONBLOCK so that a FIFO of that name is refused, not waited on.
@@ -36,7 +46,10 @@ DosResult<LockFile> OpenLockFile(const std::string& path) {
     constexpr int Flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     int fd = open(path.c_str(), Flags | O_CREAT | O_EXCL, 0666);
     const bool made = fd >= 0;
-    if (made) (void)SetExtendedAttributeBits(fd, attr::Hidden);  // none where the file system keeps no such bits
+    if (made) {
+        (void)SetExtendedAttributeBits(fd, attr::Hidden);  // none where the file system keeps no such bits
+        FlushDirectoryOf(path);
+    }
     if (!made && errno == EEXIST) fd = open(path.c_str(), Flags);
     if (fd < 0) return {{}, errno == ENOENT ? DosError::PathNotFound : DosErrorFromErrno(errno)};
     struct stat st {};
