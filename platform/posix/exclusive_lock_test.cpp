@@ -40,6 +40,10 @@ TEST_F(ExclusiveLockTest, IsAWriteLockOnTheLocksByteOfAHiddenFileThatStays) {
     EXPECT_EQ(FoundOn(0x3FFF0000), F_UNLCK);
     const uint8_t hidden = ExtendedAttributeBits(LockFile());
     EXPECT_TRUE(hidden == attr::Hidden || hidden == 0) << "0 only where the file system keeps no such bits";
+    // A DOS listing of ordinary files does not show it.
+    if (hidden == attr::Hidden) {
+        EXPECT_EQ(DosFindFirst("*.*", 0).error, DosError::NoMoreFiles);
+    }
 
     // Taken again within the process, it is counted and held until the last release.
     const DosResult<LockToken> again = AcquireExclusiveLock("VOSKGRDG.DAT", 2, 0);
