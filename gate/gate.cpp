@@ -140,7 +140,7 @@ void AdmitPlayer() {
     const std::string identity = TakeIdentity(names.dropFile);
 
     EnterStep(At(Step::List));
-    const auto lock = platform::AcquireExclusiveLock(ListName, ListLockWaitMs);
+    const auto lock = platform::AcquireExclusiveLock(ListName, ListLock, ListLockWaitMs);
     if (!lock.ok()) FailDos(lock.error, At(Step::List));
     const OpenedList list = OpenList();
     LeaveIfListed(list, identity);

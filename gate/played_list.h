@@ -22,6 +22,8 @@ constexpr std::string_view LineEnd = "\r\n";
 // How long the gate and the reset wait for the list's lock before they give up: far longer
 // than any program of the system holds it, short enough that a node never seems to hang.
 constexpr uint32_t ListLockWaitMs = 10000;
+// The list's lock among those of its directory (planet n's slot file has lock n).
+constexpr uint16_t ListLock = 0;
 
 struct [[nodiscard]] ScanResult {
     bool found = false;

@@ -80,11 +80,14 @@ void ReportInstalled(const InstallerState& state) {
 }  // namespace
 
 // Two installers never both add the module's line, and an uninstall never drops a line
-// that an install adds meanwhile. The wait is bounded, as the gates' wait for their list is:
-// a program that keeps the lock cannot hold the operator forever (then lock violation, 33).
-platform::LockToken LockSlotFile(const support::PString& slotFile) {
+// that an install adds meanwhile. The lock is the planet's own in the module directory, so
+// the host's directories get no file of ours. The wait is bounded, as the gates' wait for
+// their list is: a program that keeps the lock cannot hold the operator forever (then lock
+// violation, 33).
+platform::LockToken LockSlotFile(const InstallerState& state) {
     constexpr uint32_t SlotLockWaitMs = 10000;
-    platform::DosResult<platform::LockToken> lock = platform::AcquireExclusiveLock(slotFile.view(), SlotLockWaitMs);
+    platform::DosResult<platform::LockToken> lock = platform::AcquireExclusiveLock(
+        state.ModuleDir.view(), static_cast<uint16_t>(state.CurrentPlanet), SlotLockWaitMs);
     support::LeaveIoStatus(platform::Code(lock.error));
     support::AutoCheckIo("SlotFile.Lock");
     return lock.value;
@@ -127,7 +130,7 @@ SlotResult AddSlotLine(InstallerState& state) {
     ReadPlanetRecord(state, state.CurrentPlanet);
     int flags = CountSlotFlags(*state.RecordBuffer);
     support::PString slotFile = SlotFileName(state, ".DAT");
-    platform::LockToken lock = LockSlotFile(slotFile);
+    platform::LockToken lock = LockSlotFile(state);
     SlotResult result = CheckAndAppend(state, slotFile, flags);
     platform::ReleaseLock(lock);
     // Only now the messages and their pauses: the lock is never held while waiting for a key.

@@ -19,9 +19,9 @@ support::PString ModuleLine(const InstallerState& state);
 // HostDir + "MAIL\IGM<planet>" + extension (".DAT" or ".BAK").
 support::PString SlotFileName(const InstallerState& state, const char* extension);
 
-// Takes the lock that every installer of this system holds on a slot file from its check
-// to its change (a failure stops the program through the automatic check).
-platform::LockToken LockSlotFile(const support::PString& slotFile);
+// Takes the lock that every installer of this system holds on the current planet's slot
+// file from its check to its change (a failure stops the program through the automatic check).
+platform::LockToken LockSlotFile(const InstallerState& state);
 
 // Asks for a planet number; CurrentPlanet becomes it, limited to 0 to PlanetCount
 // (0 means abort).

@@ -119,7 +119,7 @@ void ReplaceSlotFile(const CopyCounts& counts, const support::PString& slotFile,
 // The slot file's lock is held from the copy to the replace.
 CopyCounts RemoveModuleLines(const InstallerState& state, const support::PString& slotFile,
                              const support::PString& backupFile) {
-    platform::LockToken lock = LockSlotFile(slotFile);
+    platform::LockToken lock = LockSlotFile(state);
     CheckSlotChangeable(state, slotFile);
     CopyCounts counts = CopyWhileSteady(slotFile, backupFile);
     ReplaceSlotFile(counts, slotFile, backupFile);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/dos_error.h"
 
 namespace platform::backend {
 
@@ -31,6 +32,24 @@ std::string_view StandardLineEnd();
 // from it (waiting for one). The shared part has made sure a screen is there first.
 bool LocalKeyPending();
 uint8_t ReadLocalKey();
+
+// A lock file opened for byte-range locks: its handle, and what tells its file apart from
+// every other (so that two names of one file are one lock).
+struct LockFile {
+    intptr_t handle = -1;
+    uint64_t volume = 0;
+    uint64_t index = 0;
+};
+// Opens the lock file at host path `path` for reading and writing, making it (hidden) when
+// missing; a read-only file, or one that is no ordinary file, is AccessDenied.
+DosResult<LockFile> OpenLockFile(const std::string& path);
+// None when this open now holds the exclusive lock on byte `offset`; LockViolation while
+// another open holds it; else the failure. Never waits.
+DosError TryLockByte(const LockFile& file, uint32_t offset);
+void UnlockByte(const LockFile& file, uint32_t offset);
+void CloseLockFile(const LockFile& file);
+// The running process's id: a child made by fork has a table of locks that are not its own.
+uint32_t ProcessId();
 
 }  // namespace platform::backend
 

@@ -102,16 +102,19 @@ void ResetDrives();
 uint32_t DosWriteCount();
 DosError DosExtendedError();  // 59h: code of the last failing service
 
-// Blocks until this process holds the exclusive lock that every program of this system
-// naming the same file shares. It is apart from DOS sharing modes (readers are not kept
-// out), and it outlives deleting and re-creating the named file. Released by ReleaseLock
-// or by the process's end.
+// The exclusive lock that every program of this system honours, on any machine and either
+// system sharing the directory: lock number `lock` of the directory that holds `dosName` (or
+// is `dosName`, when it ends in a separator), a byte of its lock file VOSK.LCK, which is made
+// when missing, hidden, and never removed. It is apart from DOS sharing modes (readers are
+// not kept out) and holds across deleting, re-creating and replacing the named file.
+// Released by ReleaseLock or by the process's end, however it ends. A lock file that cannot
+// be opened for writing (read-only, or no file) is access denied at once.
 struct LockToken {
     int id = -1;
 };
-DosResult<LockToken> AcquireExclusiveLock(std::string_view name);
+DosResult<LockToken> AcquireExclusiveLock(std::string_view dosName, uint16_t lock);
 // The same, waiting at most `timeoutMs` for another holder; then LockViolation.
-DosResult<LockToken> AcquireExclusiveLock(std::string_view name, uint32_t timeoutMs);
+DosResult<LockToken> AcquireExclusiveLock(std::string_view dosName, uint16_t lock, uint32_t timeoutMs);
 void ReleaseLock(LockToken token);
 
 // Host path of a DOS name (for the layer's own helpers and tests); empty when the drive is invalid.

@@ -1,14 +1,32 @@
 #pragma once
-// The exclusive locks this process holds, for the backends' AcquireExclusiveLock: each is
-// taken from the system once, and taking it again within the process (which would wait on
-// itself) only counts it. A token is the index of its entry.
+// The exclusive lock's shared parts: where the lock lives, the bounded wait for it, and the
+// locks this process holds. Each lock is taken from the system once; taking it again within
+// the process (which would wait on itself) only counts it. A token is the index of its entry.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/dos_error.h"
 
 namespace platform {
+
+// Every program locks one byte of the directory's lock file, a file that is made when missing
+// and never deleted, renamed or replaced, so that every holder locks the same file. The byte
+// lies past any data and below 2^31, where every file system, network protocol and emulator
+// in use carries a byte-range lock.
+constexpr std::string_view LockFileName = "VOSK.LCK";
+constexpr uint32_t FirstLockByte = 0x3FFF0000;
+constexpr uint32_t LockByteOffset(uint16_t lock) { return FirstLockByte + lock; }
+
+// The DOS name of the lock file in the directory that holds `dosName`.
+inline std::string LockFileBeside(std::string_view dosName) {
+    const std::size_t cut = dosName.find_last_of("\\/:");
+    return std::string(cut == std::string_view::npos ? std::string_view() : dosName.substr(0, cut + 1)) +
+           std::string(LockFileName);
+}
 
 // No bound on the wait for a lock (the tests' own holders use it).
 constexpr uint32_t WaitForever = UINT32_MAX;
@@ -27,9 +45,36 @@ struct LockWait {
     }
 };
 
+// Tries `attempt` (None: taken; LockViolation: another holds it; else a failure) until it
+// is taken or the wait is over.
+template <class Attempt>
+DosError PollForLock(uint32_t timeoutMs, Attempt attempt) {
+    for (LockWait wait{timeoutMs};; wait.Pause()) {
+        const DosError e = attempt();
+        if (e != DosError::LockViolation || wait.Over()) return e;
+    }
+}
+
+// `Held` is an open lock file and byte, with SameLock (the same file and byte) and Close
+// (gives up the handle, and with it any lock on it).
 template <class Held>
 class LockTable {
 public:
+    // The token of the lock `opened` names: one already held is counted once more (and
+    // `opened` closed); else `take` is polled for it within `timeoutMs`.
+    template <class Take>
+    DosResult<int> Acquire(Held opened, uint32_t timeoutMs, Take take) {
+        if (const int held = Retake([&](const Held& h) { return h.SameLock(opened); }); held >= 0) {
+            opened.Close();
+            return {held, DosError::None};
+        }
+        if (const DosError e = PollForLock(timeoutMs, [&] { return take(opened); }); e != DosError::None) {
+            opened.Close();
+            return {-1, e};
+        }
+        return {Add(opened), DosError::None};
+    }
+
     // The token of a lock already held whose system lock `same` picks out, counted once
     // more; -1 when there is none.
     template <class Same>

@@ -110,7 +110,7 @@ void RecreateList() {
     platform::screen::Clear();
     ShowLine("Vosk's Grudge Maintenace");
     gate::EnterStep(At(Step::Delete));
-    const auto lock = platform::AcquireExclusiveLock(gate::ListName, gate::ListLockWaitMs);
+    const auto lock = platform::AcquireExclusiveLock(gate::ListName, gate::ListLock, gate::ListLockWaitMs);
     if (!lock.ok()) gate::FailDos(lock.error, At(Step::Delete));
     CheckListCanBeReplaced();
     gate::EnterStep(At(Step::Create));

@@ -1,7 +1,8 @@
 // The exclusive lock that the gates and the reset take on the list, and the installers on a
-// slot file, held by another program as a stuck one would: each waits its ten seconds (on the
-// test clock) and gives up, writing nothing. A holder that ends without letting go (a power
-// cut) frees the lock, and the lock leaves nothing behind in the directory.
+// planet's slot file, held by another program as a stuck one would: each waits its ten seconds
+// (on the test clock) and gives up, writing nothing. A holder that ends without letting go (a
+// power cut) frees the lock at once. The lock file stays, and whatever is left in it never
+// blocks the board.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,14 +48,19 @@ TEST(ExclusiveLock, ListHeldByAnotherProgramEndsGateAndResetWithError70UntilItsH
     ExpectFailureLine(harness::Run(Reset, reset), 3, "Error 70 at pgm-ctr: 3", gatetest::ResetFailedExitCode);
     EXPECT_EQ(harness::ReadFile(dir / "VOSKGRDG.DAT"), list);
 
-    holder.Release();
+    holder.Release();  // ended at once, as a power cut would
     EXPECT_EQ(harness::Run(Reset, reset).exitCode, 0);
     EXPECT_EQ(harness::ReadFile(dir / "VOSKGRDG.DAT"), ResetList);
-    EXPECT_EQ(harness::FileNames(dir.path()), (std::vector<std::string>{"INFO.3", "VOSKGRDG.DAT"}));
+    // The lock file stays, empty: every later holder locks the same file.
+    EXPECT_EQ(harness::FileNames(dir.path()), (std::vector<std::string>{"INFO.3", "VOSK.LCK", "VOSKGRDG.DAT"}));
+    EXPECT_EQ(harness::ReadFile(dir / "VOSK.LCK"), "");
     EXPECT_EQ(harness::Run(Gate, gate).exitCode, 0);
     EXPECT_EQ(harness::ReadFile(dir / "VOSKGRDG.DAT"), ResetList + "Kira\r\n");
 }
 
+// The installer's lock is the planet's own, in the module directory: the host's MAIL
+// directory gets no file of ours, and another planet's lock does not stop it; a lock file
+// that cannot be locked stops it at once.
 TEST(ExclusiveLock, SlotFileHeldByAnotherProgramStopsTheInstallWithRuntimeError033) {
     using installer_test::Board;
     Board board;
@@ -62,15 +68,65 @@ TEST(ExclusiveLock, SlotFileHeldByAnotherProgramStopsTheInstallWithRuntimeError0
     const std::string before = "`4Arena|C:\\DOORS\\ARENA\\ARENA.BAT\r\n";
     board.WriteSlot(2, before);
     const std::vector<std::string> mailBefore = harness::FileNames(board.host + "/MAIL");
+    const std::string moduleDir = installer_test::DosPath(board.module) + "\\";
     {
-        harness::HeldFile holder(installer_test::DosPath(board.SlotPath(2)), harness::HeldFile::Lock{});
+        harness::HeldFile holder(moduleDir, harness::HeldFile::Lock{2});
         ASSERT_TRUE(holder.held());
         const harness::RunResult run = board.Run("I" + board.HostAnswer() + "2<Enter><Enter>");
         EXPECT_EQ(run.out, "Runtime error 033 at SlotFile.Lock.\r\n");
         EXPECT_EQ(board.Slot(2), before);
     }
     EXPECT_EQ(harness::FileNames(board.host + "/MAIL"), mailBefore);
-    EXPECT_EQ(harness::FileNames(board.module), (std::vector<std::string>{"VOSK.EXE", "VOSKCFG.EXE"}));
+    EXPECT_EQ(harness::FileNames(board.module), (std::vector<std::string>{"VOSK.EXE", "VOSK.LCK", "VOSKCFG.EXE"}));
+
+    // A read-only lock file is said at once, with nothing changed.
+    harness::SetReadOnly(board.module + "/VOSK.LCK", true);
+    EXPECT_EQ(board.Run("I" + board.HostAnswer() + "2<Enter><Enter>").out, "Runtime error 005 at SlotFile.Lock.\r\n");
+    EXPECT_EQ(board.Slot(2), before);
+    harness::SetReadOnly(board.module + "/VOSK.LCK", false);
+
+    harness::HeldFile otherPlanet(moduleDir, harness::HeldFile::Lock{3});
+    ASSERT_TRUE(otherPlanet.held());
+    board.Run("I" + board.HostAnswer() + "2<Enter><Enter>");
+    EXPECT_EQ(board.Slot(2), before + board.ModuleLine() + "\r\n");
+}
+
+// A lock file left by anything: its bytes are no lock, so the gate admits the player at once
+// and leaves them as they were; one that is read-only cannot be locked, which the gate says
+// at once (access denied: 75) rather than waiting for a holder that is not there.
+TEST(ExclusiveLock, LockFileLeftByAnythingNeverBlocksTheBoard) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool readOnly;
+        const char* failure;  // nullptr: admitted
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", false, nullptr},
+        {"with bytes in it", std::string(300, 'x') + "\r\n\x1a", false, nullptr},
+        {"read-only", "", true, "Error 75 at pgm-ctr: 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        harness::TempDir dir;
+        harness::WriteFile(dir / "INFO.3", DropFile("Kira\r\n"));
+        harness::WriteFile(dir / "VOSKGRDG.DAT", ResetList);
+        harness::WriteFile(dir / "VOSK.LCK", c.bytes);
+        if (c.readOnly) harness::SetReadOnly(dir / "VOSK.LCK", true);
+        harness::RunOptions gate = GateRun(dir.path(), {"3"});
+        gate.timeoutMs = NoWaitMs;  // the real clock: a wait for the lock would end the run
+        const harness::RunResult r = harness::Run(Gate, gate);
+        if (c.failure != nullptr) {
+            ExpectFailureLine(r, 2, c.failure);
+            EXPECT_EQ(harness::ReadFile(dir / "VOSKGRDG.DAT"), ResetList);
+        } else {
+            EXPECT_FALSE(r.timedOut);
+            EXPECT_EQ(r.exitCode, 0);
+            EXPECT_EQ(harness::ReadFile(dir / "VOSKGRDG.DAT"), ResetList + "Kira\r\n");
+        }
+        EXPECT_EQ(harness::ReadFile(dir / "VOSK.LCK"), c.bytes);
+        if (c.readOnly) harness::SetReadOnly(dir / "VOSK.LCK", false);
+    }
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST(Faults, DiskFullWhileSavingKeepsTheOldSettingsAndTheSlotFile) {
         ExpectStoppedByCheck(run, limit);
         EXPECT_EQ(board.Settings(), OldSettings);
         EXPECT_FALSE(harness::FileExists(board.SlotPath(2)));
-        EXPECT_EQ(harness::FileNames(board.module), (std::vector<std::string>{"VOSK.DAT", "VOSK.EXE", "VOSKCFG.EXE"}));
+        EXPECT_EQ(harness::FileNames(board.module), (std::vector<std::string>{"VOSK.DAT", "VOSK.EXE", "VOSK.LCK", "VOSKCFG.EXE"}));
     }
 }
 
@@ -190,9 +190,9 @@ protected:
     }
 };
 
-// A module directory on a read-only mount: the settings cannot be saved, which the install
-// finds out before it changes the slot file, so a second try is not told the module is
-// already there.
+// A module directory on a read-only mount: neither the slot file's lock (whose file lives
+// there) nor the settings can be written, which the install finds out before it changes the
+// slot file, so a second try is not told the module is already there.
 TEST_F(ReadOnlyMail, ReadOnlyModuleDirectoryStopsTheInstallBeforeTheSlotFile) {
     if (!MountsAvailable()) GTEST_SKIP() << "no private mount namespaces here";
     FaultBoard board;
@@ -207,7 +207,7 @@ TEST_F(ReadOnlyMail, ReadOnlyModuleDirectoryStopsTheInstallBeforeTheSlotFile) {
     harness::RunResult run = harness::Run("/usr/bin/unshare", options);
     ExpectStoppedByCheck(run);
     EXPECT_EQ(run.out.substr(0, 14), "Runtime error ");
-    EXPECT_NE(run.out.find("SaveSettings"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("SlotFile.Lock"), std::string::npos) << run.out;
     EXPECT_EQ(board.Slot(2), old);
     EXPECT_EQ(board.Settings(), OldSettings);
 }

@@ -58,6 +58,7 @@ TEST(GateClose, FailedCloseOfAnyGateFileShowsTheFailureLine) {
             harness::WriteFile(dir / "INFO.3", DropFile("Kira\r\n"));
             harness::WriteFile(dir / "VOSKGRDG.DAT", ResetList);
             std::remove((dir / "VOSKRUN.LOG").c_str());
+            std::remove((dir / "VOSK.LCK").c_str());  // both runs make it, so they close alike
         };
         fixture();
         const std::string gate = harness::Program("VOSKPREP.EXE");
@@ -81,12 +82,13 @@ TEST(GateClose, FailedCloseOfTheResetsNewListKeepsTheOldOne) {
     const int number = CloseNumber(reset, options, dir / "trace", "VOSKGRDG.TMP", 1);
     ASSERT_GT(number, 0) << "no such close in an undisturbed run";
     std::remove((dir / "trace").c_str());
+    std::remove((dir / "VOSK.LCK").c_str());
     harness::WriteFile(dir / "VOSKGRDG.DAT", ResetList + "Kira\r\n");
     const harness::RunResult r = RunWithFailingClose(reset, options, number);
     EXPECT_EQ(r.exitCode, gatetest::ResetFailedExitCode);
     EXPECT_EQ(r.screen.text(3), "Error 57 at pgm-ctr: 7");
     EXPECT_EQ(harness::ReadFile(dir / "VOSKGRDG.DAT"), ResetList + "Kira\r\n");
-    EXPECT_EQ(harness::FileNames(dir.path()), std::vector<std::string>{"VOSKGRDG.DAT"});
+    EXPECT_EQ(harness::FileNames(dir.path()), (std::vector<std::string>{"VOSK.LCK", "VOSKGRDG.DAT"}));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
-// Many gates started at once on one list: no line is lost, mixed or doubled, one player is
-// admitted once, and a reset running among them never shows a gate a missing list.
+// A busy board: the gates of 64 nodes started at once on one list. No line is lost, mixed or
+// doubled, one player is admitted once, and a reset running among them never shows a gate a
+// missing list. Each gate waits its ten seconds at most for the list's lock, so these fail
+// if one admission holds it too long.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,9 +62,11 @@ void RunGatesAtOnce(const harness::TempDir& dir, int count) {
     ExpectQuiet(gates);
 }
 
-TEST(GateConcurrency, TwoHundredPlayersAtOnceLeaveTwoHundredIntactLines) {
+constexpr int Nodes = 64;
+
+TEST(GateConcurrency, SixtyFourPlayersAtOnceLeaveSixtyFourIntactLines) {
     harness::TempDir dir;
-    constexpr int Count = 200;
+    constexpr int Count = Nodes;
     std::set<std::string> expected;
     for (int node = 1; node <= Count; ++node) {
         const std::string identity = "Player number " + std::to_string(node) + " of the day";
@@ -80,9 +84,9 @@ TEST(GateConcurrency, TwoHundredPlayersAtOnceLeaveTwoHundredIntactLines) {
     EXPECT_EQ(SplitLf(ReadFile(dir / "VOSKRUN.LOG")).size(), static_cast<size_t>(Count));
 }
 
-TEST(GateConcurrency, OnePlayerOnFiftyNodesIsAdmittedOnce) {
+TEST(GateConcurrency, OnePlayerOnSixtyFourNodesIsAdmittedOnce) {
     harness::TempDir dir;
-    constexpr int Count = 50;
+    constexpr int Count = Nodes;
     for (int node = 1; node <= Count; ++node) {
         WriteFile(dir / ("INFO." + std::to_string(node)), gatetest::DropFile("Kira Vos\r\n"));
     }
@@ -99,7 +103,7 @@ TEST(GateConcurrency, OnePlayerOnFiftyNodesIsAdmittedOnce) {
 // the reset's two lines followed by whole entries of this round's players.
 TEST(GateConcurrency, ResetsAmongGatesNeverShowAMissingList) {
     harness::TempDir dir;
-    constexpr int Count = 60;
+    constexpr int Count = Nodes;
     for (int node = 1; node <= Count; ++node) {
         WriteFile(dir / ("INFO." + std::to_string(node)), gatetest::DropFile("P" + std::to_string(node) + "\r\n"));
     }

@@ -40,7 +40,7 @@ TEST_F(GateProgram, AdmitsNewPlayerRecordsAndStartsModule) {
     EXPECT_EQ(ReadFile(Path("INFO.3")), drop);
     EXPECT_EQ(ModuleLog(), ModuleRun("3", dir.path()));
     EXPECT_NE(r.out.find("VOSK.EXE stand-in"), std::string::npos);
-    EXPECT_EQ(harness::FileNames(dir.path()), (std::vector<std::string>{"INFO.3", "VOSKGRDG.DAT", "VOSKRUN.LOG"}));
+    EXPECT_EQ(harness::FileNames(dir.path()), (std::vector<std::string>{"INFO.3", "VOSK.LCK", "VOSKGRDG.DAT", "VOSKRUN.LOG"}));
 }
 
 // Each identity is admitted on the first call and refused on the second, also one that

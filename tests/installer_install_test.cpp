@@ -217,7 +217,7 @@ TEST_P(TypedHostCases, MakesMailUnderTheHost) {
     harness::RunResult run = board.Run("I" + GetParam().answer(DosPath(board.host)) + "<Enter><Enter> Q");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(board.Slot(2), Lines({board.ModuleLine()}));
-    EXPECT_EQ(harness::FileNames(board.module), (std::vector<std::string>{"VOSK.DAT", "VOSK.EXE", "VOSKCFG.EXE"}));
+    EXPECT_EQ(harness::FileNames(board.module), (std::vector<std::string>{"VOSK.DAT", "VOSK.EXE", "VOSK.LCK", "VOSKCFG.EXE"}));
 }
 
 std::string Slashed(std::string dos) {
@@ -289,7 +289,7 @@ TEST(Install, InstallerWaitsForAnotherBetweenItsCheckAndItsAppend) {
     board.WriteSlot(2, before);
     std::promise<bool> locked;
     std::thread other([&] {
-        platform::DosResult<platform::LockToken> lock = platform::AcquireExclusiveLock(DosPath(board.SlotPath(2)));
+        platform::DosResult<platform::LockToken> lock = platform::AcquireExclusiveLock(DosPath(board.module) + "\\", 2);
         locked.set_value(lock.ok());
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         harness::WriteFile(board.SlotPath(2), before + board.ModuleLine() + "\r\n");

@@ -48,7 +48,7 @@ TEST_F(ResetProgram, RecreatesTheListWhateverItHeld) {
         EXPECT_EQ(r.screen.cursorColumn, 1);
         EXPECT_EQ(r.screen.cursorRow, 3);
     }
-    EXPECT_EQ(harness::FileNames(dir.path()), std::vector<std::string>{"VOSKGRDG.DAT"});
+    EXPECT_EQ(harness::FileNames(dir.path()), (std::vector<std::string>{"VOSK.LCK", "VOSKGRDG.DAT"}));
 }
 
 // After a reset every player passes the gate again; the credit line and the empty line
@@ -68,7 +68,7 @@ TEST_F(ResetProgram, GatesAdmitAgainAfterAReset) {
 
 TEST_F(ResetProgram, MissingListIsNotWritten) {
     ExpectFailure(RunReset(), "Error 53 at pgm-ctr: 3");
-    EXPECT_TRUE(harness::FileNames(dir.path()).empty());
+    EXPECT_EQ(harness::FileNames(dir.path()), std::vector<std::string>{"VOSK.LCK"});  // the lock's, taken first
 }
 
 // A hidden or system file is not an ordinary file, so it counts as missing and stays.
@@ -102,11 +102,11 @@ struct LeftoverCase {
 // away, and what might not be one (a directory, a read-only file) is left as it was.
 TEST_F(ResetProgram, LeftoversUnderTheTemporaryNameNeverBlockTheReset) {
     const std::vector<LeftoverCase> cases = {
-        {"leftover file", {}, {"VOSKGRDG.TMP"}, {}, {"VOSKGRDG.DAT"}},
-        {"read-only file", {}, {}, {"VOSKGRDG.TMP"}, {"VOSKGRDG.DAT", "VOSKGRDG.TMP"}},
-        {"directory", {"VOSKGRDG.TMP"}, {}, {}, {"VOSKGRDG.DAT", "VOSKGRDG.TMP"}},
+        {"leftover file", {}, {"VOSKGRDG.TMP"}, {}, {"VOSK.LCK", "VOSKGRDG.DAT"}},
+        {"read-only file", {}, {}, {"VOSKGRDG.TMP"}, {"VOSK.LCK", "VOSKGRDG.DAT", "VOSKGRDG.TMP"}},
+        {"directory", {"VOSKGRDG.TMP"}, {}, {}, {"VOSK.LCK", "VOSKGRDG.DAT", "VOSKGRDG.TMP"}},
         {"directory, and a leftover of a reset that went around it", {"VOSKGRDG.TMP"}, {"VOSKGRDG.TM1"}, {},
-         {"VOSKGRDG.DAT", "VOSKGRDG.TMP"}},
+         {"VOSK.LCK", "VOSKGRDG.DAT", "VOSKGRDG.TMP"}},
     };
     for (const LeftoverCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,7 +137,7 @@ TEST_F(ResetProgram, ListThatCannotBeCreatedKeepsTheOldOne) {
         std::filesystem::create_directory(dir / name);
     ExpectFailure(RunReset(), "Error 75 at pgm-ctr: 4");
     EXPECT_EQ(ReadFile(List()), ResetList + "Kira\r\n");
-    EXPECT_EQ(harness::FileNames(dir.path()).size(), 5u);
+    EXPECT_EQ(harness::FileNames(dir.path()).size(), 6u);  // with the lock file
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST_F(ResetProgram, DiskFullKeepsTheOldListWhole) {
         EXPECT_EQ(r.exitCode, gatetest::ResetFailedExitCode);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(ReadFile(List()), "old\r\n");
-        EXPECT_EQ(harness::FileNames(dir.path()), std::vector<std::string>{"VOSKGRDG.DAT"});
+        EXPECT_EQ(harness::FileNames(dir.path()), (std::vector<std::string>{"VOSK.LCK", "VOSKGRDG.DAT"}));
     }
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a job needs, only those that are missing; nothing is
 # asked of apt when all are there. Run as root, or with sudo at hand.
-# Usage: tools/deps.sh build|test|ci|screens|windows
+# Usage: tools/deps.sh build|test|slow|ci|screens|windows
 #   build    the programs and the demo
 #   test     the test suite (adds GoogleTest, tmux, strace, attr)
+#   slow     the slow checks (adds Samba and an SMB client library for the lock across machines)
 #   ci       everything .ci/run does (adds clang and libFuzzer, dpkg-dev and lintian for the
 #            package, groff for the manual pages' text in the Windows zip, zip tools)
 #   screens  the README's screenshots (tools/screenshots.sh: Xvfb, xterm, xwd, netpbm, a font)
@@ -14,7 +15,8 @@ set -euo pipefail
 build=(cmake:cmake make:make g++:g++)
 test=("${build[@]}" libgtest-dev:/usr/include/gtest/gtest.h googletest:/usr/src/googletest
       tmux:tmux strace:strace attr:setfattr util-linux:unshare)
-ci=("${test[@]}" clang:clang++ dpkg-dev:dpkg-shlibdeps lintian:lintian groff-base:groff unzip:unzip
+slow=("${test[@]}" samba:/usr/sbin/smbd python3-impacket:/usr/lib/python3/dist-packages/impacket/smb3.py)
+ci=("${slow[@]}" clang:clang++ dpkg-dev:dpkg-shlibdeps lintian:lintian groff-base:groff unzip:unzip
     libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14*/lib/linux/libclang_rt.fuzzer-x86_64.a)
 screens=("${build[@]}" tmux:tmux xvfb:Xvfb xterm:xterm x11-apps:xwd netpbm:pnmtopng
          fonts-dejavu-core:/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)
@@ -26,10 +28,11 @@ windows=(cmake:cmake make:make googletest:/usr/src/googletest
 case "${1:-}" in
   build) wanted=("${build[@]}") ;;
   test) wanted=("${test[@]}") ;;
+  slow) wanted=("${slow[@]}") ;;
   ci) wanted=("${ci[@]}") ;;
   screens) wanted=("${screens[@]}") ;;
   windows) wanted=("${windows[@]}") ;;
-  *) echo "usage: tools/deps.sh build|test|ci|screens|windows" >&2; exit 2 ;;
+  *) echo "usage: tools/deps.sh build|test|slow|ci|screens|windows" >&2; exit 2 ;;
 esac
 
 missing=()

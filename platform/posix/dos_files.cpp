@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +20,6 @@
 #include "platform/posix/sharing_markers.h"
 #include "platform/posix/drives.h"
 #include "platform/host_lookup.h"
-#include "platform/lock_table.h"
 
 namespace platform {
 
@@ -586,82 +584,6 @@ uint16_t DosVersion() { return Files().version != 0 ? Files().version : RealVers
 void SetDosVersion(uint16_t version) { Files().version = version; }
 uint32_t DosWriteCount() { return Files().writes; }
 DosError DosExtendedError() { return Files().lastError; }
-
-// The exclusive lock is an flock on the file's directory, opened read-only: the directory
-// outlives deleting and re-creating the file, it needs no write access (fcntl write locks
-// would, and a directory cannot be opened for writing), and it does not touch the DOS
-// sharing markers on the file itself. Names in one directory share the lock; within this
-// process a second lock on the same directory is counted rather than taken again, which
-// would block on itself.
-namespace {
-
-struct DirLock {
-    int fd = -1;
-    dev_t dev = 0;
-    ino_t ino = 0;
-};
-
-struct DirLocksState {
-    pid_t owner = 0;
-    LockTable<DirLock> locks;
-};
-
-// A child made by fork without exec inherits the table and the descriptors, whose locks
-// are its parent's: it drops them (closing its copies) and starts with none.
-LockTable<DirLock>& DirLocks() {
-    static DirLocksState state;
-    if (state.owner != getpid()) {
-        state.locks.ForgetAll([](const DirLock& lock) { close(lock.fd); });
-        state.owner = getpid();
-    }
-    return state.locks;
-}
-
-// A bounded wait polls, since a blocking flock cannot be given a time limit.
-DosError TakeDirLock(int fd, uint32_t timeoutMs) {
-    if (timeoutMs == WaitForever) {
-        while (flock(fd, LOCK_EX) != 0)
-            if (errno != EINTR) return DosErrorFromErrno(errno);
-        return DosError::None;
-    }
-    for (LockWait wait{timeoutMs};; wait.Pause()) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return DosError::None;
-        if (errno != EWOULDBLOCK && errno != EINTR) return DosErrorFromErrno(errno);
-        if (wait.Over()) return DosError::LockViolation;
-    }
-}
-
-}  // namespace
-
-DosResult<LockToken> AcquireExclusiveLock(std::string_view name) { return AcquireExclusiveLock(name, WaitForever); }
-
-DosResult<LockToken> AcquireExclusiveLock(std::string_view name, uint32_t timeoutMs) {
-    Resolved r = Resolve(name);
-    if (r.error != DosError::None) return FailWith<LockToken>(r.error);
-    if (r.parts.empty()) return FailWith<LockToken>(DosError::FileNotFound);
-    const std::string dir = r.host.path.substr(0, r.host.path.rfind('/') + 1);
-    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    // A missing directory is a missing path; the open-file limit is reported as itself.
-    if (fd < 0) return FailWith<LockToken>(errno == ENOENT ? DosError::PathNotFound : DosErrorFromErrno(errno));
-    struct stat st {};
-    fstat(fd, &st);
-    LockTable<DirLock>& locks = DirLocks();
-    if (const int held = locks.Retake([&](const DirLock& l) { return l.dev == st.st_dev && l.ino == st.st_ino; });
-        held >= 0) {
-        close(fd);
-        return {{held}, DosError::None};
-    }
-    if (const DosError e = TakeDirLock(fd, timeoutMs); e != DosError::None) {
-        close(fd);
-        return FailWith<LockToken>(e);
-    }
-    return {{locks.Add({fd, st.st_dev, st.st_ino})}, DosError::None};
-}
-
-void ReleaseLock(LockToken token) {
-    DirLock last;
-    if (DirLocks().Release(token.id, last)) close(last.fd);
-}
 
 DosError RecordDosError(DosError error) { return Fail(error); }
 

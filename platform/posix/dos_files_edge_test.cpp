@@ -146,7 +146,7 @@ TEST_F(DosFilesEdgeTest, BoundedLockWaitGivesUpWhileAnotherProcessHoldsIt) {
     ASSERT_EQ(pipe(release), 0);
     const pid_t child = fork();
     if (child == 0) {
-        const bool ok = AcquireExclusiveLock("LIST.DAT").ok();
+        const bool ok = AcquireExclusiveLock("LIST.DAT", 0).ok();
         char c = ok ? 'y' : 'n';
         if (write(held[1], &c, 1) != 1 || read(release[0], &c, 1) != 1) _exit(1);
         _exit(0);
@@ -156,14 +156,14 @@ TEST_F(DosFilesEdgeTest, BoundedLockWaitGivesUpWhileAnotherProcessHoldsIt) {
     ASSERT_EQ(c, 'y');
     SetTestClock({2026, 1, 5, 0}, {23, 59, 55, 0});
     const DosTime before = GetTime();
-    EXPECT_EQ(AcquireExclusiveLock("LIST.DAT", 10000).error, DosError::LockViolation);
+    EXPECT_EQ(AcquireExclusiveLock("LIST.DAT", 0, 10000).error, DosError::LockViolation);
     const DosTime after = GetTime();
     const int waited = ((after.minute * 60 + after.second + 3600) - (before.minute * 60 + before.second)) % 3600;
     EXPECT_GE(waited, 10);   // it waited the whole time, across midnight
     EXPECT_LE(waited, 11);
     ASSERT_EQ(write(release[1], "x", 1), 1);
     waitpid(child, nullptr, 0);
-    const DosResult<LockToken> mine = AcquireExclusiveLock("LIST.DAT", 10000);
+    const DosResult<LockToken> mine = AcquireExclusiveLock("LIST.DAT", 0, 10000);
     EXPECT_TRUE(mine.ok());
     ReleaseLock(mine.value);
     UseRealClock();

@@ -220,13 +220,13 @@ TEST_F(DosFilesTest, FullDiskOrFileSizeLimitGivesAShortWriteNotAnError) {
 
 TEST_F(DosFilesTest, ExclusiveLockWaitsForTheHolderAndSurvivesRecreation) {
     MakeFile("LIST.DAT");
-    DosResult<LockToken> mine = AcquireExclusiveLock("LIST.DAT");
+    DosResult<LockToken> mine = AcquireExclusiveLock("LIST.DAT", 0);
     ASSERT_TRUE(mine.ok());
     int got[2];
     ASSERT_EQ(pipe(got), 0);
     const pid_t child = fork();
     if (child == 0) {
-        DosResult<LockToken> theirs = AcquireExclusiveLock("list.dat");
+        DosResult<LockToken> theirs = AcquireExclusiveLock("list.dat", 0);
         const char c = theirs.ok() ? 'y' : 'n';
         _exit(write(got[1], &c, 1) == 1 ? 0 : 1);
     }

@@ -13,7 +13,6 @@
 #include "platform/clock.h"
 #include "platform/dos_names.h"
 #include "platform/dos_path.h"
-#include "platform/lock_table.h"
 #include "platform/dos_sharing.h"
 #include "platform/win32/drives.h"
 #include "platform/win32/system_error.h"
@@ -551,125 +550,6 @@ uint16_t DosVersion() { return Files().version != 0 ? Files().version : RealVers
 void SetDosVersion(uint16_t version) { Files().version = version; }
 uint32_t DosWriteCount() { return Files().writes; }
 DosError DosExtendedError() { return Files().lastError; }
-
-// The exclusive lock belongs to the file's directory, as it does on the other backend: it
-// outlives deleting and re-creating the named file, keeps no reader out and leaves the
-// file's own sharing alone. It is a hidden file of the directory, VOSK.LCK, held open with no
-// sharing at all and deleted by the system when its holder closes it or ends. The file
-// system enforces that sharing, so the lock holds among the machines of a network share as
-// well; and the file exists only while the lock is held. A lock on the listed file itself
-// would not do: the file may not exist yet, and the reset replaces the list while holding
-// the lock, which Windows refuses for a file that is open.
-// The programs of one machine first take turns through a named mutex of the directory, which
-// is cheap to wait on, so that many nodes at once do not crowd the file: only one of them
-// at a time asks for it. Within this process a second lock on the same directory is
-// counted, not taken again.
-namespace {
-
-struct DirLock {
-    HANDLE mutex = nullptr;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    std::string key;
-};
-
-LockTable<DirLock>& DirLocks() {
-    static LockTable<DirLock> locks;
-    return locks;
-}
-
-// A holder's file is refused with "access denied" between its close and its deletion, a
-// moment; a refusal that lasts longer is the directory's own (no right to create files).
-constexpr uint32_t DeniedForMs = 1000;
-constexpr char LockFileName[] = "VOSK.LCK";
-
-std::wstring MutexName(const std::string& key) {
-    std::wstring name = L"Local\\VoskDirLock:";
-    for (wchar_t c : Wide(key)) name += c == L'\\' ? L'/' : c;
-    return name;
-}
-
-// A bounded wait polls rather than queues: under a heavy load, a mutex handed on to a
-// waiter that is not yet running again would stay idle meanwhile. A mutex abandoned by a
-// holder that ended is taken over.
-DosError TakeMutex(HANDLE mutex, LockWait& wait) {
-    for (;;) {
-        const DWORD got = WaitForSingleObject(mutex, wait.timeoutMs == WaitForever ? INFINITE : 0);
-        if (got == WAIT_OBJECT_0 || got == WAIT_ABANDONED) return DosError::None;
-        if (got != WAIT_TIMEOUT) return LastDosError();
-        if (wait.Over()) return DosError::LockViolation;
-        wait.Pause();
-    }
-}
-
-HANDLE OpenLockFile(const std::wstring& path) {
-    return CreateFileW(path.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_ALWAYS,
-                       FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-}
-
-DosResult<HANDLE> TakeLockFile(const std::wstring& path, LockWait& wait) {
-    uint32_t deniedMs = 0;
-    for (;;) {
-        const HANDLE file = OpenLockFile(path);
-        if (file != INVALID_HANDLE_VALUE) return {file, DosError::None};
-        const DWORD e = GetLastError();
-        const bool denied = e == ERROR_ACCESS_DENIED || e == ERROR_DELETE_PENDING;
-        if (e != ERROR_SHARING_VIOLATION && !denied) return {INVALID_HANDLE_VALUE, win32::DosErrorFromSystem(e)};
-        deniedMs = denied ? deniedMs + LockPollMs : 0;
-        if (deniedMs > DeniedForMs) return {INVALID_HANDLE_VALUE, DosError::AccessDenied};
-        if (wait.Over()) return {INVALID_HANDLE_VALUE, DosError::LockViolation};
-        wait.Pause();
-    }
-}
-
-// One window for both steps.
-DosResult<DirLock> TakeDirLock(const std::string& key, const std::wstring& lockFile, uint32_t timeoutMs) {
-    LockWait wait{timeoutMs};
-    DirLock lock{CreateMutexW(nullptr, FALSE, MutexName(key).c_str()), INVALID_HANDLE_VALUE, key};
-    if (lock.mutex == nullptr) return {{}, LastDosError()};
-    if (const DosError e = TakeMutex(lock.mutex, wait); e != DosError::None) {
-        CloseHandle(lock.mutex);
-        return {{}, e};
-    }
-    const DosResult<HANDLE> file = TakeLockFile(lockFile, wait);
-    if (file.error != DosError::None) {
-        ReleaseMutex(lock.mutex);
-        CloseHandle(lock.mutex);
-        return {{}, file.error};
-    }
-    lock.file = file.value;
-    return {lock, DosError::None};
-}
-
-}  // namespace
-
-DosResult<LockToken> AcquireExclusiveLock(std::string_view name) { return AcquireExclusiveLock(name, WaitForever); }
-
-DosResult<LockToken> AcquireExclusiveLock(std::string_view name, uint32_t timeoutMs) {
-    const Resolved r = Resolve(name);
-    if (r.error != DosError::None) return FailWith<LockToken>(r.error);
-    if (r.parts.empty()) return FailWith<LockToken>(DosError::FileNotFound);
-    std::vector<std::string> dirParts(r.parts.begin(), r.parts.end() - 1);
-    const DWORD dirAttributes = GetFileAttributesW(Wide(win32::SystemPath(r.drive, dirParts)).c_str());
-    if (dirAttributes == INVALID_FILE_ATTRIBUTES || (dirAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-        return FailWith<LockToken>(DosError::PathNotFound);
-    const std::string key = win32::FormatDosPath(r.drive, dirParts);
-    LockTable<DirLock>& locks = DirLocks();
-    if (const int held = locks.Retake([&](const DirLock& l) { return l.key == key; }); held >= 0)
-        return {{held}, DosError::None};
-    dirParts.push_back(LockFileName);
-    const DosResult<DirLock> lock = TakeDirLock(key, Wide(win32::SystemPath(r.drive, dirParts)), timeoutMs);
-    if (lock.error != DosError::None) return FailWith<LockToken>(lock.error);
-    return {{locks.Add(lock.value)}, DosError::None};
-}
-
-// The file goes first, so the next holder on this machine finds it gone.
-void ReleaseLock(LockToken token) {
-    DirLock last;
-    if (!DirLocks().Release(token.id, last)) return;
-    CloseHandle(last.file);
-    ReleaseMutex(last.mutex);
-    CloseHandle(last.mutex);
-}
 
 DosError RecordDosError(DosError error) { return Fail(error); }
 

@@ -125,7 +125,7 @@ HeldFile::HeldFile(const std::string& dosName, uint8_t mode) {
     Hold(dosName, hex);
 }
 
-HeldFile::HeldFile(const std::string& dosName, Lock) { Hold(dosName, "lock"); }
+HeldFile::HeldFile(const std::string& dosName, Lock lock) { Hold(dosName, "lock" + std::to_string(lock.number)); }
 
 void HeldFile::Hold(const std::string& dosName, const std::string& how) {
     RunOptions options;

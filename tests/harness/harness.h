@@ -113,12 +113,14 @@ RunResult Stop(Running& running);
 RunResult Run(const std::string& program, const RunOptions& options);
 
 // Another program holding a file open with a DOS open mode (HOLDFILE.EXE), or holding the
-// programs' exclusive lock on the name, until Release (which ends it at once, as a power cut
+// programs' exclusive lock `number` of the name's directory, until Release (which ends it at once, as a power cut
 // would) or the end of the value.
 class HeldFile {
 public:
     HeldFile(const std::string& dosName, uint8_t mode);
-    struct Lock {};
+    struct Lock {
+        uint16_t number = 0;
+    };
     HeldFile(const std::string& dosName, Lock);
     ~HeldFile();
     HeldFile(const HeldFile&) = delete;

@@ -99,6 +99,28 @@ HANDLE InheritableFile(const std::string& path, bool write) {
                        &sa, write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// One start of the child with its standard handles on the run's files: the system's error.
+DWORD CreateChild(const std::string& program, std::wstring& line, std::wstring& env, const std::string& workDir,
+                  const std::string& dir, DWORD flags, PROCESS_INFORMATION& child) {
+    HANDLE in = InheritableFile("NUL", false);
+    HANDLE out = InheritableFile(workDir + "\\stdout", true);
+    HANDLE err = InheritableFile(workDir + "\\stderr", true);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    const std::wstring wideDir = Wide(dir);
+    const BOOL started = CreateProcessW(Wide(program).c_str(), line.data(), nullptr, nullptr, TRUE, flags, env.data(),
+                                        wideDir.empty() ? nullptr : wideDir.c_str(), &startup, &child);
+    const DWORD error = started ? ERROR_SUCCESS : GetLastError();
+    CloseHandle(in);
+    CloseHandle(out);
+    CloseHandle(err);
+    return error;
+}
+
 Running StartProcess(const std::string& program, const RunOptions& options, bool suspended) {
     if (options.fileSizeLimit) throw std::runtime_error("a file size limit is a POSIX fixture");
     Running running;
@@ -109,24 +131,16 @@ Running StartProcess(const std::string& program, const RunOptions& options, bool
     std::wstring line = Quote(program);
     for (const std::string& a : options.args) line += L" " + Quote(a);
     std::wstring env = BuildEnvironment(options, running.workDir);
-    HANDLE in = InheritableFile("NUL", false);
-    HANDLE out = InheritableFile(running.workDir + "\\stdout", true);
-    HANDLE err = InheritableFile(running.workDir + "\\stderr", true);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-    PROCESS_INFORMATION child{};
-    const std::wstring dir = Wide(options.dir);
     const DWORD flags = CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS | (suspended ? CREATE_SUSPENDED : 0);
-    const BOOL started = CreateProcessW(Wide(program).c_str(), line.data(), nullptr, nullptr, TRUE, flags, env.data(),
-                                        dir.empty() ? nullptr : dir.c_str(), &startup, &child);
-    CloseHandle(in);
-    CloseHandle(out);
-    CloseHandle(err);
-    if (!started) throw std::runtime_error("cannot start " + program + ": system error " + std::to_string(GetLastError()));
+    // Wine now and then fails a start under load (an internal error, nothing run): that start
+    // is made again, a few times at most.
+    PROCESS_INFORMATION child{};
+    DWORD error = ERROR_INTERNAL_ERROR;
+    for (int attempt = 0; attempt < 5 && error == ERROR_INTERNAL_ERROR; ++attempt) {
+        if (attempt > 0) Sleep(100);
+        error = CreateChild(program, line, env, running.workDir, options.dir, flags, child);
+    }
+    if (error != ERROR_SUCCESS) throw std::runtime_error("cannot start " + program + ": system error " + std::to_string(error));
     running.pid = static_cast<int>(child.dwProcessId);
     running.process = child.hProcess;
     running.thread = child.hThread;
@@ -153,9 +167,15 @@ bool FileExists(const std::string& path) { return GetFileAttributesW(Wide(path).
 Running Start(const std::string& program, const RunOptions& options) { return StartProcess(program, options, false); }
 
 // Each program is made suspended, before its first instruction, and all are resumed together.
+// One that cannot be started ends those made before it, which would otherwise wait for ever.
 std::vector<Running> StartTogether(const std::string& program, const std::vector<RunOptions>& runs) {
     std::vector<Running> running;
-    for (const RunOptions& options : runs) running.push_back(StartProcess(program, options, true));
+    try {
+        for (const RunOptions& options : runs) running.push_back(StartProcess(program, options, true));
+    } catch (...) {
+        for (Running& r : running) Stop(r);
+        throw;
+    }
     for (Running& r : running) ResumeThread(static_cast<HANDLE>(r.thread));
     return running;
 }

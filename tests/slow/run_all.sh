@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The slow checks, each bounded in time so that all of them fit in about 25 minutes on a
 # two-core machine: the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer,
-# a one-minute pass of every fuzz target, the crash tests and the load tests. The crash and
-# load tests run the programs of an existing build (default build/bin).
+# a one-minute pass of every fuzz target, the crash tests, the load tests and the list's lock
+# across machines through Samba on the loopback interface. The crash, load and Samba tests run
+# the programs of an existing build (default build/bin). A check that cannot run here (exit
+# code 77) says why and is skipped.
 # Usage: tests/slow/run_all.sh [bin-dir]
 set -uo pipefail
 cd "$(dirname "$0")/../.."
@@ -15,8 +17,12 @@ step() {  # <name> <seconds> <command...>
     shift 2
     start=$(date +%s)
     echo "== $name"
-    if timeout "$limit" "$@"; then
+    timeout "$limit" "$@"
+    local code=$?
+    if [ "$code" -eq 0 ]; then
         echo "== $name: ok in $(($(date +%s) - start)) s"
+    elif [ "$code" -eq 77 ]; then
+        echo "== $name: skipped"
     else
         echo "== $name: FAILED after $(($(date +%s) - start)) s"
         status=1
@@ -27,4 +33,5 @@ step sanitized 1140 tests/run_sanitized.sh 840 280
 step fuzz 240 fuzz/run.sh 60
 step crash 150 tests/crash/run.sh "$BIN" 140
 step load 120 tests/load_run.sh "$BIN" 10 4
+step samba 60 tests/slow/samba_lock.sh "$BIN"
 exit $status

@@ -1,0 +1,64 @@
+// The exclusive lock between programs, on the backends' byte-range locks: which file and byte,
+// the bounded wait, and the count of a lock that this process takes again.
+#include "platform/backend.h"
+#include "platform/dos_files.h"
+#include "platform/dos_names.h"
+#include "platform/lock_table.h"
+
+namespace platform {
+namespace {
+
+struct HeldLock {
+    backend::LockFile file;
+    uint16_t lock = 0;
+    bool SameLock(const HeldLock& other) const {
+        return file.volume == other.file.volume && file.index == other.file.index && lock == other.lock;
+    }
+    void Close() const { backend::CloseLockFile(file); }
+};
+
+struct LocksState {
+    uint32_t owner = 0;
+    LockTable<HeldLock> locks;
+};
+
+// A child made by fork without exec inherits the table and the open files, whose locks are
+// its parent's: it drops them (closing its copies, which leaves the parent's locks alone)
+// and starts with none.
+LockTable<HeldLock>& Locks() {
+    static LocksState state;
+    if (state.owner != backend::ProcessId()) {
+        state.locks.ForgetAll([](const HeldLock& held) { held.Close(); });
+        state.owner = backend::ProcessId();
+    }
+    return state.locks;
+}
+
+DosError TryLock(const HeldLock& held) { return backend::TryLockByte(held.file, LockByteOffset(held.lock)); }
+
+}  // namespace
+
+DosResult<LockToken> AcquireExclusiveLock(std::string_view dosName, uint16_t lock) {
+    return AcquireExclusiveLock(dosName, lock, WaitForever);
+}
+
+DosResult<LockToken> AcquireExclusiveLock(std::string_view dosName, uint16_t lock, uint32_t timeoutMs) {
+    const HostName name = ResolveDosName(LockFileBeside(dosName));
+    if (name.error != DosError::None) return {{}, RecordDosError(name.error)};
+    const DosResult<backend::LockFile> file = backend::OpenLockFile(name.path);
+    if (!file.ok()) return {{}, RecordDosError(file.error)};
+    const DosResult<int> token = Locks().Acquire({file.value, lock}, timeoutMs, TryLock);
+    if (!token.ok()) return {{}, RecordDosError(token.error)};
+    return {{token.value}, DosError::None};
+}
+
+// The byte is unlocked before the close: a system may give up a lock left to the close only
+// when it gets round to it.
+void ReleaseLock(LockToken token) {
+    HeldLock last;
+    if (!Locks().Release(token.id, last)) return;
+    backend::UnlockByte(last.file, LockByteOffset(last.lock));
+    last.Close();
+}
+
+}  // namespace platform

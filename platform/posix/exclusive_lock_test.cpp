@@ -1,0 +1,91 @@
+// The exclusive lock as other tools meet it: an open-file-description write lock on byte
+// 0x3FFF0000 + n of the directory's VOSK.LCK, a hidden file that stays.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/dos_files.h"
+#include "platform/posix/dos_attributes.h"
+#include "platform/scratch_dir_fixture.h"
+
+namespace platform {
+namespace {
+
+class ExclusiveLockTest : public testing::ScratchDirTest {
+protected:
+    ExclusiveLockTest() : ScratchDirTest("exclusive_lock_") {}
+    std::string LockFile() const { return (dir / "VOSK.LCK").string(); }
+    // The type of lock another open of the lock file finds on byte `offset` (F_UNLCK: none).
+    short FoundOn(off_t offset) const {
+        const int fd = open(LockFile().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return -1;
+        struct flock range {};
+        range.l_type = F_WRLCK;
+        range.l_whence = SEEK_SET;
+        range.l_start = offset;
+        range.l_len = 1;
+        const int got = fcntl(fd, F_OFD_GETLK, &range);
+        close(fd);
+        return got == 0 ? range.l_type : -1;
+    }
+};
+
+TEST_F(ExclusiveLockTest, IsAWriteLockOnTheLocksByteOfAHiddenFileThatStays) {
+    // The named file need not exist: a slot file is locked before it is first made.
+    const DosResult<LockToken> slot = AcquireExclusiveLock("IGM2.DAT", 2, 0);
+    ASSERT_TRUE(slot.ok());
+    EXPECT_EQ(FoundOn(0x3FFF0002), F_WRLCK);
+    EXPECT_EQ(FoundOn(0x3FFF0000), F_UNLCK);
+    const uint8_t hidden = ExtendedAttributeBits(LockFile());
+    EXPECT_TRUE(hidden == attr::Hidden || hidden == 0) << "0 only where the file system keeps no such bits";
+    // A DOS listing of ordinary files does not show it.
+    if (hidden == attr::Hidden) {
+        EXPECT_EQ(DosFindFirst("*.*", 0).error, DosError::NoMoreFiles);
+    }
+
+    // Taken again within the process, it is counted and held until the last release.
+    const DosResult<LockToken> again = AcquireExclusiveLock("VOSKGRDG.DAT", 2, 0);
+    ASSERT_TRUE(again.ok());
+    ReleaseLock(again.value);
+    EXPECT_EQ(FoundOn(0x3FFF0002), F_WRLCK);
+    ReleaseLock(slot.value);
+    EXPECT_EQ(FoundOn(0x3FFF0002), F_UNLCK);
+    EXPECT_EQ(ReadHostFile("VOSK.LCK"), "");
+}
+
+// Another tool that takes the byte as the format says is a holder like any other.
+TEST_F(ExclusiveLockTest, AnotherToolHoldingTheByteIsWaitedForThenLockViolation) {
+    MakeFile("VOSK.LCK", "");
+    const int fd = open(LockFile().c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = 0x3FFF0000;
+    range.l_len = 1;
+    ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &range), 0);
+    EXPECT_EQ(AcquireExclusiveLock("VOSKGRDG.DAT", 0, 50).error, DosError::LockViolation);
+    const DosResult<LockToken> slot = AcquireExclusiveLock("VOSKGRDG.DAT", 1, 0);  // another byte
+    EXPECT_TRUE(slot.ok());
+    ReleaseLock(slot.value);
+    close(fd);
+    const DosResult<LockToken> mine = AcquireExclusiveLock("VOSKGRDG.DAT", 0, 0);
+    EXPECT_TRUE(mine.ok());
+    ReleaseLock(mine.value);
+}
+
+// What cannot be locked is refused at once, not waited for: no ordinary file, or a link.
+TEST_F(ExclusiveLockTest, LockFileThatIsNoOrdinaryFileIsRefusedAtOnce) {
+    std::filesystem::create_directory(dir / "VOSK.LCK");
+    EXPECT_EQ(AcquireExclusiveLock("VOSKGRDG.DAT", 0, 60000).error, DosError::AccessDenied);
+    std::filesystem::remove(dir / "VOSK.LCK");
+    MakeFile("ELSEWHERE", "kept");
+    std::filesystem::create_symlink(dir / "ELSEWHERE", dir / "VOSK.LCK");
+    EXPECT_NE(AcquireExclusiveLock("VOSKGRDG.DAT", 0, 60000).error, DosError::None);
+    EXPECT_EQ(ReadHostFile("ELSEWHERE"), "kept");
+}
+
+}  // namespace
+}  // namespace platform
