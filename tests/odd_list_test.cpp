@@ -32,11 +32,11 @@ struct OddList {
         }
     }
     // The list's name still holds what it held, the list elsewhere is unchanged, nothing
-    // was left beside them and no module was started.
+    // but the lock file was left beside them and no module was started.
     void ExpectUntouched(Kind kind) const {
         EXPECT_TRUE(kind == Kind::Link ? fs::is_symlink(list) : fs::is_fifo(list));
         EXPECT_EQ(harness::ReadFile(real), ResetList + "Anna\r\n");
-        EXPECT_EQ(harness::FileNames(dir.path()), (std::vector<std::string>{"ELSEWHERE.DAT", "INFO.3", "VOSKGRDG.DAT"}));
+        EXPECT_EQ(harness::FileNames(dir.path()), (std::vector<std::string>{"ELSEWHERE.DAT", "INFO.3", "VOSK.LCK", "VOSKGRDG.DAT"}));
     }
 };
 
