@@ -62,6 +62,11 @@ def run_gates(gate, count, together, **options):
         started.wait()
 
 
+def stand_ins(bin_dir):
+    """The stand-ins (module, interpreter) are built beside the programs' bin directory."""
+    return os.path.join(os.path.dirname(bin_dir), 'stand-ins')
+
+
 def main():
     together = sys.argv[1] == '--together'
     if together:
@@ -74,14 +79,14 @@ def main():
         bin_dir = os.path.realpath(sys.argv[2])
         count = int(sys.argv[3]) if len(sys.argv) > 3 else 100
         for name in ('COMMAND.EXE', 'VOSK.EXE'):
-            shutil.copy(os.path.join(bin_dir, name), board)
+            shutil.copy(os.path.join(stand_ins(bin_dir), name), board)
         env['COMSPEC'] = 'C:' + os.path.join(board, 'COMMAND.EXE').replace('/', '\\').upper()
         gate = [os.path.join(bin_dir, 'VOSKPREP.EXE')]
     else:
         bin_dir = os.path.realpath(sys.argv[2])
         env.update(WINEPREFIX=os.path.realpath(sys.argv[3]), WINEDEBUG='-all')
         count = int(sys.argv[4]) if len(sys.argv) > 4 else 100
-        shutil.copy(os.path.join(bin_dir, 'VOSK.EXE'), board)
+        shutil.copy(os.path.join(stand_ins(bin_dir), 'VOSK.EXE'), board)
         gate = ['/usr/lib/wine/wine64', os.path.join(bin_dir, 'VOSKPREP.EXE')]
     with open(os.path.join(board, 'VOSKGRDG.DAT'), 'wb') as f:
         f.write(CREDIT)

@@ -13,14 +13,19 @@ cd "$(dirname "$0")/../.."
 LBIN=$(realpath "${1:-build-test/bin}")
 WBUILD=$(realpath "${2:-build-windows}")
 WBIN=$WBUILD/bin
+# The stand-ins (module, interpreter, file holder) are built apart from the programs.
+LSTAND=$(dirname "$LBIN")/stand-ins
+WSTAND=$WBUILD/stand-ins
 WINE=/usr/lib/wine/wine64
 skip() { echo "SKIPPED: $*"; exit 77; }
+missing() { echo "cross_system: no $1: build first" >&2; exit 2; }
 [ -x "$WINE" ] || skip "no $WINE (tools/deps.sh windows)"
-for p in VOSKPREP.EXE VOSKMNT.EXE HOLDFILE.EXE VOSK.EXE; do
-    [ -f "$WBIN/$p" ] || skip "no Windows build in $WBUILD (cmake --preset windows)"
-    [ -x "$LBIN/$p" ] || skip "no Linux build in $LBIN"
+for p in "$WBIN/VOSKPREP.EXE" "$WBIN/VOSKMNT.EXE" "$WSTAND/HOLDFILE.EXE" "$WSTAND/VOSK.EXE"; do
+    [ -f "$p" ] || missing "$p (cmake --preset windows)"
 done
-[ -x "$LBIN/COMMAND.EXE" ] || skip "no Linux build in $LBIN"
+for p in "$LBIN/VOSKPREP.EXE" "$LBIN/VOSKMNT.EXE" "$LSTAND/HOLDFILE.EXE" "$LSTAND/VOSK.EXE" "$LSTAND/COMMAND.EXE"; do
+    [ -x "$p" ] || missing "$p"
+done
 
 WORK=$(mktemp -d /tmp/voskcross.XXXXXX)
 HOLDERS=()
@@ -38,8 +43,8 @@ tools/wine/prefix.sh "$WBUILD/wine-prefix"
 export WINEPREFIX=$WBUILD/wine-prefix WINEDEBUG=-all
 unset DISPLAY WAYLAND_DISPLAY VOSK_DRIVE_C
 mkdir -p "$WORK/lbin" "$WORK/wbin"
-cp "$LBIN/COMMAND.EXE" "$LBIN/VOSK.EXE" "$WORK/lbin/"
-cp "$WBIN/VOSK.EXE" "$WORK/wbin/"
+cp "$LSTAND/COMMAND.EXE" "$LSTAND/VOSK.EXE" "$WORK/lbin/"
+cp "$WSTAND/VOSK.EXE" "$WORK/wbin/"
 # Each system's gate starts its own module stand-in, by way of its own interpreter.
 export PATH=$WORK/lbin:$PATH COMSPEC=$(dos "$WORK/lbin/COMMAND.EXE") WINEPATH=$(winpath "$WORK/wbin")
 CLOCK="VOSK_TEST_CLOCK=2026-01-05 10:00:00.00"  # a clock that the programs' waits advance
@@ -71,8 +76,8 @@ board() {  # <dir> <players...>: a fresh list, and one drop file per node for th
 
 # A holder of the list's lock of <dir> from <system>, until killed; its process id in HOLDER.
 hold() {  # <system> <dir>
-    local out=$2/held.$1 program=("$LBIN/HOLDFILE.EXE")
-    [ "$1" = windows ] && program=("$WINE" "$WBIN/HOLDFILE.EXE")
+    local out=$2/held.$1 program=("$LSTAND/HOLDFILE.EXE")
+    [ "$1" = windows ] && program=("$WINE" "$WSTAND/HOLDFILE.EXE")
     (cd "$2" && exec "${program[@]}" VOSKGRDG.DAT lock 60000 >"$out" 2>&1) &
     HOLDER=$!
     HOLDERS+=("$HOLDER")

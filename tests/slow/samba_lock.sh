@@ -17,8 +17,10 @@ skip() { echo "SKIPPED: $*"; exit 77; }
 [ -x /usr/sbin/smbd ] || skip "no smbd (Debian's samba; tools/deps.sh slow)"
 "$PY" -c 'import impacket' 2>/dev/null || skip "no python3-impacket for $PY (tools/deps.sh slow)"
 [ "$(id -u)" -eq 0 ] || skip "smbd on a port of its own needs root here"
-for p in VOSKPREP.EXE VOSKMNT.EXE HOLDFILE.EXE COMMAND.EXE VOSK.EXE; do
-    [ -x "$BIN/$p" ] || skip "no $BIN/$p: build first"
+# The stand-ins (module, interpreter, file holder) are built apart from the programs.
+STAND=$(dirname "$BIN")/stand-ins
+for p in "$BIN/VOSKPREP.EXE" "$BIN/VOSKMNT.EXE" "$STAND/HOLDFILE.EXE" "$STAND/COMMAND.EXE" "$STAND/VOSK.EXE"; do
+    [ -x "$p" ] || { echo "samba_lock: no $p: build first" >&2; exit 2; }
 done
 
 WORK=$(mktemp -d /tmp/vosksmb.XXXXXX)
@@ -80,7 +82,7 @@ client() { "$PY" "$CLIENT" 127.0.0.1 "$PORT" board VOSK.LCK "$LOCK_BYTE" "$@"; }
 
 # The board on the server's side, and its gate as a node on the server would run it.
 unset VOSK_DRIVE_C
-cp "$BIN/COMMAND.EXE" "$BIN/VOSK.EXE" "$WORK/bin/"
+cp "$STAND/COMMAND.EXE" "$STAND/VOSK.EXE" "$WORK/bin/"
 export PATH=$WORK/bin:$PATH COMSPEC=$(dos "$WORK/bin/COMMAND.EXE")
 printf '\r\n' >"$SHARE/VOSKGRDG.DAT"
 (cd "$SHARE" && "$BIN/VOSKMNT.EXE" >/dev/null 2>&1)
@@ -112,7 +114,7 @@ else
 fi
 
 # 2. The gates' lock keeps the client out.
-(cd "$SHARE" && exec "$BIN/HOLDFILE.EXE" VOSKGRDG.DAT lock 60000 >"$WORK/held.out" 2>&1) &
+(cd "$SHARE" && exec "$STAND/HOLDFILE.EXE" VOSKGRDG.DAT lock 60000 >"$WORK/held.out" 2>&1) &
 HOLDER=$!
 PIDS+=("$HOLDER")
 for _ in $(seq 1 100); do
