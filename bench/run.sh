@@ -255,7 +255,8 @@ bench_engine() {
 bench_renderer() {
     local dir=$WORK/menu
     mkdir -p "$dir"
-    cp "$BIN/VOSKCFG.EXE" "$dir/"
+    # A module directory: the installer refuses to start in one without the module.
+    cp "$BIN/VOSKCFG.EXE" "$STANDINS/VOSK.EXE" "$dir/"
     : >"$dir/keys.txt"
     # With no keys to give, the installer ends at its first key request: the main menu.
     (cd "$dir" && VOSK_KEY_SCRIPT="$dir/keys.txt" VOSK_SCREEN_CAPTURE="$dir/menu.cap" detached ./VOSKCFG.EXE \
@@ -263,6 +264,7 @@ bench_renderer() {
     [[ -s $dir/menu.cap ]] || { echo "bench: no screen capture of the main menu" >&2; exit 1; }
     local row_of_install
     row_of_install=$(grep -an '(I)' "$dir/menu.cap" | head -n 1 | cut -d: -f1)
+    [[ -n $row_of_install ]] || { echo "bench: the main menu's capture has no (I) line" >&2; exit 1; }
     "$BENCH_BIN/render_bytes" "$dir/menu.cap" "$row_of_install" >"$WORK/render.txt"
     local first redraw repaint row_repaint cells
     first=$(awk '$1 == "first_draw" { print $2 }' "$WORK/render.txt")
@@ -286,6 +288,10 @@ bench_syscalls() {
     local bin=$BIN
     # An admission: the gate's writes.
     make_drop_file "$WORK/admit" 'Nobody Here'
+    # A board that has run before: its lock file, which the first program made, is there.
+    cp "$WORK/list-1000" "$WORK/admit/VOSKGRDG.DAT"
+    (cd "$WORK/admit" && detached "$bin/VOSKMNT.EXE")
+    [[ -e $WORK/admit/VOSK.LCK ]] || { echo "bench: the reset made no lock file" >&2; exit 1; }
     cp "$WORK/list-1000" "$WORK/admit/VOSKGRDG.DAT"
     (cd "$WORK/admit" && detached strace -o "$WORK/admit.trace" -y "$bin/VOSKPREP.EXE" 1)
     local list_writes all_writes list_opens list_flushes all_flushes
@@ -302,7 +308,7 @@ bench_syscalls() {
     # A slot-line append by the installer, on a planet whose slot file holds another module.
     local host=$WORK/host cfg=$WORK/cfg
     mkdir -p "$cfg"
-    cp "$bin/VOSKCFG.EXE" "$cfg/"
+    cp "$bin/VOSKCFG.EXE" "$STANDINS/VOSK.EXE" "$cfg/"
     "$STANDINS/ZHOST.EXE" make "$host" --count 3 --slot '2:`2Other module|C:\OTHER\OTHER.EXE *' >/dev/null
     printf 'I%s<Enter>Y' "$(dos_path "$host")" >"$cfg/keys.txt"
     (cd "$cfg" && VOSK_KEY_SCRIPT="$cfg/keys.txt" detached strace -o "$WORK/slot.trace" -y ./VOSKCFG.EXE \
