@@ -66,7 +66,7 @@ std::optional<platform::FindResult> FindSettings(const support::PString& name) {
     platform::DosResult<platform::FindResult> found =
         platform::DosFindFirst(name.view(), platform::attr::Hidden | platform::attr::System);
     if (!found.ok()) return std::nullopt;
-    return found.value;
+    return found.Value();
 }
 
 support::PString SettingsName(const InstallerState& state) { return state.ModuleDir + SettingsFileName; }
@@ -117,7 +117,7 @@ void WriteNewSettings(const InstallerState& state) {
         platform::DosResult<platform::DosHandle> open =
             platform::DosOpen(settings.view(), platform::openmode::ReadWrite | platform::openmode::DenyNone);
         support::LeaveIoStatus(platform::Code(open.error));
-        if (open.ok()) (void)platform::DosClose(open.value);  // opened only to learn that it may be replaced
+        if (open.ok()) (void)platform::DosClose(open.Value());  // opened only to learn that it may be replaced
     }
     support::AutoCheckIo("SaveSettings.ReadOnly");
     support::PString name = NewSettingsName(state);

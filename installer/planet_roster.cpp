@@ -16,7 +16,7 @@ namespace installer {
 namespace {
 
 constexpr char RosterFileName[] = "ZENTARI.DAT";
-constexpr int32_t RetryWindow = 300;  // hundredths of a second
+constexpr int32_t RetryHundredths = 300;  // hundredths of a second
 constexpr uint32_t BusyWait = 500;    // milliseconds between attempts on a held roster
 constexpr int16_t BusyLimit = 10;     // seconds
 
@@ -24,13 +24,10 @@ int16_t CountedPlanets(support::RecordFile& file) {
     return static_cast<int16_t>(std::min<int32_t>(support::RecordCount(file), MaxPlanets));
 }
 
-// One record operation, repeated until it succeeds or CheckIo gives up on it.
+// One record operation, repeated until it succeeds or the retry window gives up on it.
 template <class Step>
 void Guarded(const char* what, Step step) {
-    (void)support::CheckIo(0, 0, "");  // starts the window
-    do {
-        step();
-    } while (!support::CheckIo(RetryWindow, support::TakeIoStatus(), what));
+    support::RetryIo(RetryHundredths, what, step);
 }
 
 // Repeats `step` while it fails with access denied, waiting between attempts, until the

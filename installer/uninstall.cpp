@@ -24,7 +24,7 @@ namespace {
 constexpr std::size_t MaxCopiedLine = 65536;
 // Copies made while other programs keep changing the slot file, before giving up.
 constexpr int MaxCopies = 10;
-constexpr int32_t RetryWindow = 300;  // hundredths of a second
+constexpr int32_t RetryHundredths = 300;  // hundredths of a second
 
 struct CopyCounts {
     int read = 0;
@@ -86,13 +86,12 @@ CopyCounts CopyWhileSteady(const support::PString& slotFile, const support::PStr
 // the program; the slot file stays as it was and no backup is made.
 void CheckSlotChangeable(const InstallerState& state, const support::PString& slotFile) {
     support::PString what = "UPDATING MAIL\\IGM" + support::NumToText(state.CurrentPlanet) + ".DAT";
-    (void)support::CheckIo(0, 0, "");  // starts the window
-    do {
+    support::RetryIo(RetryHundredths, what.view(), [&slotFile] {
         platform::DosResult<uint8_t> attributes = platform::DosGetAttributes(slotFile.view());
         support::LeaveIoStatus(platform::Code(attributes.error));
-        if (attributes.ok() && (attributes.value & platform::attr::ReadOnly) != 0)
+        if (attributes.ok() && (attributes.Value() & platform::attr::ReadOnly) != 0)
             support::LeaveIoStatus(platform::Code(platform::DosError::AccessDenied));
-    } while (!support::CheckIo(RetryWindow, support::TakeIoStatus(), what.view()));
+    });
 }
 
 // Puts the kept lines in place. The backup is renamed over the slot file in one step, so a

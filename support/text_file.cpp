@@ -19,7 +19,7 @@ bool Pending() { return PeekIoStatus() != 0; }
 int32_t PlainInput(TextFile& file) {
     platform::DosResult<uint16_t> r = platform::DosRead(file.handle, file.buffer.data(), file.bufferSize);
     file.bufferPos = 0;
-    file.bufferEnd = r.ok() ? r.value : 0;
+    file.bufferEnd = r.ok() ? r.Value() : 0;
     return platform::Code(r.error);
 }
 
@@ -31,7 +31,7 @@ int32_t PlainOutput(TextFile& file) {
     if (count == 0) return 0;
     platform::DosResult<uint16_t> r = platform::DosWrite(file.handle, file.buffer.data(), count);
     if (!r.ok()) return platform::Code(r.error);
-    return r.value == count ? 0 : iocode::WriteError;
+    return r.Value() == count ? 0 : iocode::WriteError;
 }
 
 int32_t PlainFlush(TextFile&) { return 0; }
@@ -54,7 +54,7 @@ platform::DosResult<platform::DosHandle> OpenPlain(TextFile& file) {
             file.inOutStep = PlainOutput;
             file.mode = TextMode::Output;
             auto r = platform::DosOpen(file.name.view(), platform::openmode::ReadWrite);
-            if (r.ok()) FindEofMark(r.value);
+            if (r.ok()) FindEofMark(r.Value());
             return r;
         }
     }
@@ -64,7 +64,7 @@ int32_t PlainOpen(TextFile& file) {
     file.flushStep = PlainFlush;
     file.closeStep = PlainClose;
     auto r = OpenPlain(file);
-    file.handle = r.ok() ? r.value : -1;
+    file.handle = r.ok() ? r.Value() : -1;
     file.bufferPos = 0;
     file.bufferEnd = 0;
     return platform::Code(r.error);
