@@ -42,25 +42,24 @@ char AskInstallQuestion(const InstallerState& state) {
 int CountSlotLines(const support::PString& name) {
     support::TextFile file;
     support::AssignText(file, name);
+    support::IoCheck check("AddSlotLine.Open");
     support::OpenRead(file);
-    support::AutoCheckIo("AddSlotLine.Open");
     // Every line counts, blank ones too, and an empty file counts as one line.
     int lines = 0;
     for (;;) {
         ++lines;
+        check.At("AddSlotLine.Read");
         support::PString line = support::ReadLine(file);
-        support::AutoCheckIo("AddSlotLine.Read");
         if (line.contains(ModuleTitle)) {
+            check.At("AddSlotLine.Close");
             support::CloseText(file);
-            support::AutoCheckIo("AddSlotLine.Close");
             return -1;
         }
-        bool atEnd = support::AtEnd(file);
-        support::AutoCheckIo("AddSlotLine.End");
-        if (atEnd) break;
+        check.At("AddSlotLine.End");
+        if (support::AtEnd(file)) break;
     }
+    check.At("AddSlotLine.Close");
     support::CloseText(file);
-    support::AutoCheckIo("AddSlotLine.Close");
     return lines;
 }
 

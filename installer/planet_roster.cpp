@@ -34,6 +34,7 @@ void Guarded(const char* what, Step step) {
 // time limit; returns the last status.
 template <class Step>
 int32_t WhileBusy(Step step) {
+    const support::UncheckedIo tested;
     double start = support::StartTimer();
     for (;;) {
         step();

@@ -37,32 +37,33 @@ struct CopyCounts {
 CopyCounts CopyOtherLines(const support::PString& slotFile, const support::PString& backupFile) {
     support::TextFile slot, backup;
     support::AssignText(slot, slotFile);
-    support::OpenRead(slot);
-    support::AutoCheckIo("UninstallModule.OpenSlot");
+    {
+        const support::IoCheck check("UninstallModule.OpenSlot");
+        support::OpenRead(slot);
+    }
     support::AssignText(backup, backupFile);
     support::OpenFresh(backup);
     CheckFreshFile(backupFile, "UninstallModule.CreateBackup");
+    support::IoCheck check(backupFile.view(), "UninstallModule.Read");
     CopyCounts counts;
     std::string line;
     for (;;) {
         ++counts.read;
-        if (!support::ReadBoundedLine(slot, line, MaxCopiedLine))
-            support::LeaveIoStatus(support::iocode::HeapOverflow);
-        support::AutoCheckIoRemoving(backupFile.view(), "UninstallModule.Read");
+        check.At("UninstallModule.Read");
+        if (!support::ReadBoundedLine(slot, line, MaxCopiedLine)) check.Leave(support::iocode::HeapOverflow);
         if (line.find(ModuleTitle) != std::string::npos) {
             ++counts.removed;
         } else {
+            check.At("UninstallModule.Write");
             support::WriteLine(backup, line);
-            support::AutoCheckIoRemoving(backupFile.view(), "UninstallModule.Write");
         }
-        bool atEnd = support::AtEnd(slot);
-        support::AutoCheckIoRemoving(backupFile.view(), "UninstallModule.End");
-        if (atEnd) break;
+        check.At("UninstallModule.End");
+        if (support::AtEnd(slot)) break;
     }
+    check.At("UninstallModule.CloseBackup");
     support::CloseText(backup);
-    support::AutoCheckIoRemoving(backupFile.view(), "UninstallModule.CloseBackup");
+    check.At("UninstallModule.CloseSlot");
     support::CloseText(slot);
-    support::AutoCheckIoRemoving(backupFile.view(), "UninstallModule.CloseSlot");
     return counts;
 }
 
@@ -109,10 +110,10 @@ void ReplaceSlotFile(const CopyCounts& counts, const support::PString& slotFile,
         support::AutoCheckIo("UninstallModule.Delete");
         return;
     }
-    support::LeaveIoStatus(platform::Code(platform::CopyFileRights(slotFile.view(), backupFile.view())));
-    support::AutoCheckIoRemoving(backupFile.view(), "UninstallModule.Rights");
-    support::LeaveIoStatus(platform::Code(platform::DosReplace(backupFile.view(), slotFile.view())));
-    support::AutoCheckIoRemoving(backupFile.view(), "UninstallModule.Replace");
+    support::IoCheck check(backupFile.view(), "UninstallModule.Rights");
+    check.Leave(platform::Code(platform::CopyFileRights(slotFile.view(), backupFile.view())));
+    check.At("UninstallModule.Replace");
+    check.Leave(platform::Code(platform::DosReplace(backupFile.view(), slotFile.view())));
 }
 
 // The slot file's lock is held from the copy to the replace.

@@ -27,6 +27,7 @@ private:
 // `length` hundredths ends it.
 template <class Attempt>
 void RetryIo(int32_t length, std::string_view what, Attempt attempt) {
+    const UncheckedIo retried;
     const RetryWindow window(length);
     do {
         attempt();

@@ -66,6 +66,7 @@ std::string_view MissingLineEnd(const TextFile& file) {
 }  // namespace
 
 bool FileExists(std::string_view name) {
+    const UncheckedIo tested;
     SetShareMode(ReadDenyNone);
     TextFile file;
     AssignText(file, name);
@@ -77,6 +78,7 @@ bool FileExists(std::string_view name) {
 }
 
 void AppendLine(std::string_view line, std::string_view name) {
+    const UncheckedIo leftPending;
     TextFile file;
     AssignShared(file, name);
     std::string text;
@@ -96,6 +98,7 @@ void DeleteFile(std::string_view name) {
 }
 
 bool DirWritable(std::string_view dir) {
+    const UncheckedIo tested;
     std::string probe = std::string(dir) + "\\TEST.TST";
     TextFile file;
     AssignShared(file, probe);
@@ -131,13 +134,7 @@ PString ProgramDir(std::string_view name) {
     return PString(full);
 }
 
-void AutoCheckIoRemoving(std::string_view name, const char* location) {
-    if (PeekIoStatus() == 0) return;
-    int32_t code = TakeIoStatus();
-    (void)platform::DosDelete(name);  // clean-up: the failure being reported is `code`
-    LeaveIoStatus(code);
-    AutoCheckIo(location);
-}
+void AutoCheckIoRemoving(std::string_view name, const char* location) { IoCheck(name, location).Apply(); }
 
 std::optional<uint64_t> FileDigest(std::string_view name) {
     platform::DosResult<platform::DosHandle> open =

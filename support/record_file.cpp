@@ -46,6 +46,7 @@ void AssignRecords(RecordFile& file, std::string_view name, uint16_t recordSize)
 }
 
 void OpenRecords(RecordFile& file) {
+    const CheckOnReturn checked;
     if (PeekIoStatus() != 0) return;
     if (!file.assigned) {
         LeaveIoStatus(iocode::NotAssigned);
@@ -58,12 +59,14 @@ void OpenRecords(RecordFile& file) {
 }
 
 int32_t RecordCount(RecordFile& file) {
+    const CheckOnReturn checked;
     uint32_t position = 0, size = 0;
     if (!ReadyToUse(file) || !PositionAndSize(file, position, size)) return 0;
     return static_cast<int32_t>(size / file.recordSize);
 }
 
 void SeekRecord(RecordFile& file, int32_t n) {
+    const CheckOnReturn checked;
     if (!ReadyToUse(file)) return;
     int64_t offset = int64_t{n} * file.recordSize;
     auto r = platform::DosSeek(file.handle, static_cast<int32_t>(offset), platform::SeekOrigin::Start);
@@ -71,6 +74,7 @@ void SeekRecord(RecordFile& file, int32_t n) {
 }
 
 void ReadRecord(RecordFile& file, void* buffer) {
+    const CheckOnReturn checked;
     if (!ReadyToUse(file)) return;
     auto r = platform::DosRead(file.handle, buffer, file.recordSize);
     if (!r.ok()) LeaveIoStatus(platform::Code(r.error));
@@ -78,12 +82,14 @@ void ReadRecord(RecordFile& file, void* buffer) {
 }
 
 bool AtEndOfRecords(RecordFile& file) {
+    const CheckOnReturn checked;
     uint32_t position = 0, size = 0;
     if (!ReadyToUse(file) || !PositionAndSize(file, position, size)) return true;
     return position >= size;
 }
 
 void CloseRecords(RecordFile& file) {
+    const CheckOnReturn checked;
     if (!ReadyToUse(file)) return;
     platform::DosError e = platform::DosClose(file.handle);
     file.handle = -1;

@@ -179,10 +179,22 @@ void AssignText(TextFile& file, std::string_view name) {
     file.openStep = PlainOpen;
 }
 
-void OpenRead(TextFile& file) { Open(file, TextMode::Input); }
-void OpenWrite(TextFile& file) { Open(file, TextMode::Output); }
-void OpenAppend(TextFile& file) { Open(file, TextMode::Append); }
-void OpenFresh(TextFile& file) { Open(file, TextMode::Fresh); }
+void OpenRead(TextFile& file) {
+    const CheckOnReturn checked;
+    Open(file, TextMode::Input);
+}
+void OpenWrite(TextFile& file) {
+    const CheckOnReturn checked;
+    Open(file, TextMode::Output);
+}
+void OpenAppend(TextFile& file) {
+    const CheckOnReturn checked;
+    Open(file, TextMode::Append);
+}
+void OpenFresh(TextFile& file) {
+    const CheckOnReturn checked;
+    Open(file, TextMode::Fresh);
+}
 
 platform::DosResult<platform::DosHandle> CreateFresh(std::string_view name) {
     (void)platform::DosDelete(name);  // what this leaves is in the way, and the create says so
@@ -192,26 +204,31 @@ platform::DosResult<platform::DosHandle> CreateFresh(std::string_view name) {
 }
 
 PString ReadLine(TextFile& file) {
+    const CheckOnReturn checked;
     if (!ReadyFor(file, TextMode::Input, iocode::NotOpenForInput)) return PString();
     return TakeLine<PString>(file);
 }
 
 std::string ReadLongLine(TextFile& file) {
+    const CheckOnReturn checked;
     if (!ReadyFor(file, TextMode::Input, iocode::NotOpenForInput)) return std::string();
     return TakeLine<std::string>(file);
 }
 
 bool ReadBoundedLine(TextFile& file, std::string& line, std::size_t limit) {
+    const CheckOnReturn checked;
     line.clear();
     if (!ReadyFor(file, TextMode::Input, iocode::NotOpenForInput)) return true;
     return TakeLineInto(file, line, limit);
 }
 
 void SkipLine(TextFile& file) {
+    const CheckOnReturn checked;
     if (ReadyFor(file, TextMode::Input, iocode::NotOpenForInput)) TakeLine<PString>(file);
 }
 
 int32_t ReadInteger(TextFile& file) {
+    const CheckOnReturn checked;
     if (!ReadyFor(file, TextMode::Input, iocode::NotOpenForInput)) return 0;
     int c = PeekByte(file);
     for (; c >= 0 && c <= ' '; c = PeekByte(file)) ++file.bufferPos;
@@ -230,21 +247,25 @@ int32_t ReadInteger(TextFile& file) {
 }
 
 void WriteText(TextFile& file, std::string_view text) {
+    const CheckOnReturn checked;
     if (!ReadyFor(file, TextMode::Output, iocode::NotOpenForOutput)) return;
     if (PutBytes(file, text)) Flush(file);
 }
 
 void WriteLine(TextFile& file, std::string_view text) {
+    const CheckOnReturn checked;
     if (!ReadyFor(file, TextMode::Output, iocode::NotOpenForOutput)) return;
     if (PutBytes(file, text) && PutBytes(file, "\r\n")) Flush(file);
 }
 
 bool AtEnd(TextFile& file) {
+    const CheckOnReturn checked;
     if (!ReadyFor(file, TextMode::Input, iocode::NotOpenForInput)) return true;
     return PeekByte(file) < 0;
 }
 
 void CloseText(TextFile& file) {
+    const CheckOnReturn checked;
     if (Pending()) return;
     if (file.mode != TextMode::Input && file.mode != TextMode::Output) {
         LeaveIoStatus(iocode::NotOpen);
