@@ -1,7 +1,8 @@
 #pragma once
 // The pending I/O status of the installer, with one owner. A failing file or directory
 // operation leaves its code; a successful one leaves the status alone; reading takes it
-// and clears it. The automatic check stops the program on a pending code.
+// and clears it. The automatic check stops the program on a pending code: called by hand,
+// or applied by the file operations themselves while an IoCheck names the step.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -73,6 +73,7 @@ int32_t PlainOpen(TextFile& file) {
 // --- the layer ---
 
 void Open(TextFile& file, TextMode mode) {
+    const CheckOnReturn checked;
     if (Pending()) return;
     if (file.mode == TextMode::Unassigned) {
         LeaveIoStatus(iocode::NotAssigned);
@@ -179,22 +180,10 @@ void AssignText(TextFile& file, std::string_view name) {
     file.openStep = PlainOpen;
 }
 
-void OpenRead(TextFile& file) {
-    const CheckOnReturn checked;
-    Open(file, TextMode::Input);
-}
-void OpenWrite(TextFile& file) {
-    const CheckOnReturn checked;
-    Open(file, TextMode::Output);
-}
-void OpenAppend(TextFile& file) {
-    const CheckOnReturn checked;
-    Open(file, TextMode::Append);
-}
-void OpenFresh(TextFile& file) {
-    const CheckOnReturn checked;
-    Open(file, TextMode::Fresh);
-}
+void OpenRead(TextFile& file) { Open(file, TextMode::Input); }
+void OpenWrite(TextFile& file) { Open(file, TextMode::Output); }
+void OpenAppend(TextFile& file) { Open(file, TextMode::Append); }
+void OpenFresh(TextFile& file) { Open(file, TextMode::Fresh); }
 
 platform::DosResult<platform::DosHandle> CreateFresh(std::string_view name) {
     (void)platform::DosDelete(name);  // what this leaves is in the way, and the create says so
