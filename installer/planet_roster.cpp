@@ -68,19 +68,21 @@ void LoadPlanetTable(InstallerState& state) {
     support::SetShareMode(support::ReadDenyNone);
     support::RecordFile file;
     support::AssignRecords(file, state.HostDir + RosterFileName, PlanetRecordSize);
-    Guarded("RESETTING ZENTARI.DAT", [&] { support::OpenRecords(file); });
-    state.PlanetCount = CountedPlanets(file);
-    support::AutoCheckIo("LoadPlanetTable.Size");
-    // The first record is read before the end test, so an empty roster still gets a read.
-    for (int i = 1;; ++i) {
-        Guarded("SEEKING ZENTARI.DAT", [&] { support::SeekRecord(file, i - 1); });
-        Guarded("READING ZENTARI.DAT", [&] { support::ReadRecord(file, state.LoadBuffer->data()); });
-        PlanetEntry& entry = (*state.PlanetTable)[static_cast<std::size_t>(i)];
-        entry.Name = PlanetName(*state.LoadBuffer);
-        entry.Deleted = (*state.LoadBuffer)[DeletedOffset];
-        bool atEnd = support::AtEndOfRecords(file);
-        support::AutoCheckIo("LoadPlanetTable.End");
-        if (atEnd || i == MaxPlanets) break;
+    {
+        // The guarded steps leave their failures to the retry window; the others stop here.
+        support::IoCheck check("LoadPlanetTable.Size");
+        Guarded("RESETTING ZENTARI.DAT", [&] { support::OpenRecords(file); });
+        state.PlanetCount = CountedPlanets(file);
+        check.At("LoadPlanetTable.End");
+        // The first record is read before the end test, so an empty roster still gets a read.
+        for (int i = 1;; ++i) {
+            Guarded("SEEKING ZENTARI.DAT", [&] { support::SeekRecord(file, i - 1); });
+            Guarded("READING ZENTARI.DAT", [&] { support::ReadRecord(file, state.LoadBuffer->data()); });
+            PlanetEntry& entry = (*state.PlanetTable)[static_cast<std::size_t>(i)];
+            entry.Name = PlanetName(*state.LoadBuffer);
+            entry.Deleted = (*state.LoadBuffer)[DeletedOffset];
+            if (support::AtEndOfRecords(file) || i == MaxPlanets) break;
+        }
     }
     support::CloseRecords(file);  // a failed close is left pending
 }
@@ -93,23 +95,24 @@ void ReadPlanetRecord(InstallerState& state, int planet) {
     if (code != 0 && code != platform::Code(platform::DosError::AccessDenied))
         Halt("Zentari.dat not found!  Re unzip ZENT200.ZIP!  This file is in it.", "Halting!");
     // Still refused: the file is not open, and the size query stops the program with 103.
+    support::IoCheck check("ReadPlanetRecord.Size");
     int32_t records = support::RecordCount(file);
-    support::AutoCheckIo("ReadPlanetRecord.Size");
     state.PlanetCount = static_cast<int16_t>(std::min<int32_t>(records, MaxPlanets));
     if (planet >= 1) {
+        check.At("ReadPlanetRecord.Seek");
         support::SeekRecord(file, std::min(planet, records + 1) - 1);
-        support::AutoCheckIo("ReadPlanetRecord.Seek");
         code = WhileBusy([&] { support::ReadRecord(file, state.RecordBuffer->data()); });
     } else {
         code = support::iocode::ReadError;  // there is no record before the first
     }
     if (code != 0) {
+        const support::UncheckedIo closedAnyway;  // the halt says what went wrong
         support::CloseRecords(file);
         support::TakeIoStatus();
         Halt("An error occurred reading Zentar.dat!", "Halting!!!");
     }
+    check.At("ReadPlanetRecord.Close");
     support::CloseRecords(file);
-    support::AutoCheckIo("ReadPlanetRecord.Close");
 }
 
 }  // namespace installer
