@@ -192,18 +192,12 @@ bool DigitsValue(const PString& s, int32_t& value) {
 
 }  // namespace
 
-void ChooseKey(char& key, const PString& allowed) {
+char ChooseKey(const PString& allowed) {
     for (;;) {
         const uint8_t k = Upper(platform::keyboard::ReadKey());
-        if (k == keycode::Enter) {
-            key = static_cast<char>(Upper(allowed.at(0)));
-            return;
-        }
+        if (k == keycode::Enter) return static_cast<char>(Upper(allowed.at(0)));
         for (char c : allowed.view()) {
-            if (Upper(static_cast<uint8_t>(c)) == k) {
-                key = static_cast<char>(k);
-                return;
-            }
+            if (Upper(static_cast<uint8_t>(c)) == k) return static_cast<char>(k);
         }
     }
 }

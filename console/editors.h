@@ -11,9 +11,9 @@ namespace console {
 // Insert (on) or overwrite (off) for every editor; the Insert key toggles it for good.
 extern bool InsertMode;
 
-// Waits for one of the characters of `allowed` (case ignored) and stores it in upper case;
+// Waits for one of the characters of `allowed` (case ignored) and returns it in upper case;
 // Enter gives the first one.
-void ChooseKey(char& key, const support::PString& allowed);
+[[nodiscard]] char ChooseKey(const support::PString& allowed);
 // Where an editor's field stands and how it looks. Named members, so that a call cannot
 // swap a row for a width: EditLine(s, {.maxLen = 40, .background = 1, .foreground = 15}, t).
 struct EditField {

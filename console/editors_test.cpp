@@ -24,8 +24,7 @@ TEST_F(EditorTest, ChooseKey) {
     };
     for (const Case& c : cases) {
         Keys(c.keys);
-        char key = '?';
-        ChooseKey(key, c.allowed);
+        const char key = ChooseKey(c.allowed);
         EXPECT_EQ(key, c.key) << c.allowed << " " << c.keys;
         EXPECT_EQ(platform::keyboard::QueuedCount(), 0u);
     }

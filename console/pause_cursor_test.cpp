@@ -26,8 +26,7 @@ TEST_F(PauseTest, CursorKeyLeavesItsScanCodeWaiting) {
     Keys("<Left>");
     PauseMore();
     EXPECT_EQ(screen::CursorColumn(), 10);
-    char key = 0;
-    ChooseKey(key, "QK");
+    const char key = ChooseKey("QK");
     EXPECT_EQ(key, 'K');
 }
 

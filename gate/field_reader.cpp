@@ -35,11 +35,11 @@ bool Refill(FieldReader& reader) {
     if (reader.exhausted) return false;
     auto got = platform::DosRead(reader.handle, reader.buffer.data(), reader.blockSize);
     if (!got.ok()) reader.error = got.error;
-    if (!got.ok() || got.value == 0) {
+    if (!got.ok() || got.Value() == 0) {
         reader.exhausted = true;
         return false;
     }
-    reader.window = std::string_view(reader.buffer.data(), got.value);
+    reader.window = std::string_view(reader.buffer.data(), got.Value());
     ++reader.blocksRead;
     return true;
 }

@@ -58,8 +58,8 @@ std::string TakeIdentity(const std::string& dropFileName) {
     const auto dropFile = platform::DosOpen(dropFileName, platform::openmode::Read);
     if (!dropFile.ok()) FailDos(dropFile.error, At(Step::DropFile));
     EnterStep(At(Step::Identity));
-    std::string identity = ReadIdentity(dropFile.value);
-    CloseOrFail(dropFile.value, At(Step::Close));
+    std::string identity = ReadIdentity(dropFile.Value());
+    CloseOrFail(dropFile.Value(), At(Step::Close));
     return identity;
 }
 
@@ -73,11 +73,11 @@ struct OpenedList {
 
 OpenedList OpenList() {
     const auto forWriting = platform::DosOpen(ListName, platform::openmode::ReadWrite);
-    if (forWriting.ok()) return {forWriting.value, platform::DosError::None};
+    if (forWriting.ok()) return {forWriting.Value(), platform::DosError::None};
     if (forWriting.error == platform::DosError::FileNotFound) FailDos(forWriting.error, At(Step::List));
     const auto forReading = platform::DosOpen(ListName, platform::openmode::Read);
     if (!forReading.ok()) FailDos(forReading.error, At(Step::List));
-    return {forReading.value, forWriting.error};
+    return {forReading.Value(), forWriting.error};
 }
 
 // An identity already on the list ends the gate at once: nothing written, nothing started.
@@ -145,7 +145,7 @@ void AdmitPlayer() {
     const OpenedList list = OpenList();
     LeaveIfListed(list, identity);
     AppendIdentity(list, identity);
-    platform::ReleaseLock(lock.value);
+    platform::ReleaseLock(lock.Value());
 
     StartModule(names.launchCommand);
 }

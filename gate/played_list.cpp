@@ -21,14 +21,14 @@ std::string_view LineEndAfter(char last) {
 platform::DosError FindAppendSpot(platform::DosHandle list, AppendSpot& spot) {
     auto size = platform::DosSeek(list, 0, platform::SeekOrigin::End);
     if (!size.ok()) return size.error;
-    const uint32_t start = size.value > TailSearched ? size.value - TailSearched : 0;
+    const uint32_t start = size.Value() > TailSearched ? size.Value() - TailSearched : 0;
     const uint32_t from = start > 0 ? start - 1 : 0;
     auto moved = platform::DosSeek(list, static_cast<int32_t>(from), platform::SeekOrigin::Start);
     if (!moved.ok()) return moved.error;
     std::array<char, TailSearched + 1> tail{};
-    auto got = platform::DosRead(list, tail.data(), static_cast<uint16_t>(size.value - from));
+    auto got = platform::DosRead(list, tail.data(), static_cast<uint16_t>(size.Value() - from));
     if (!got.ok()) return got.error;
-    const std::string_view read(tail.data(), got.value);
+    const std::string_view read(tail.data(), got.Value());
     const size_t ctrlZ = read.find(static_cast<char>(EndOfDataByte), start - from);
     const size_t at = ctrlZ == std::string_view::npos ? read.size() : ctrlZ;
     spot.position = from + static_cast<uint32_t>(at);
@@ -48,7 +48,7 @@ AppendResult PutBack(platform::DosHandle list, const AppendSpot& spot) {
     if (count > 0) {
         const auto wrote = platform::DosWrite(list, spot.overwritten.data(), count);
         if (!wrote.ok()) return {NotPutBack, wrote.error};
-        if (wrote.value != count) return {NotPutBack, platform::DosError::None};
+        if (wrote.Value() != count) return {NotPutBack, platform::DosError::None};
     }
     const auto cut = platform::DosWrite(list, nullptr, 0);
     if (!cut.ok()) return {NotPutBack, cut.error};
@@ -99,7 +99,7 @@ AppendResult AppendEntry(platform::DosHandle list, const AppendSpot& spot, std::
     for (size_t done = 0; done < line.size();) {
         const auto count = static_cast<uint16_t>(std::min(MaxWrite, line.size() - done));
         auto wrote = platform::DosWrite(list, line.data() + done, count);
-        if (!wrote.ok() || wrote.value < count) {
+        if (!wrote.ok() || wrote.Value() < count) {
             const AppendResult failed = wrote.ok() ? AppendResult{AppendOutcome::DiskFull, platform::DosError::None}
                                                    : AppendResult{AppendOutcome::Failed, wrote.error};
             const AppendResult putBack = PutBack(list, spot);

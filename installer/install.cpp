@@ -21,7 +21,8 @@ const PlanetEntry& CurrentEntry(const InstallerState& state) {
     return (*state.PlanetTable)[static_cast<std::size_t>(state.CurrentPlanet)];
 }
 
-void AskInstallQuestion(InstallerState& state) {
+// The operator's answer: Y, D or N.
+char AskInstallQuestion(const InstallerState& state) {
     const PlanetEntry& entry = CurrentEntry(state);
     console::WriteColorLn("`\\  `9Install to planet #`%" + support::GroupDigits(state.CurrentPlanet) +
                           "`9?  (`!" + entry.Name + "`9)");
@@ -31,8 +32,9 @@ void AskInstallQuestion(InstallerState& state) {
     }
     console::WriteColorLn("`\\  `9(`!Y`9)es!`\\  (`!D`9)ifferent Planet!`\\  (`!N`9)evermind");
     console::WriteColor("`\\  `9Your choice.  [`!Y`9] `%: ");
-    console::ChooseKey(state.MenuKey, "YDN");
+    const char key = console::ChooseKey("YDN");
     console::WriteColorLn("");
+    return key;
 }
 
 // Reads the existing slot file: the number of its lines, or -1 when the module is already
@@ -40,25 +42,24 @@ void AskInstallQuestion(InstallerState& state) {
 int CountSlotLines(const support::PString& name) {
     support::TextFile file;
     support::AssignText(file, name);
+    support::IoCheck check("AddSlotLine.Open");
     support::OpenRead(file);
-    support::AutoCheckIo("AddSlotLine.Open");
     // Every line counts, blank ones too, and an empty file counts as one line.
     int lines = 0;
     for (;;) {
         ++lines;
+        check.At("AddSlotLine.Read");
         support::PString line = support::ReadLine(file);
-        support::AutoCheckIo("AddSlotLine.Read");
         if (line.contains(ModuleTitle)) {
+            check.At("AddSlotLine.Close");
             support::CloseText(file);
-            support::AutoCheckIo("AddSlotLine.Close");
             return -1;
         }
-        bool atEnd = support::AtEnd(file);
-        support::AutoCheckIo("AddSlotLine.End");
-        if (atEnd) break;
+        check.At("AddSlotLine.End");
+        if (support::AtEnd(file)) break;
     }
+    check.At("AddSlotLine.Close");
     support::CloseText(file);
-    support::AutoCheckIo("AddSlotLine.Close");
     return lines;
 }
 
@@ -90,7 +91,7 @@ platform::LockToken LockSlotFile(const InstallerState& state) {
         state.ModuleDir.view(), static_cast<uint16_t>(state.CurrentPlanet), SlotLockWaitMs);
     support::LeaveIoStatus(platform::Code(lock.error));
     support::AutoCheckIo("SlotFile.Lock");
-    return lock.value;
+    return lock.Value();
 }
 
 support::PString ModuleLine(const InstallerState& state) { return WholeModuleLine(state); }
@@ -161,9 +162,9 @@ void InstallModule(InstallerState& state) {
     LoadPlanetTable(state);
     OfferKnownPlanet(state);
     for (;;) {
-        AskInstallQuestion(state);
-        if (state.MenuKey == 'N') return;
-        if (state.MenuKey == 'Y') {
+        const char answer = AskInstallQuestion(state);
+        if (answer == 'N') return;
+        if (answer == 'Y') {
             SlotResult result = AddSlotLine(state);
             if (result == SlotResult::AlreadyThere) return;
             if (result == SlotResult::Added) break;

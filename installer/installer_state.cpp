@@ -66,7 +66,7 @@ std::optional<platform::FindResult> FindSettings(const support::PString& name) {
     platform::DosResult<platform::FindResult> found =
         platform::DosFindFirst(name.view(), platform::attr::Hidden | platform::attr::System);
     if (!found.ok()) return std::nullopt;
-    return found.value;
+    return found.Value();
 }
 
 support::PString SettingsName(const InstallerState& state) { return state.ModuleDir + SettingsFileName; }
@@ -82,16 +82,16 @@ void LoadSettings(InstallerState& state, const support::PString& name) {
                "  Delete it (the installer asks for the host directory again), then run it again.`\\");
     support::TextFile file;
     support::AssignText(file, name);
+    support::IoCheck check("LoadSettings.Open");
     support::OpenRead(file);
-    support::AutoCheckIo("LoadSettings.Open");
+    check.At("LoadSettings.HostDir");
     state.HostDir = support::ReadLine(file);
-    support::AutoCheckIo("LoadSettings.HostDir");
+    check.At("LoadSettings.Planet");
     // Only the low 8 bits of the number are kept, as a signed value.
     state.CurrentPlanet = static_cast<int8_t>(support::ReadInteger(file) & 0xFF);
     support::SkipLine(file);
-    support::AutoCheckIo("LoadSettings.Planet");
+    check.At("LoadSettings.Close");
     support::CloseText(file);
-    support::AutoCheckIo("LoadSettings.Close");
 }
 
 void CheckFreshFile(const support::PString& name, const char* location) {
@@ -117,7 +117,7 @@ void WriteNewSettings(const InstallerState& state) {
         platform::DosResult<platform::DosHandle> open =
             platform::DosOpen(settings.view(), platform::openmode::ReadWrite | platform::openmode::DenyNone);
         support::LeaveIoStatus(platform::Code(open.error));
-        if (open.ok()) (void)platform::DosClose(open.value);  // opened only to learn that it may be replaced
+        if (open.ok()) (void)platform::DosClose(open.Value());  // opened only to learn that it may be replaced
     }
     support::AutoCheckIo("SaveSettings.ReadOnly");
     support::PString name = NewSettingsName(state);
@@ -125,14 +125,14 @@ void WriteNewSettings(const InstallerState& state) {
     support::AssignText(file, name);
     support::OpenFresh(file);
     CheckFreshFile(name, "SaveSettings.Create");
+    support::IoCheck check(name.view(), "SaveSettings.HostDir");
     support::WriteLine(file, state.HostDir);
-    support::AutoCheckIoRemoving(name, "SaveSettings.HostDir");
+    check.At("SaveSettings.Planet");
     support::WriteLine(file, support::NumToText(state.CurrentPlanet));
-    support::AutoCheckIoRemoving(name, "SaveSettings.Planet");
+    check.At("SaveSettings.Close");
     support::CloseText(file);
-    support::AutoCheckIoRemoving(name, "SaveSettings.Close");
-    if (attributes.ok()) support::LeaveIoStatus(platform::Code(platform::CopyFileRights(settings.view(), name.view())));
-    support::AutoCheckIoRemoving(name, "SaveSettings.Rights");
+    check.At("SaveSettings.Rights");
+    if (attributes.ok()) check.Leave(platform::Code(platform::CopyFileRights(settings.view(), name.view())));
 }
 
 void ReplaceSettings(const InstallerState& state) {

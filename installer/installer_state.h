@@ -39,7 +39,6 @@ struct InstallerState {
     std::unique_ptr<PlanetTableType> PlanetTable;
     std::unique_ptr<PlanetRecord> LoadBuffer;    // each record while the table loads
     std::unique_ptr<PlanetRecord> RecordBuffer;  // the record of a single read
-    char MenuKey = 0;
 };
 
 // Allocates the table and buffers, sets ModuleDir and the defaults, and loads VOSK.DAT

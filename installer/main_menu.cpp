@@ -25,9 +25,9 @@ void ShowMenu() {
 void RunMainMenu(InstallerState& state) {
     for (;;) {
         ShowMenu();
-        console::ChooseKey(state.MenuKey, "IUQ");
-        if (state.MenuKey == 'I') InstallModule(state);
-        else if (state.MenuKey == 'U') UninstallModule(state);
+        const char key = console::ChooseKey("IUQ");
+        if (key == 'I') InstallModule(state);
+        else if (key == 'U') UninstallModule(state);
         else break;
     }
     console::WriteColorLn("`\\`\\  `9Buh-bye.");

@@ -16,7 +16,7 @@ namespace installer {
 namespace {
 
 constexpr char RosterFileName[] = "ZENTARI.DAT";
-constexpr int32_t RetryWindow = 300;  // hundredths of a second
+constexpr int32_t RetryHundredths = 300;  // hundredths of a second
 constexpr uint32_t BusyWait = 500;    // milliseconds between attempts on a held roster
 constexpr int16_t BusyLimit = 10;     // seconds
 
@@ -24,19 +24,17 @@ int16_t CountedPlanets(support::RecordFile& file) {
     return static_cast<int16_t>(std::min<int32_t>(support::RecordCount(file), MaxPlanets));
 }
 
-// One record operation, repeated until it succeeds or CheckIo gives up on it.
+// One record operation, repeated until it succeeds or the retry window gives up on it.
 template <class Step>
 void Guarded(const char* what, Step step) {
-    (void)support::CheckIo(0, 0, "");  // starts the window
-    do {
-        step();
-    } while (!support::CheckIo(RetryWindow, support::TakeIoStatus(), what));
+    support::RetryIo(RetryHundredths, what, step);
 }
 
 // Repeats `step` while it fails with access denied, waiting between attempts, until the
 // time limit; returns the last status.
 template <class Step>
 int32_t WhileBusy(Step step) {
+    const support::UncheckedIo tested;
     double start = support::StartTimer();
     for (;;) {
         step();
@@ -70,19 +68,21 @@ void LoadPlanetTable(InstallerState& state) {
     support::SetShareMode(support::ReadDenyNone);
     support::RecordFile file;
     support::AssignRecords(file, state.HostDir + RosterFileName, PlanetRecordSize);
-    Guarded("RESETTING ZENTARI.DAT", [&] { support::OpenRecords(file); });
-    state.PlanetCount = CountedPlanets(file);
-    support::AutoCheckIo("LoadPlanetTable.Size");
-    // The first record is read before the end test, so an empty roster still gets a read.
-    for (int i = 1;; ++i) {
-        Guarded("SEEKING ZENTARI.DAT", [&] { support::SeekRecord(file, i - 1); });
-        Guarded("READING ZENTARI.DAT", [&] { support::ReadRecord(file, state.LoadBuffer->data()); });
-        PlanetEntry& entry = (*state.PlanetTable)[static_cast<std::size_t>(i)];
-        entry.Name = PlanetName(*state.LoadBuffer);
-        entry.Deleted = (*state.LoadBuffer)[DeletedOffset];
-        bool atEnd = support::AtEndOfRecords(file);
-        support::AutoCheckIo("LoadPlanetTable.End");
-        if (atEnd || i == MaxPlanets) break;
+    {
+        // The guarded steps leave their failures to the retry window; the others stop here.
+        support::IoCheck check("LoadPlanetTable.Size");
+        Guarded("RESETTING ZENTARI.DAT", [&] { support::OpenRecords(file); });
+        state.PlanetCount = CountedPlanets(file);
+        check.At("LoadPlanetTable.End");
+        // The first record is read before the end test, so an empty roster still gets a read.
+        for (int i = 1;; ++i) {
+            Guarded("SEEKING ZENTARI.DAT", [&] { support::SeekRecord(file, i - 1); });
+            Guarded("READING ZENTARI.DAT", [&] { support::ReadRecord(file, state.LoadBuffer->data()); });
+            PlanetEntry& entry = (*state.PlanetTable)[static_cast<std::size_t>(i)];
+            entry.Name = PlanetName(*state.LoadBuffer);
+            entry.Deleted = (*state.LoadBuffer)[DeletedOffset];
+            if (support::AtEndOfRecords(file) || i == MaxPlanets) break;
+        }
     }
     support::CloseRecords(file);  // a failed close is left pending
 }
@@ -95,23 +95,24 @@ void ReadPlanetRecord(InstallerState& state, int planet) {
     if (code != 0 && code != platform::Code(platform::DosError::AccessDenied))
         Halt("Zentari.dat not found!  Re unzip ZENT200.ZIP!  This file is in it.", "Halting!");
     // Still refused: the file is not open, and the size query stops the program with 103.
+    support::IoCheck check("ReadPlanetRecord.Size");
     int32_t records = support::RecordCount(file);
-    support::AutoCheckIo("ReadPlanetRecord.Size");
     state.PlanetCount = static_cast<int16_t>(std::min<int32_t>(records, MaxPlanets));
     if (planet >= 1) {
+        check.At("ReadPlanetRecord.Seek");
         support::SeekRecord(file, std::min(planet, records + 1) - 1);
-        support::AutoCheckIo("ReadPlanetRecord.Seek");
         code = WhileBusy([&] { support::ReadRecord(file, state.RecordBuffer->data()); });
     } else {
         code = support::iocode::ReadError;  // there is no record before the first
     }
     if (code != 0) {
+        const support::UncheckedIo closedAnyway;  // the halt says what went wrong
         support::CloseRecords(file);
         support::TakeIoStatus();
         Halt("An error occurred reading Zentar.dat!", "Halting!!!");
     }
+    check.At("ReadPlanetRecord.Close");
     support::CloseRecords(file);
-    support::AutoCheckIo("ReadPlanetRecord.Close");
 }
 
 }  // namespace installer

@@ -101,12 +101,12 @@ platform::DosResult<std::string> ReadWholeFile(std::string_view name) {
     char chunk[16384];
     DosError error = DosError::None;
     for (;;) {
-        const auto got = platform::DosRead(open.value, chunk, sizeof chunk);
+        const auto got = platform::DosRead(open.Value(), chunk, sizeof chunk);
         if (!got.ok()) error = got.error;
-        if (!got.ok() || got.value == 0) break;
-        bytes.append(chunk, got.value);
+        if (!got.ok() || got.Value() == 0) break;
+        bytes.append(chunk, got.Value());
     }
-    (void)platform::DosClose(open.value);  // read only: nothing to flush
+    (void)platform::DosClose(open.Value());  // read only: nothing to flush
     return {bytes, error};
 }
 
@@ -171,7 +171,7 @@ std::string CheckSettings(Checks& checks, const std::string& moduleDir) {
                     RunIn(moduleDir, OwnFileName) + " and press I");
         return {};
     }
-    if (found.value.size > MaxSettingsBytes) {
+    if (found.Value().size > MaxSettingsBytes) {
         checks.Fail(name + OnHost(name) + " holds more than " + std::to_string(MaxSettingsBytes) +
                     " bytes, so the installer refuses to start: delete it and install again (" +
                     RunIn(moduleDir, OwnFileName) + ", press I)");
@@ -224,8 +224,8 @@ bool CheckRoster(Checks& checks, const std::string& hostDir, std::vector<Planet>
                     " one that holds the host game's roster");
         return false;
     }
-    const size_t records = roster.value.size() / PlanetRecordSize;
-    const size_t rest = roster.value.size() % PlanetRecordSize;
+    const size_t records = roster.Value().size() / PlanetRecordSize;
+    const size_t rest = roster.Value().size() % PlanetRecordSize;
     if (records == 0 || rest != 0) {
         checks.Fail(name + (records == 0 ? " holds no whole planet record" : " ends in an incomplete record") +
                     ", the installer stops with error 100 reading it; let the host game write it again");
@@ -233,7 +233,7 @@ bool CheckRoster(Checks& checks, const std::string& hostDir, std::vector<Planet>
     }
     for (size_t k = 0; k < records && k < static_cast<size_t>(MaxPlanets); ++k) {
         PlanetRecord record;
-        std::copy_n(roster.value.begin() + static_cast<std::ptrdiff_t>(k * PlanetRecordSize), PlanetRecordSize,
+        std::copy_n(roster.Value().begin() + static_cast<std::ptrdiff_t>(k * PlanetRecordSize), PlanetRecordSize,
                     record.begin());
         planets.push_back({PlanetName(record).str(), record[DeletedOffset] != 0});
     }
@@ -258,7 +258,7 @@ std::vector<SlotCommand> FindModuleLines(Checks& checks, const std::string& host
                         "): the host cannot offer that planet's modules either");
             continue;
         }
-        for (const std::string& line : TextLines(slots.value)) {
+        for (const std::string& line : TextLines(slots.Value())) {
             if (line.find(ModuleTitle) == std::string::npos) continue;
             const size_t bar = line.find('|');
             std::string command = bar == std::string::npos ? std::string() : line.substr(bar + 1);
@@ -333,7 +333,7 @@ void CheckList(Checks& checks, const std::string& gateDir) {
                     MakeWritable(name, false));
         return;
     }
-    (void)platform::DosClose(open.value);  // opened only to test the access: nothing written
+    (void)platform::DosClose(open.Value());  // opened only to test the access: nothing written
     checks.Pass(name + " exists and is writable");
 }
 
@@ -343,7 +343,7 @@ void CheckListReads(Checks& checks, const std::string& gateDir) {
     const std::string name = gateDir + ListName;
     const auto bytes = ReadWholeFile(name);
     if (!bytes.ok()) return;  // CheckList has named what is wrong with it
-    gate::FieldReader reader{std::string_view(bytes.value)};
+    gate::FieldReader reader{std::string_view(bytes.Value())};
     size_t entries = 0;
     while (!gate::AtEndOfData(reader)) {
         if (gate::SkipField(reader) != gate::FieldOutcome::Read) {

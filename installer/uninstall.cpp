@@ -24,7 +24,7 @@ namespace {
 constexpr std::size_t MaxCopiedLine = 65536;
 // Copies made while other programs keep changing the slot file, before giving up.
 constexpr int MaxCopies = 10;
-constexpr int32_t RetryWindow = 300;  // hundredths of a second
+constexpr int32_t RetryHundredths = 300;  // hundredths of a second
 
 struct CopyCounts {
     int read = 0;
@@ -37,32 +37,33 @@ struct CopyCounts {
 CopyCounts CopyOtherLines(const support::PString& slotFile, const support::PString& backupFile) {
     support::TextFile slot, backup;
     support::AssignText(slot, slotFile);
-    support::OpenRead(slot);
-    support::AutoCheckIo("UninstallModule.OpenSlot");
+    {
+        const support::IoCheck check("UninstallModule.OpenSlot");
+        support::OpenRead(slot);
+    }
     support::AssignText(backup, backupFile);
     support::OpenFresh(backup);
     CheckFreshFile(backupFile, "UninstallModule.CreateBackup");
+    support::IoCheck check(backupFile.view(), "UninstallModule.Read");
     CopyCounts counts;
     std::string line;
     for (;;) {
         ++counts.read;
-        if (!support::ReadBoundedLine(slot, line, MaxCopiedLine))
-            support::LeaveIoStatus(support::iocode::HeapOverflow);
-        support::AutoCheckIoRemoving(backupFile.view(), "UninstallModule.Read");
+        check.At("UninstallModule.Read");
+        if (!support::ReadBoundedLine(slot, line, MaxCopiedLine)) check.Leave(support::iocode::HeapOverflow);
         if (line.find(ModuleTitle) != std::string::npos) {
             ++counts.removed;
         } else {
+            check.At("UninstallModule.Write");
             support::WriteLine(backup, line);
-            support::AutoCheckIoRemoving(backupFile.view(), "UninstallModule.Write");
         }
-        bool atEnd = support::AtEnd(slot);
-        support::AutoCheckIoRemoving(backupFile.view(), "UninstallModule.End");
-        if (atEnd) break;
+        check.At("UninstallModule.End");
+        if (support::AtEnd(slot)) break;
     }
+    check.At("UninstallModule.CloseBackup");
     support::CloseText(backup);
-    support::AutoCheckIoRemoving(backupFile.view(), "UninstallModule.CloseBackup");
+    check.At("UninstallModule.CloseSlot");
     support::CloseText(slot);
-    support::AutoCheckIoRemoving(backupFile.view(), "UninstallModule.CloseSlot");
     return counts;
 }
 
@@ -86,13 +87,12 @@ CopyCounts CopyWhileSteady(const support::PString& slotFile, const support::PStr
 // the program; the slot file stays as it was and no backup is made.
 void CheckSlotChangeable(const InstallerState& state, const support::PString& slotFile) {
     support::PString what = "UPDATING MAIL\\IGM" + support::NumToText(state.CurrentPlanet) + ".DAT";
-    (void)support::CheckIo(0, 0, "");  // starts the window
-    do {
+    support::RetryIo(RetryHundredths, what.view(), [&slotFile] {
         platform::DosResult<uint8_t> attributes = platform::DosGetAttributes(slotFile.view());
         support::LeaveIoStatus(platform::Code(attributes.error));
-        if (attributes.ok() && (attributes.value & platform::attr::ReadOnly) != 0)
+        if (attributes.ok() && (attributes.Value() & platform::attr::ReadOnly) != 0)
             support::LeaveIoStatus(platform::Code(platform::DosError::AccessDenied));
-    } while (!support::CheckIo(RetryWindow, support::TakeIoStatus(), what.view()));
+    });
 }
 
 // Puts the kept lines in place. The backup is renamed over the slot file in one step, so a
@@ -110,10 +110,10 @@ void ReplaceSlotFile(const CopyCounts& counts, const support::PString& slotFile,
         support::AutoCheckIo("UninstallModule.Delete");
         return;
     }
-    support::LeaveIoStatus(platform::Code(platform::CopyFileRights(slotFile.view(), backupFile.view())));
-    support::AutoCheckIoRemoving(backupFile.view(), "UninstallModule.Rights");
-    support::LeaveIoStatus(platform::Code(platform::DosReplace(backupFile.view(), slotFile.view())));
-    support::AutoCheckIoRemoving(backupFile.view(), "UninstallModule.Replace");
+    support::IoCheck check(backupFile.view(), "UninstallModule.Rights");
+    check.Leave(platform::Code(platform::CopyFileRights(slotFile.view(), backupFile.view())));
+    check.At("UninstallModule.Replace");
+    check.Leave(platform::Code(platform::DosReplace(backupFile.view(), slotFile.view())));
 }
 
 // The slot file's lock is held from the copy to the replace.

@@ -1,6 +1,7 @@
 #pragma once
 // DOS error codes as the DOS services report them (function 59h extended errors).
 #include <cstdint>
+#include <cstdlib>
 
 namespace platform {
 
@@ -46,12 +47,24 @@ enum class [[nodiscard]] DosError : uint16_t {
 
 constexpr uint16_t Code(DosError e) { return static_cast<uint16_t>(e); }
 
-// A service result: the value is meaningful only when error is None.
+// A service result: the value is meaningful only when error is None. Value() reads it and,
+// in debug and test builds, stops the program on a failed result: reading it is a
+// programming error. Failure<U>() hands the failure on as another type's result.
 template <class T>
 struct [[nodiscard]] DosResult {
     T value{};
     DosError error = DosError::None;
     bool ok() const { return error == DosError::None; }
+    const T& Value() const {
+#ifdef VOSK_CHECKED_RESULTS
+        if (!ok()) std::abort();
+#endif
+        return value;
+    }
+    template <class U>
+    DosResult<U> Failure() const {
+        return {U{}, error};
+    }
 };
 
 }  // namespace platform

@@ -56,7 +56,7 @@ constexpr std::array<std::string_view, 4> NewListNames = {"VOSKGRDG.TMP", "VOSKG
 void CheckListCanBeReplaced() {
     const auto found = platform::DosFindFirst(gate::ListName, 0);
     if (!found.ok()) gate::FailDos(found.error, At(Step::Delete));
-    if (found.value.attributes & platform::attr::ReadOnly) gate::FailDos(platform::DosError::AccessDenied, At(Step::Delete));
+    if (found.Value().attributes & platform::attr::ReadOnly) gate::FailDos(platform::DosError::AccessDenied, At(Step::Delete));
 }
 
 struct NewList {
@@ -68,7 +68,7 @@ NewList CreateNewList() {
     for (std::string_view name : NewListNames) {
         (void)platform::DosDelete(name);  // what this leaves is in the way, and the create says so
         const auto made = platform::DosCreateNew(name, 0);
-        if (made.ok()) return {name, made.value};
+        if (made.ok()) return {name, made.Value()};
         if (made.error != platform::DosError::FileExists) gate::FailDos(made.error, At(Step::Create));
     }
     gate::FailDos(platform::DosError::AccessDenied, At(Step::Create));
@@ -76,7 +76,7 @@ NewList CreateNewList() {
 
 void WriteOrFail(std::string_view newList, platform::DosHandle list, std::string_view bytes, gate::Position position) {
     const auto wrote = platform::DosWrite(list, bytes.data(), static_cast<uint16_t>(bytes.size()));
-    if (wrote.ok() && wrote.value == bytes.size()) return;
+    if (wrote.ok() && wrote.Value() == bytes.size()) return;
     const uint16_t number = wrote.ok() ? gate::ErrorNumber(gate::Situation::DiskFull)
                                        : gate::ErrorNumberAfterFailure(wrote.error);
     (void)platform::DosClose(list);  // whatever it gives, the new list is deleted
@@ -117,7 +117,7 @@ void RecreateList() {
     const NewList newList = CreateNewList();
     WriteNewList(newList);
     ReplaceList(newList.name);
-    platform::ReleaseLock(lock.value);
+    platform::ReleaseLock(lock.Value());
     ShowLine("Maintenance Complete.");
 }
 

@@ -12,11 +12,6 @@ namespace support {
 
 namespace {
 
-// The start of the current window in hundredths on the monotonic clock, so that a step of
-// the time of day (set by hand, or a daylight-saving change) neither ends a window early
-// nor stretches it.
-uint64_t retryStart = 0;
-
 uint64_t MonotonicHundredths() { return platform::MonotonicMs() / 10; }
 
 struct ErrorText {
@@ -95,14 +90,12 @@ int16_t LowWord(int32_t status) { return static_cast<int16_t>(static_cast<uint16
 
 }  // namespace
 
-bool CheckIo(int32_t window, int32_t status, std::string_view what) {
-    if (window == 0) {
-        retryStart = MonotonicHundredths();
-        return false;
-    }
+RetryWindow::RetryWindow(int32_t windowLength) : start(MonotonicHundredths()), length(windowLength) {}
+
+bool RetryWindow::Check(int32_t status, std::string_view what) const {
     if (status == 0) return true;
-    uint64_t elapsed = MonotonicHundredths() - retryStart;
-    if (window > 0 && elapsed <= static_cast<uint64_t>(window)) return false;
+    uint64_t elapsed = MonotonicHundredths() - start;
+    if (length > 0 && elapsed <= static_cast<uint64_t>(length)) return false;
     ReportAndStop(status, what);
 }
 

@@ -1,20 +1,38 @@
 #pragma once
-// Guarded file operations: CheckIo retries a failing step for a window of time, then shows
-// the failure, appends it to ERROR.LOG in the current directory and stops the program.
-//
-// Protocol: CheckIo(0, 0, "") starts a window; then repeat { attempt; status = TakeIoStatus();
-// } until CheckIo(300, status, "WHAT FILE") returns true.
+// Guarded file operations: a failing step is retried for a window of time, then the failure
+// is shown, appended to ERROR.LOG in the current directory, and the program stops.
 #include <cstdint>
 #include <string_view>
 
+#include "support/io_status.h"
 #include "support/pstring.h"
 
 namespace support {
 
-// Window 0 starts a window and returns false. Otherwise true for status 0, false while the
-// window (hundredths of a second, measured on the monotonic clock) has not run out; past it,
-// reports and ends with exit code 0.
-[[nodiscard]] bool CheckIo(int32_t window, int32_t status, std::string_view what);
+// A window of `length` hundredths of a second, measured on the monotonic clock from its
+// making, so that a step of the time of day neither ends it early nor stretches it.
+class RetryWindow {
+public:
+    explicit RetryWindow(int32_t length);
+    // True for status 0, false while the window has not run out; past it, reports the
+    // failure with `what` and ends the program with exit code 0.
+    [[nodiscard]] bool Check(int32_t status, std::string_view what) const;
+
+private:
+    uint64_t start;
+    int32_t length;
+};
+
+// Repeats `attempt`, which leaves its failure pending, until it succeeds or the window of
+// `length` hundredths ends it.
+template <class Attempt>
+void RetryIo(int32_t length, std::string_view what, Attempt attempt) {
+    const UncheckedIo retried;
+    const RetryWindow window(length);
+    do {
+        attempt();
+    } while (!window.Check(TakeIoStatus(), what));
+}
 // The text of an error code; "Unknown Error" for a code without one.
 PString IoErrorText(int16_t code);
 // Hundredths of a second since midnight.

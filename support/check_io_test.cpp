@@ -27,17 +27,17 @@ protected:
 
 TEST_F(CheckIoTest, StartingAWindowLooksAtNothingElse) {
     platform::SetTestClock(June21, {10, 0, 0, 0});
-    EXPECT_FALSE(CheckIo(0, 5, "X"));
+    const RetryWindow window(300);
     platform::AdvanceTestClock(60000);
-    EXPECT_TRUE(CheckIo(300, 0, "X"));  // success counts even long after the window
+    EXPECT_TRUE(window.Check(0, "X"));  // success counts even long after the window
 }
 
 TEST_F(CheckIoTest, RetriesUpToAndIncludingTheWindowsEnd) {
     platform::SetTestClock(June21, {10, 0, 0, 0});
-    (void)CheckIo(0, 0, "");  // starts the window
-    EXPECT_FALSE(CheckIo(300, 5, "X"));
+    const RetryWindow window(300);  // starts the window
+    EXPECT_FALSE(window.Check(5, "X"));
     platform::AdvanceTestClock(3000);
-    EXPECT_FALSE(CheckIo(300, 5, "X"));  // exactly 300 hundredths: still retried
+    EXPECT_FALSE(window.Check(5, "X"));  // exactly 300 hundredths: still retried
 }
 
 // A step of the time of day (10 minutes back or forward) during a window does not end it;
@@ -47,15 +47,15 @@ TEST_F(CheckIoTest, ClockStepDuringAWindowDoesNotEndIt) {
         SCOPED_TRACE(int(minute));
         TempDir dir;
         platform::SetTestClock(June21, {10, 0, 0, 0});
-        (void)CheckIo(0, 0, "");  // starts the window
+        const RetryWindow window(300);  // starts the window
         platform::SetTestClock(June21, {10, minute, 0, 0});
         platform::AdvanceTestClock(1000);
         EXPECT_EXIT(
             {
                 ChangeDir(dir.Dos());
-                if (CheckIo(300, 5, "X")) std::exit(98);
+                if (window.Check(5, "X")) std::exit(98);
                 platform::AdvanceTestClock(1990);
-                if (CheckIo(300, 5, "X")) std::exit(98);
+                if (window.Check(5, "X")) std::exit(98);
                 std::exit(42);
             },
             ::testing::ExitedWithCode(42), "");
@@ -63,7 +63,7 @@ TEST_F(CheckIoTest, ClockStepDuringAWindowDoesNotEndIt) {
             {
                 ChangeDir(dir.Dos());
                 platform::AdvanceTestClock(2010);
-                (void)CheckIo(300, 5, "X");  // past the window: reports and ends
+                (void)window.Check(5, "X");  // past the window: reports and ends
                 std::exit(99);
             },
             ::testing::ExitedWithCode(0), "");
@@ -77,8 +77,8 @@ TEST_F(CheckIoTest, WindowWithoutSleepsEndsUnderTheTestClock) {
     EXPECT_EXIT(
         {
             ChangeDir(dir.Dos());
-            (void)CheckIo(0, 0, "");  // starts the window
-            for (long i = 0; i < 100000; ++i) (void)CheckIo(300, 5, "X");  // until the window ends it
+            const RetryWindow window(300);  // starts the window
+            for (long i = 0; i < 100000; ++i) (void)window.Check(5, "X");  // until the window ends it
             std::exit(99);
         },
         ::testing::ExitedWithCode(0), "");
@@ -88,14 +88,14 @@ TEST_F(CheckIoTest, WindowWithoutSleepsEndsUnderTheTestClock) {
 TEST_F(CheckIoTest, WindowAcrossMidnightEndsThreeSecondsLater) {
     TempDir dir;
     platform::SetTestClock(June21, {23, 59, 59, 0});
-    (void)CheckIo(0, 0, "");  // starts the window
+    const RetryWindow window(300);  // starts the window
     platform::AdvanceTestClock(2990);
-    EXPECT_FALSE(CheckIo(300, 2, "X"));
+    EXPECT_FALSE(window.Check(2, "X"));
     EXPECT_EXIT(
         {
             ChangeDir(dir.Dos());
             platform::AdvanceTestClock(20);
-            (void)CheckIo(300, 2, "X");  // past the window: reports and ends
+            (void)window.Check(2, "X");  // past the window: reports and ends
             std::exit(99);
         },
         ::testing::ExitedWithCode(0), "");
@@ -127,9 +127,9 @@ TEST_P(CheckIoReportTest, ShowsLogsAndStops) {
             setenv("VOSK_SCREEN_CAPTURE", capture.c_str(), 1);
             ChangeDir(dir.Dos());
             platform::SetTestClock(June21, {15, 7, 0, 0});
-            (void)CheckIo(0, 0, "");  // starts the window
+            const RetryWindow window(300);  // starts the window
             platform::AdvanceTestClock(3010);  // the first reading past the window
-            (void)CheckIo(300, GetParam().status, GetParam().what);  // past the window: reports and ends
+            (void)window.Check(GetParam().status, GetParam().what);  // past the window: reports and ends
             std::exit(99);
         },
         ::testing::ExitedWithCode(0), "");

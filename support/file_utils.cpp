@@ -53,12 +53,12 @@ std::string CompletePath(std::string p, const std::string& current) {
 // the appended line never runs on from the last line of the file.
 std::string_view MissingLineEnd(const TextFile& file) {
     if (file.mode != TextMode::Output || file.handle == -1) return {};
-    uint32_t pos = DosSeek(file.handle, 0, SeekFromCurrent);
+    uint32_t pos = HandleSeek(file.handle, 0, SeekFromCurrent);
     if (pos == 0) return {};
-    DosSeek(file.handle, static_cast<int32_t>(pos - 1), SeekFromStart);
+    HandleSeek(file.handle, static_cast<int32_t>(pos - 1), SeekFromStart);
     uint8_t last = 0;
-    uint16_t read = DosRead(file.handle, &last, 1);
-    DosSeek(file.handle, static_cast<int32_t>(pos), SeekFromStart);
+    uint16_t read = HandleRead(file.handle, &last, 1);
+    HandleSeek(file.handle, static_cast<int32_t>(pos), SeekFromStart);
     if (read != 1 || last == '\n') return {};
     return last == '\r' ? "\n" : "\r\n";
 }
@@ -66,6 +66,7 @@ std::string_view MissingLineEnd(const TextFile& file) {
 }  // namespace
 
 bool FileExists(std::string_view name) {
+    const UncheckedIo tested;
     SetShareMode(ReadDenyNone);
     TextFile file;
     AssignText(file, name);
@@ -77,6 +78,7 @@ bool FileExists(std::string_view name) {
 }
 
 void AppendLine(std::string_view line, std::string_view name) {
+    const UncheckedIo leftPending;
     TextFile file;
     AssignShared(file, name);
     std::string text;
@@ -96,6 +98,7 @@ void DeleteFile(std::string_view name) {
 }
 
 bool DirWritable(std::string_view dir) {
+    const UncheckedIo tested;
     std::string probe = std::string(dir) + "\\TEST.TST";
     TextFile file;
     AssignShared(file, probe);
@@ -131,13 +134,7 @@ PString ProgramDir(std::string_view name) {
     return PString(full);
 }
 
-void AutoCheckIoRemoving(std::string_view name, const char* location) {
-    if (PeekIoStatus() == 0) return;
-    int32_t code = TakeIoStatus();
-    (void)platform::DosDelete(name);  // clean-up: the failure being reported is `code`
-    LeaveIoStatus(code);
-    AutoCheckIo(location);
-}
+void AutoCheckIoRemoving(std::string_view name, const char* location) { IoCheck(name, location).Apply(); }
 
 std::optional<uint64_t> FileDigest(std::string_view name) {
     platform::DosResult<platform::DosHandle> open =
@@ -148,12 +145,12 @@ std::optional<uint64_t> FileDigest(std::string_view name) {
     std::array<uint8_t, 4096> bytes{};
     bool failed = false;
     for (;;) {
-        platform::DosResult<uint16_t> r = platform::DosRead(open.value, bytes.data(), bytes.size());
+        platform::DosResult<uint16_t> r = platform::DosRead(open.Value(), bytes.data(), bytes.size());
         if (!r.ok()) failed = true;
-        if (!r.ok() || r.value == 0) break;
-        for (uint16_t i = 0; i < r.value; ++i) digest = (digest ^ bytes[i]) * 1099511628211ull;
+        if (!r.ok() || r.Value() == 0) break;
+        for (uint16_t i = 0; i < r.Value(); ++i) digest = (digest ^ bytes[i]) * 1099511628211ull;
     }
-    (void)platform::DosClose(open.value);  // read only: nothing to flush
+    (void)platform::DosClose(open.Value());  // read only: nothing to flush
     if (failed) return std::nullopt;
     return digest;
 }

@@ -3,12 +3,14 @@
 #include <new>
 #include <string>
 
+#include "platform/dos_files.h"
 #include "platform/process.h"
 
 namespace support {
 
 namespace {
 int32_t pendingStatus = 0;
+IoCheck* innermost = nullptr;
 
 // Three decimal digits, zero-filled; a code outside 0..999 is shown in full.
 std::string ThreeDigits(int32_t code) {
@@ -37,6 +39,38 @@ void AutoCheckIo(const char* location) {
     platform::WriteStdout(line);
     platform::ReportFailure(line.substr(0, line.size() - 2));
     platform::ExitProgram(code);
+}
+
+IoCheck::IoCheck(const char* stepLocation) : location(stepLocation), outer(innermost) { innermost = this; }
+
+IoCheck::IoCheck(std::string_view remove, const char* stepLocation)
+    : location(stepLocation), removeOnFailure(remove), outer(innermost) {
+    innermost = this;
+}
+
+IoCheck::~IoCheck() { innermost = outer; }
+
+void IoCheck::Leave(int32_t code) const {
+    LeaveIoStatus(code);
+    Apply();
+}
+
+void IoCheck::Apply() const {
+    if (pendingStatus == 0) return;
+    if (!removeOnFailure.empty()) {
+        const int32_t code = TakeIoStatus();
+        (void)platform::DosDelete(removeOnFailure);  // clean-up: the failure being reported is `code`
+        LeaveIoStatus(code);
+    }
+    AutoCheckIo(location);
+}
+
+UncheckedIo::UncheckedIo() : suspended(innermost) { innermost = nullptr; }
+
+UncheckedIo::~UncheckedIo() { innermost = suspended; }
+
+void ApplyIoCheck() {
+    if (innermost != nullptr) innermost->Apply();
 }
 
 void StopOnOutOfMemory() {

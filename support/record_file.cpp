@@ -19,16 +19,20 @@ bool ReadyToUse(const RecordFile& file) {
 // The current position and the size, in bytes; false after a failed seek.
 bool PositionAndSize(const RecordFile& file, uint32_t& position, uint32_t& size) {
     auto here = platform::DosSeek(file.handle, 0, platform::SeekOrigin::Current);
+    if (!here.ok()) {
+        LeaveIoStatus(platform::Code(here.error));
+        return false;
+    }
     auto end = platform::DosSeek(file.handle, 0, platform::SeekOrigin::End);
-    auto back = platform::DosSeek(file.handle, static_cast<int32_t>(here.value), platform::SeekOrigin::Start);
-    for (platform::DosError e : {here.error, end.error, back.error}) {
+    auto back = platform::DosSeek(file.handle, static_cast<int32_t>(here.Value()), platform::SeekOrigin::Start);
+    for (platform::DosError e : {end.error, back.error}) {
         if (e != platform::DosError::None) {
             LeaveIoStatus(platform::Code(e));
             return false;
         }
     }
-    position = here.value;
-    size = end.value;
+    position = here.Value();
+    size = end.Value();
     return true;
 }
 
@@ -42,6 +46,7 @@ void AssignRecords(RecordFile& file, std::string_view name, uint16_t recordSize)
 }
 
 void OpenRecords(RecordFile& file) {
+    const CheckOnReturn checked;
     if (PeekIoStatus() != 0) return;
     if (!file.assigned) {
         LeaveIoStatus(iocode::NotAssigned);
@@ -49,17 +54,19 @@ void OpenRecords(RecordFile& file) {
     }
     if (file.handle != -1) CloseRecords(file);
     auto r = platform::DosOpen(file.name.view(), OpenMode());
-    file.handle = r.ok() ? r.value : -1;
+    file.handle = r.ok() ? r.Value() : -1;
     LeaveIoStatus(platform::Code(r.error));
 }
 
 int32_t RecordCount(RecordFile& file) {
+    const CheckOnReturn checked;
     uint32_t position = 0, size = 0;
     if (!ReadyToUse(file) || !PositionAndSize(file, position, size)) return 0;
     return static_cast<int32_t>(size / file.recordSize);
 }
 
 void SeekRecord(RecordFile& file, int32_t n) {
+    const CheckOnReturn checked;
     if (!ReadyToUse(file)) return;
     int64_t offset = int64_t{n} * file.recordSize;
     auto r = platform::DosSeek(file.handle, static_cast<int32_t>(offset), platform::SeekOrigin::Start);
@@ -67,19 +74,22 @@ void SeekRecord(RecordFile& file, int32_t n) {
 }
 
 void ReadRecord(RecordFile& file, void* buffer) {
+    const CheckOnReturn checked;
     if (!ReadyToUse(file)) return;
     auto r = platform::DosRead(file.handle, buffer, file.recordSize);
     if (!r.ok()) LeaveIoStatus(platform::Code(r.error));
-    else if (r.value != file.recordSize) LeaveIoStatus(iocode::ReadError);
+    else if (r.Value() != file.recordSize) LeaveIoStatus(iocode::ReadError);
 }
 
 bool AtEndOfRecords(RecordFile& file) {
+    const CheckOnReturn checked;
     uint32_t position = 0, size = 0;
     if (!ReadyToUse(file) || !PositionAndSize(file, position, size)) return true;
     return position >= size;
 }
 
 void CloseRecords(RecordFile& file) {
+    const CheckOnReturn checked;
     if (!ReadyToUse(file)) return;
     platform::DosError e = platform::DosClose(file.handle);
     file.handle = -1;

@@ -2,7 +2,8 @@
 // Files of fixed-length records, opened with the process-wide OpenMode
 // (support/shared_access.h). Failures are left in the pending I/O status: DOS codes,
 // 100 for a record that cannot be read in full, 102 not assigned, 103 not open. While a
-// status is pending, the operations do nothing and return empty results.
+// status is pending, the operations do nothing and return empty results. While an IoCheck
+// lives, each operation applies it as it ends.
 #include <cstdint>
 #include <string_view>
 

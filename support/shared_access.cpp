@@ -47,7 +47,7 @@ bool FillNameBuffer(const PString& name) {
 std::string_view BufferedName() { return std::string_view(nameBuffer.data()); }
 
 int32_t SharedInput(TextFile& file) {
-    file.bufferEnd = DosRead(file.handle, file.buffer.data(), file.bufferSize);
+    file.bufferEnd = HandleRead(file.handle, file.buffer.data(), file.bufferSize);
     file.bufferPos = 0;
     return 0;
 }
@@ -55,7 +55,7 @@ int32_t SharedInput(TextFile& file) {
 // A failed or short write leaves 101: the buffered text did not reach the file.
 int32_t SharedOutput(TextFile& file) {
     uint16_t count = file.bufferPos;
-    uint16_t written = count == 0 ? 0 : DosWrite(file.handle, file.buffer.data(), count);
+    uint16_t written = count == 0 ? 0 : HandleWrite(file.handle, file.buffer.data(), count);
     file.bufferPos = 0;
     file.bufferEnd = 0;
     return written == count ? 0 : iocode::WriteError;
@@ -64,7 +64,7 @@ int32_t SharedOutput(TextFile& file) {
 int32_t SharedFlush(TextFile&) { return 0; }
 
 int32_t SharedClose(TextFile& file) {
-    DosClose(file.handle);
+    HandleClose(file.handle);
     file.bufferPos = 0;
     file.bufferEnd = 0;
     SetShareMode(ReadWriteCompat);
@@ -76,23 +76,23 @@ platform::DosHandle OpenShared(TextFile& file) {
         case TextMode::Input:
             SetShareMode(ReadDenyNone);
             file.inOutStep = SharedInput;
-            return DosOpen(BufferedName(), openMode);
+            return HandleOpen(BufferedName(), openMode);
         case TextMode::Output:
             file.inOutStep = SharedOutput;
-            return DosCreate(BufferedName());
+            return HandleCreate(BufferedName());
         case TextMode::Fresh: {
             file.inOutStep = SharedOutput;
             file.mode = TextMode::Output;
             const platform::DosResult<platform::DosHandle> r = CreateFresh(BufferedName());
             lastDosError = platform::Code(r.error);
-            return r.ok() ? r.value : platform::DosHandle{-1};
+            return r.ok() ? r.Value() : platform::DosHandle{-1};
         }
         default: {  // appending
             SetShareMode(ReadWriteCompat);
             file.inOutStep = SharedOutput;
             file.mode = TextMode::Output;
-            platform::DosHandle handle = DosOpen(BufferedName(), openMode);
-            if (handle == -1) return DosCreate(BufferedName());
+            platform::DosHandle handle = HandleOpen(BufferedName(), openMode);
+            if (handle == -1) return HandleCreate(BufferedName());
             FindEofMark(handle);
             return handle;
         }
@@ -147,50 +147,51 @@ void AssignShared(TextFile& file, std::string_view name) {
 }
 
 void FindEofMark(platform::DosHandle handle) {
-    uint32_t size = DosSeek(handle, 0, SeekFromEnd);
+    uint32_t size = HandleSeek(handle, 0, SeekFromEnd);
     if (size == 0) return;
     // The whole position is kept, so a file of 16 MB or more is not written into its middle.
     uint32_t block = (size - 1) & ~uint32_t{TextBufferSize - 1};
-    DosSeek(handle, static_cast<int32_t>(block), SeekFromStart);
+    HandleSeek(handle, static_cast<int32_t>(block), SeekFromStart);
     std::array<uint8_t, TextBufferSize> bytes{};
-    uint16_t n = DosRead(handle, bytes.data(), TextBufferSize);
+    uint16_t n = HandleRead(handle, bytes.data(), TextBufferSize);
     uint32_t pos = block;
     for (uint16_t i = 0; i < n && bytes[i] != EndOfFileMark; ++i) ++pos;
-    DosSeek(handle, static_cast<int32_t>(pos), SeekFromStart);
+    HandleSeek(handle, static_cast<int32_t>(pos), SeekFromStart);
 }
 
 uint16_t LastDosError() { return lastDosError; }
 
-platform::DosHandle DosOpen(std::string_view name, uint8_t mode) {
+platform::DosHandle HandleOpen(std::string_view name, uint8_t mode) {
     lastDosError = 0;
     platform::DosResult<platform::DosHandle> r = platform::DosOpen(name, mode);
-    if (r.ok()) return r.value;
+    if (r.ok()) return r.Value();
     lastDosError = platform::Code(r.error);
     return -1;
 }
 
-platform::DosHandle DosCreate(std::string_view name) {
+platform::DosHandle HandleCreate(std::string_view name) {
     platform::DosResult<platform::DosHandle> r = platform::DosCreate(name, 0);
-    if (r.ok()) return r.value;
+    if (r.ok()) return r.Value();
     lastDosError = platform::Code(r.error);
     return -1;
 }
 
-uint32_t DosSeek(platform::DosHandle handle, int32_t offset, uint8_t origin) {
-    return platform::DosSeek(handle, offset, static_cast<platform::SeekOrigin>(origin)).value;
+uint32_t HandleSeek(platform::DosHandle handle, int32_t offset, uint8_t origin) {
+    platform::DosResult<uint32_t> r = platform::DosSeek(handle, offset, static_cast<platform::SeekOrigin>(origin));
+    return r.ok() ? r.Value() : 0;
 }
 
-uint16_t DosRead(platform::DosHandle handle, void* buffer, uint16_t count) {
+uint16_t HandleRead(platform::DosHandle handle, void* buffer, uint16_t count) {
     platform::DosResult<uint16_t> r = platform::DosRead(handle, buffer, count);
-    return r.ok() ? r.value : 0;
+    return r.ok() ? r.Value() : 0;
 }
 
-uint16_t DosWrite(platform::DosHandle handle, const void* buffer, uint16_t count) {
+uint16_t HandleWrite(platform::DosHandle handle, const void* buffer, uint16_t count) {
     platform::DosResult<uint16_t> r = platform::DosWrite(handle, buffer, count);
-    return r.ok() ? r.value : 0;
+    return r.ok() ? r.Value() : 0;
 }
 
 // The driver's close step passes no failure on, so neither does this.
-void DosClose(platform::DosHandle handle) { (void)platform::DosClose(handle); }
+void HandleClose(platform::DosHandle handle) { (void)platform::DosClose(handle); }
 
 }  // namespace support

@@ -42,18 +42,18 @@ void FindEofMark(platform::DosHandle handle);
 // DOS code of the driver's last failed open or create.
 uint16_t LastDosError();
 
-// Thin handle operations. DosOpen and DosCreate give -1 on failure and set LastDosError
-// (DosOpen clears it first). DosRead gives the bytes read and DosWrite the bytes written
-// (0 on failure); DosSeek the new position.
-[[nodiscard]] platform::DosHandle DosOpen(std::string_view name, uint8_t mode);
-[[nodiscard]] platform::DosHandle DosCreate(std::string_view name);
-// Origins of DosSeek.
+// Thin handle operations. HandleOpen and HandleCreate give -1 on failure and set LastDosError
+// (HandleOpen clears it first). HandleRead gives the bytes read and HandleWrite the bytes written
+// (0 on failure); HandleSeek the new position.
+[[nodiscard]] platform::DosHandle HandleOpen(std::string_view name, uint8_t mode);
+[[nodiscard]] platform::DosHandle HandleCreate(std::string_view name);
+// Origins of HandleSeek.
 constexpr uint8_t SeekFromStart = 0;
 constexpr uint8_t SeekFromCurrent = 1;
 constexpr uint8_t SeekFromEnd = 2;
-uint32_t DosSeek(platform::DosHandle handle, int32_t offset, uint8_t origin);
-uint16_t DosRead(platform::DosHandle handle, void* buffer, uint16_t count);
-uint16_t DosWrite(platform::DosHandle handle, const void* buffer, uint16_t count);
-void DosClose(platform::DosHandle handle);
+uint32_t HandleSeek(platform::DosHandle handle, int32_t offset, uint8_t origin);
+uint16_t HandleRead(platform::DosHandle handle, void* buffer, uint16_t count);
+uint16_t HandleWrite(platform::DosHandle handle, const void* buffer, uint16_t count);
+void HandleClose(platform::DosHandle handle);
 
 }  // namespace support

@@ -114,11 +114,11 @@ class FindEofMarkTest : public ::testing::TestWithParam<EofCase> {};
 TEST_P(FindEofMarkTest, PositionsAtTheFirstMarkOfTheLastBlock) {
     TempDir dir;
     WriteBytes(dir.Host("F.TXT"), GetParam().content);
-    platform::DosHandle handle = DosOpen(dir.Dos("F.TXT"), 2);
+    platform::DosHandle handle = HandleOpen(dir.Dos("F.TXT"), 2);
     ASSERT_NE(handle, -1);
     FindEofMark(handle);
-    EXPECT_EQ(DosSeek(handle, 0, SeekFromCurrent), GetParam().position);
-    DosClose(handle);
+    EXPECT_EQ(HandleSeek(handle, 0, SeekFromCurrent), GetParam().position);
+    HandleClose(handle);
 }
 
 const std::string X128(128, 'x');
@@ -142,11 +142,11 @@ TEST(FindEofMarkBigFileTest, KeepsTheWholePosition) {
     WriteBytes(dir.Host("BIG.TXT"), "");
     constexpr uint32_t Size = (16u << 20) + 10;
     std::filesystem::resize_file(dir.Host("BIG.TXT"), Size);  // sparse: no data is written
-    platform::DosHandle handle = DosOpen(dir.Dos("BIG.TXT"), 2);
+    platform::DosHandle handle = HandleOpen(dir.Dos("BIG.TXT"), 2);
     ASSERT_NE(handle, -1);
     FindEofMark(handle);
-    EXPECT_EQ(DosSeek(handle, 0, SeekFromCurrent), Size);
-    DosClose(handle);
+    EXPECT_EQ(HandleSeek(handle, 0, SeekFromCurrent), Size);
+    HandleClose(handle);
 }
 
 struct AppendCase {
@@ -278,10 +278,10 @@ void HoldFile(const std::string& name, const char* mode, const char* millisecond
 
 bool OpensWith(uint8_t selector, const std::string& name) {
     SetShareMode(selector);
-    platform::DosHandle handle = DosOpen(name, OpenMode());
+    platform::DosHandle handle = HandleOpen(name, OpenMode());
     SetShareMode(ReadWriteCompat);
     if (handle == -1) return false;
-    DosClose(handle);
+    HandleClose(handle);
     return true;
 }
 

@@ -19,7 +19,7 @@ bool Pending() { return PeekIoStatus() != 0; }
 int32_t PlainInput(TextFile& file) {
     platform::DosResult<uint16_t> r = platform::DosRead(file.handle, file.buffer.data(), file.bufferSize);
     file.bufferPos = 0;
-    file.bufferEnd = r.ok() ? r.value : 0;
+    file.bufferEnd = r.ok() ? r.Value() : 0;
     return platform::Code(r.error);
 }
 
@@ -31,7 +31,7 @@ int32_t PlainOutput(TextFile& file) {
     if (count == 0) return 0;
     platform::DosResult<uint16_t> r = platform::DosWrite(file.handle, file.buffer.data(), count);
     if (!r.ok()) return platform::Code(r.error);
-    return r.value == count ? 0 : iocode::WriteError;
+    return r.Value() == count ? 0 : iocode::WriteError;
 }
 
 int32_t PlainFlush(TextFile&) { return 0; }
@@ -54,7 +54,7 @@ platform::DosResult<platform::DosHandle> OpenPlain(TextFile& file) {
             file.inOutStep = PlainOutput;
             file.mode = TextMode::Output;
             auto r = platform::DosOpen(file.name.view(), platform::openmode::ReadWrite);
-            if (r.ok()) FindEofMark(r.value);
+            if (r.ok()) FindEofMark(r.Value());
             return r;
         }
     }
@@ -64,7 +64,7 @@ int32_t PlainOpen(TextFile& file) {
     file.flushStep = PlainFlush;
     file.closeStep = PlainClose;
     auto r = OpenPlain(file);
-    file.handle = r.ok() ? r.value : -1;
+    file.handle = r.ok() ? r.Value() : -1;
     file.bufferPos = 0;
     file.bufferEnd = 0;
     return platform::Code(r.error);
@@ -73,6 +73,7 @@ int32_t PlainOpen(TextFile& file) {
 // --- the layer ---
 
 void Open(TextFile& file, TextMode mode) {
+    const CheckOnReturn checked;
     if (Pending()) return;
     if (file.mode == TextMode::Unassigned) {
         LeaveIoStatus(iocode::NotAssigned);
@@ -192,26 +193,31 @@ platform::DosResult<platform::DosHandle> CreateFresh(std::string_view name) {
 }
 
 PString ReadLine(TextFile& file) {
+    const CheckOnReturn checked;
     if (!ReadyFor(file, TextMode::Input, iocode::NotOpenForInput)) return PString();
     return TakeLine<PString>(file);
 }
 
 std::string ReadLongLine(TextFile& file) {
+    const CheckOnReturn checked;
     if (!ReadyFor(file, TextMode::Input, iocode::NotOpenForInput)) return std::string();
     return TakeLine<std::string>(file);
 }
 
 bool ReadBoundedLine(TextFile& file, std::string& line, std::size_t limit) {
+    const CheckOnReturn checked;
     line.clear();
     if (!ReadyFor(file, TextMode::Input, iocode::NotOpenForInput)) return true;
     return TakeLineInto(file, line, limit);
 }
 
 void SkipLine(TextFile& file) {
+    const CheckOnReturn checked;
     if (ReadyFor(file, TextMode::Input, iocode::NotOpenForInput)) TakeLine<PString>(file);
 }
 
 int32_t ReadInteger(TextFile& file) {
+    const CheckOnReturn checked;
     if (!ReadyFor(file, TextMode::Input, iocode::NotOpenForInput)) return 0;
     int c = PeekByte(file);
     for (; c >= 0 && c <= ' '; c = PeekByte(file)) ++file.bufferPos;
@@ -230,21 +236,25 @@ int32_t ReadInteger(TextFile& file) {
 }
 
 void WriteText(TextFile& file, std::string_view text) {
+    const CheckOnReturn checked;
     if (!ReadyFor(file, TextMode::Output, iocode::NotOpenForOutput)) return;
     if (PutBytes(file, text)) Flush(file);
 }
 
 void WriteLine(TextFile& file, std::string_view text) {
+    const CheckOnReturn checked;
     if (!ReadyFor(file, TextMode::Output, iocode::NotOpenForOutput)) return;
     if (PutBytes(file, text) && PutBytes(file, "\r\n")) Flush(file);
 }
 
 bool AtEnd(TextFile& file) {
+    const CheckOnReturn checked;
     if (!ReadyFor(file, TextMode::Input, iocode::NotOpenForInput)) return true;
     return PeekByte(file) < 0;
 }
 
 void CloseText(TextFile& file) {
+    const CheckOnReturn checked;
     if (Pending()) return;
     if (file.mode != TextMode::Input && file.mode != TextMode::Output) {
         LeaveIoStatus(iocode::NotOpen);

@@ -7,7 +7,8 @@
 // of a driver step, or one of the layer's own codes (100 read error, 101 write error,
 // 102 not assigned, 103 not open, 104 not open for input, 105 not open for output,
 // 106 invalid number). While a status is pending, the operations of this layer do nothing
-// and return empty results, so the first failure is the one that is reported.
+// and return empty results, so the first failure is the one that is reported. While an
+// IoCheck lives, each operation applies it as it ends.
 #include <array>
 #include <cstdint>
 #include <string>

@@ -51,8 +51,7 @@ int main(int argc, char** argv) {
         ShowTitle();
         ShowColours();
         WriteColor("`7[`%E`7]dit, [`%B`7]eep, [`%P`7]ause or [`%Q`7]uit? `%");
-        char key = 0;
-        console::ChooseKey(key, "EBPQ");
+        const char key = console::ChooseKey("EBPQ");
         WriteColorLn(PString(key));
         if (key == 'Q') break;
         if (key == 'E') TryEditors();
