@@ -1,7 +1,7 @@
 #include "platform/clock.h"
 
-#include "platform/backend.h"
-#include "platform/clock_text.h"
+#include "platform/internal/backend.h"
+#include "platform/internal/clock_text.h"
 
 #include <cstdlib>
 #include <optional>

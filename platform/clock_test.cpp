@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "platform/clock_text.h"
+#include "platform/internal/clock_text.h"
 
 namespace platform {
 namespace {

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/dos_names.h"
-#include "platform/dos_path.h"
+#include "platform/internal/dos_names.h"
+#include "platform/internal/dos_path.h"
 #include "platform/internal/host_files.h"
 
 namespace platform {

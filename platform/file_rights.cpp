@@ -1,6 +1,6 @@
 #include "platform/file_rights.h"
 
-#include "platform/dos_names.h"
+#include "platform/internal/dos_names.h"
 #include "platform/internal/host_process.h"
 
 namespace platform {

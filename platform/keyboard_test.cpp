@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/terminal.h"
+#include "platform/internal/local_screen.h"
 #include "platform/test_reset.h"
 
 namespace platform::keyboard {

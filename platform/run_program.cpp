@@ -1,9 +1,9 @@
 // 4Bh: the checks before a program is run, and the screen handed over to it.
-#include "platform/dos_names.h"
+#include "platform/internal/dos_names.h"
 #include "platform/internal/host_files.h"
 #include "platform/internal/host_process.h"
 #include "platform/process.h"
-#include "platform/terminal.h"
+#include "platform/internal/local_screen.h"
 #include "platform/text_screen.h"
 
 #include <cstdio>
@@ -27,7 +27,7 @@ DosResult<int> RunProgram(std::string_view program, std::string_view commandTail
     // The child gets the terminal or console in its own mode, with our last screen drawn on
     // it; what it leaves there stays when it ends.
     screen::Present();
-    terminal::Release();
+    local_screen::Release();
     const DosResult<int> code = host::Run(r.path, program, commandTail);
     if (!code.ok()) return Refused(code.error);
     return code;

@@ -4,14 +4,14 @@
 #include "platform/dos_files.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
-#include "platform/terminal.h"
+#include "platform/internal/local_screen.h"
 #include "platform/text_screen.h"
 #include "platform/video.h"
 
 namespace platform {
 
 void ResetForTests() {
-    terminal::UseNoTerminal();
+    local_screen::UseNoTerminal();
     keyboard::ClearQueue();
     ResetDrives();
     UseRealClock();

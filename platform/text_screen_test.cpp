@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/speaker.h"
-#include "platform/terminal.h"
+#include "platform/internal/local_screen.h"
 #include "platform/video.h"
 #include "platform/test_reset.h"
 

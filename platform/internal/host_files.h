@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/dos_error.h"
-#include "platform/dos_sharing.h"
+#include "platform/internal/dos_sharing.h"
 
 namespace platform::host {
 

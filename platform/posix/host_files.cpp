@@ -13,7 +13,7 @@
 #include <climits>
 
 #include "platform/dos_files.h"
-#include "platform/dos_path.h"
+#include "platform/internal/dos_path.h"
 #include "platform/host_lookup.h"
 #include "platform/posix/dos_attributes.h"
 #include "platform/posix/dos_errno.h"

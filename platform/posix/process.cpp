@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/backend.h"
+#include "platform/internal/backend.h"
 #include "platform/internal/host_process.h"
 #include "platform/posix/dos_errno.h"
 #include "platform/dos_files.h"
-#include "platform/dos_names.h"
-#include "platform/terminal.h"
+#include "platform/internal/dos_names.h"
+#include "platform/internal/local_screen.h"
 #include "platform/text_screen.h"
 
 extern char** environ;
@@ -59,7 +59,7 @@ void StartProcess(int argc, char** argv) {
     // the signal ending the program.
     signal(SIGXFSZ, SIG_IGN);
     // Before any file: at the open-file limit the failure line still has a screen.
-    terminal::Claim();
+    local_screen::Claim();
 }
 
 std::string CommandTail() {

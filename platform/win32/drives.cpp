@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "platform/dos_files.h"
-#include "platform/dos_path.h"
+#include "platform/internal/dos_path.h"
 #include "platform/win32/wide.h"
 
 namespace platform::win32 {

@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "platform/dos_files.h"
-#include "platform/dos_path.h"
+#include "platform/internal/dos_path.h"
 #include "platform/win32/drives.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/wide.h"

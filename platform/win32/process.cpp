@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/backend.h"
+#include "platform/internal/backend.h"
 #include "platform/internal/host_process.h"
 #include "platform/dos_files.h"
-#include "platform/dos_names.h"
-#include "platform/dos_path.h"
-#include "platform/terminal.h"
+#include "platform/internal/dos_names.h"
+#include "platform/internal/dos_path.h"
+#include "platform/internal/local_screen.h"
 #include "platform/text_screen.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/wide.h"
@@ -76,7 +76,7 @@ std::string ModulePath() {
 void StartProcess(int, char**) {
     RefuseDriveMap();
     // Before any file: at the open-file limit the failure line still has a screen.
-    terminal::Claim();
+    local_screen::Claim();
 }
 
 std::string CommandTail() { return TailOfCommandLine(GetCommandLineW()); }
@@ -120,7 +120,7 @@ DosResult<int> Run(const std::string& path, std::string_view, std::string_view c
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    const DWORD flags = GetConsoleWindow() == nullptr && !terminal::Available() ? CREATE_NO_WINDOW : 0;
+    const DWORD flags = GetConsoleWindow() == nullptr && !local_screen::Available() ? CREATE_NO_WINDOW : 0;
     PROCESS_INFORMATION child{};
     if (!CreateProcessW(Wide(path).c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
                         &startup, &child)) {

@@ -10,12 +10,18 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/posix/terminal_input.h"
+#include "platform/posix/local_screen_input.h"
 #include "platform/posix/terminal_type.h"
-#include "platform/terminal.h"
+#include "platform/internal/ansi_renderer.h"
+#include "platform/internal/local_screen.h"
 
-namespace platform::terminal {
+namespace platform::local_screen {
 namespace {
+
+using ansi::KeepShown;
+using ansi::Render;
+using ansi::Renderer;
+using ansi::RestoreSequence;
 
 // The live terminal. Plain data, so signal handlers may read it.
 struct Live {
@@ -100,7 +106,7 @@ bool Open() {
             return false;
         }
         live.fd = fd;
-        live.canPlaceCursor = CanPlaceCursor(std::getenv("TERM"));
+        live.canPlaceCursor = terminal::CanPlaceCursor(std::getenv("TERM"));
         InstallHandlers();
     }
     return live.fd >= 0;
@@ -199,4 +205,4 @@ void UseNoTerminal() {
     live.disabled = true;
 }
 
-}  // namespace platform::terminal
+}  // namespace platform::local_screen
