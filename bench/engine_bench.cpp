@@ -11,7 +11,7 @@ extern "C" {
 
 #include "bench/ansi_stream.h"
 #include "console/color_engine.h"
-#include "platform/internal/local_screen.h"
+#include "platform/testing/hooks.h"
 #include "platform/text_screen.h"
 #include "support/pstring.h"
 

@@ -18,7 +18,7 @@
 #include "platform/internal/local_screen.h"
 #include "platform/text_screen.h"
 #include "platform/video.h"
-#include "platform/test_reset.h"
+#include "platform/testing/hooks.h"
 
 namespace console {
 

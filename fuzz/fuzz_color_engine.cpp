@@ -7,7 +7,7 @@
 // byte and that many bytes.
 #include "console/color_engine.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/internal/local_screen.h"
+#include "platform/testing/hooks.h"
 #include "platform/text_screen.h"
 
 namespace screen = platform::screen;

@@ -15,7 +15,7 @@
 #include "console/editors.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/keyboard.h"
-#include "platform/internal/local_screen.h"
+#include "platform/testing/hooks.h"
 #include "platform/text_screen.h"
 #include "platform/video.h"
 

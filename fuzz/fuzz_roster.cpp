@@ -15,7 +15,7 @@
 #include "installer/planet_roster.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
-#include "platform/internal/local_screen.h"
+#include "platform/testing/hooks.h"
 #include "support/io_status.h"
 
 namespace {

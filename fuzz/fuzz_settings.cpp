@@ -8,7 +8,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "installer/installer_state.h"
-#include "platform/internal/local_screen.h"
+#include "platform/testing/hooks.h"
 #include "support/io_status.h"
 
 namespace {

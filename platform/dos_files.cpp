@@ -9,6 +9,7 @@
 #include "platform/internal/dos_names.h"
 #include "platform/internal/dos_path.h"
 #include "platform/internal/host_files.h"
+#include "platform/internal/test_state.h"
 
 namespace platform {
 
@@ -29,8 +30,7 @@ struct OpenFile {
 struct FilesState {
     std::array<OpenFile, FirstFileHandle + HandleCount> handles;
     DosError lastError = DosError::None;
-    uint16_t version = 0;
-    uint32_t writes = 0;
+    DosFilesCounters counters;
     FilesState() {
         for (int h = 0; h < 3; ++h) {
             const host::File f = host::StandardFile(h);
@@ -190,7 +190,7 @@ DosResult<uint16_t> DosRead(DosHandle h, void* buffer, uint16_t count) {
 // DOS cuts the file at the current position; the standard handles are devices there, which
 // have nothing to cut.
 DosResult<uint16_t> DosWrite(DosHandle h, const void* buffer, uint16_t count) {
-    ++Files().writes;
+    ++Files().counters.writes;
     OpenFile* f = HandleEntry(h);
     if (f == nullptr) return FailWith<uint16_t>(DosError::InvalidHandle);
     if (f->access == ShareAccess::Read) return FailWith<uint16_t>(DosError::AccessDenied);
@@ -383,9 +383,8 @@ std::string DosFullCurrentDir() {
     return host::FormatDosPath(host::CurrentDrive(), host::DriveDirectory(host::CurrentDrive()));
 }
 
-uint16_t DosVersion() { return Files().version != 0 ? Files().version : RealVersion; }
-void SetDosVersion(uint16_t version) { Files().version = version; }
-uint32_t DosWriteCount() { return Files().writes; }
+uint16_t DosVersion() { return Files().counters.version != 0 ? Files().counters.version : RealVersion; }
+DosFilesCounters& FilesCounters() { return Files().counters; }
 DosError DosExtendedError() { return Files().lastError; }
 
 DosError RecordDosError(DosError error) { return Fail(error); }

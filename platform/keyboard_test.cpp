@@ -6,7 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/internal/local_screen.h"
-#include "platform/test_reset.h"
+#include "platform/testing/hooks.h"
 
 namespace platform::keyboard {
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/speaker.h"
 #include "platform/internal/local_screen.h"
 #include "platform/video.h"
-#include "platform/test_reset.h"
+#include "platform/testing/hooks.h"
 
 namespace platform {
 namespace {

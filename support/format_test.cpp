@@ -7,7 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/speaker.h"
-#include "platform/internal/local_screen.h"
+#include "platform/testing/hooks.h"
 
 namespace support {
 namespace {

@@ -33,7 +33,5 @@ void NeedWholeScreen(bool need = true);
 bool AwaitingResize();  // the last draw found the screen too small
 void WaitForResize();   // returns on a change of size or after a short while
 void Restore();  // the exit work: cursor and colours reset, mode restored
-// Keeps tests and tools off the screen: afterwards there is none.
-void UseNoTerminal();
 
 }  // namespace platform::local_screen

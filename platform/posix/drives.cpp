@@ -1,5 +1,7 @@
 #include "platform/posix/drives.h"
 
+#include "platform/internal/test_state.h"
+
 #include <unistd.h>
 
 #include <climits>
@@ -188,6 +190,8 @@ void EnterUnmappedDirectory(const std::string& hostDir) {
     FollowDirectory(hostDir);
 }
 
-void ResetDrives() { State().reset(); }
+namespace host {
+void ForgetDrives() { State().reset(); }
+}  // namespace host
 
 }  // namespace platform

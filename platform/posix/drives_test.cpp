@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/dos_files.h"
+#include "platform/testing/hooks.h"
 
 namespace platform {
 namespace {

@@ -14,6 +14,7 @@
 #include "platform/posix/terminal_type.h"
 #include "platform/internal/ansi_renderer.h"
 #include "platform/internal/local_screen.h"
+#include "platform/internal/test_state.h"
 
 namespace platform::local_screen {
 namespace {
@@ -200,7 +201,7 @@ bool WaitForInput(int milliseconds) {
     return ::poll(&p, 1, milliseconds) > 0;
 }
 
-void UseNoTerminal() {
+void Detach() {
     Restore();
     live.disabled = true;
 }

@@ -1,5 +1,7 @@
 #include "platform/win32/drives.h"
 
+#include "platform/internal/test_state.h"
+
 #include <windows.h>
 
 #include <array>
@@ -97,6 +99,8 @@ std::string SystemPath(char drive, const std::vector<std::string>& parts) {
 
 namespace platform {
 
-void ResetDrives() { win32::State().reset(); }
+namespace host {
+void ForgetDrives() { win32::State().reset(); }
+}  // namespace host
 
 }  // namespace platform

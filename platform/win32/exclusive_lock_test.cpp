@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos_files.h"
-#include "platform/scratch_dir_fixture.h"
+#include "platform/testing/scratch_dir.h"
 
 namespace platform {
 namespace {

@@ -10,6 +10,7 @@
 
 #include "platform/internal/cp437.h"
 #include "platform/internal/local_screen.h"
+#include "platform/internal/test_state.h"
 #include "platform/win32/console.h"
 
 namespace platform::local_screen {
@@ -251,7 +252,7 @@ void WaitForResize() {
 
 void Restore() { LeaveConsole(); }
 
-void UseNoTerminal() {
+void Detach() {
     Restore();
     live.disabled = true;
 }

@@ -1,10 +1,9 @@
-#include "platform/test_reset.h"
+#include "platform/testing/hooks.h"
 
 #include "platform/clock.h"
-#include "platform/dos_files.h"
+#include "platform/internal/test_state.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
-#include "platform/internal/local_screen.h"
 #include "platform/text_screen.h"
 #include "platform/video.h"
 
@@ -23,4 +22,14 @@ void ResetForTests() {
     screen::Clear();
 }
 
+void SetDosVersion(uint16_t version) { FilesCounters().version = version; }
+void ResetDrives() { host::ForgetDrives(); }
+uint32_t DosWriteCount() { return FilesCounters().writes; }
+
 }  // namespace platform
+
+namespace platform::local_screen {
+
+void UseNoTerminal() { Detach(); }
+
+}  // namespace platform::local_screen
