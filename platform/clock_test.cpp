@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "platform/internal/clock_text.h"
+#include "platform/testing/hooks.h"
 
 namespace platform {
 namespace {

@@ -2,6 +2,8 @@
 // The parts of the layer's state that the test hooks (platform/testing/) set and read.
 #include <cstdint>
 
+#include "platform/clock.h"
+
 namespace platform {
 
 struct DosFilesCounters {
@@ -21,3 +23,10 @@ namespace platform::local_screen {
 // From now on there is no local screen.
 void Detach();
 }  // namespace platform::local_screen
+
+namespace platform::test_clock {
+// The test clock set to a time of day, moved on, or put away for the real clock.
+void Set(DosDate date, DosTime time);
+void Advance(uint32_t milliseconds);
+void UseReal();
+}  // namespace platform::test_clock

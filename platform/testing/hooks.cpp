@@ -22,6 +22,10 @@ void ResetForTests() {
     screen::Clear();
 }
 
+void SetTestClock(DosDate date, DosTime time) { test_clock::Set(date, time); }
+void AdvanceTestClock(uint32_t milliseconds) { test_clock::Advance(milliseconds); }
+void UseRealClock() { test_clock::UseReal(); }
+
 void SetDosVersion(uint16_t version) { FilesCounters().version = version; }
 void ResetDrives() { host::ForgetDrives(); }
 uint32_t DosWriteCount() { return FilesCounters().writes; }

@@ -3,6 +3,8 @@
 // vosk_platform_testing library, which only tests link: a program that calls one does not link.
 #include <cstdint>
 
+#include "platform/clock.h"
+
 namespace platform {
 
 // Puts every piece of the layer's process-wide state back to how a program starts, without
@@ -12,6 +14,12 @@ namespace platform {
 // with its own cursor shape; an empty speaker log; a blank light-grey screen with the cursor
 // at the top left.
 void ResetForTests();
+
+// The test clock: once set, GetTime/GetDate read it and Delay advances it instead of
+// sleeping. Setting it is a step of the time of day: the monotonic clock does not follow it.
+void SetTestClock(DosDate date, DosTime time);
+void AdvanceTestClock(uint32_t milliseconds);
+void UseRealClock();
 
 // DosVersion reports `version` from now on; 0 gives back the real one.
 void SetDosVersion(uint16_t version);
