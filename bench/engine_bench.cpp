@@ -11,7 +11,7 @@ extern "C" {
 
 #include "bench/ansi_stream.h"
 #include "console/color_engine.h"
-#include "platform/terminal.h"
+#include "platform/testing/hooks.h"
 #include "platform/text_screen.h"
 #include "support/pstring.h"
 
@@ -31,7 +31,7 @@ const std::vector<support::PString>& EngineTexts() {
 }
 
 void ColorEngine(benchmark::State& state) {
-    platform::terminal::UseNoTerminal();
+    platform::local_screen::UseNoTerminal();
     const auto& texts = EngineTexts();
     for (auto _ : state) {
         for (const support::PString& text : texts) console::WriteColor(text);

@@ -10,11 +10,12 @@
 #include <iterator>
 #include <string>
 
-#include "platform/terminal.h"
+#include "platform/internal/ansi_renderer.h"
 
 namespace {
 
-namespace terminal = platform::terminal;
+namespace ansi = platform::ansi;
+namespace screen = platform::screen;
 
 constexpr int Columns = platform::ScreenColumns;
 constexpr int Rows = platform::ScreenRows;
@@ -22,7 +23,7 @@ constexpr int Rows = platform::ScreenRows;
 int HexDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : c - 'a' + 10; }
 
 // The capture: 25 lines of 80 characters, a cursor line, 25 lines of 80 attributes in hex.
-bool ReadCapture(const char* path, terminal::Frame& frame) {
+bool ReadCapture(const char* path, screen::Frame& frame) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::size_t textSize = static_cast<std::size_t>(Rows * (Columns + 1));
@@ -42,22 +43,22 @@ bool ReadCapture(const char* path, terminal::Frame& frame) {
     return true;
 }
 
-std::size_t BytesToDraw(terminal::Renderer& renderer, const terminal::Frame& frame) {
+std::size_t BytesToDraw(ansi::Renderer& renderer, const screen::Frame& frame) {
     std::string out;
-    terminal::Render(renderer, frame, out);
+    ansi::Render(renderer, frame, out);
     return out.size();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    terminal::Frame menu;
+    screen::Frame menu;
     if (argc != 3 || !ReadCapture(argv[1], menu)) {
         std::fprintf(stderr, "usage: render_bytes CAPTURE ROW (a screen capture file)\n");
         return 2;
     }
     const int changedRow = std::atoi(argv[2]);
-    terminal::Frame changed = menu;
+    screen::Frame changed = menu;
     int changedCells = 0;
     for (int column = 0; column < Columns; ++column) {
         auto& cell = changed.cells[static_cast<std::size_t>((changedRow - 1) * Columns + column)];
@@ -66,13 +67,13 @@ int main(int argc, char** argv) {
         cell.ch = upper;
     }
 
-    terminal::Renderer live;
+    ansi::Renderer live;
     const std::size_t first = BytesToDraw(live, menu);
     const std::size_t redraw = BytesToDraw(live, changed);
-    terminal::Renderer fresh;
+    ansi::Renderer fresh;
     const std::size_t repaint = BytesToDraw(fresh, changed);
     // What redrawing every cell of the changed row costs, from a terminal showing the menu.
-    terminal::Renderer rowStale;
+    ansi::Renderer rowStale;
     BytesToDraw(rowStale, menu);
     for (int column = 0; column < Columns; ++column)
         rowStale.shadow[static_cast<std::size_t>((changedRow - 1) * Columns + column)] = platform::Cell{0, 0xFF};

@@ -15,10 +15,10 @@
 #include "console/color_engine.h"
 #include "console/editors.h"
 #include "platform/keyboard.h"
-#include "platform/terminal.h"
+#include "platform/internal/local_screen.h"
 #include "platform/text_screen.h"
 #include "platform/video.h"
-#include "platform/test_reset.h"
+#include "platform/testing/hooks.h"
 
 namespace console {
 

@@ -7,14 +7,14 @@
 // byte and that many bytes.
 #include "console/color_engine.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/terminal.h"
+#include "platform/testing/hooks.h"
 #include "platform/text_screen.h"
 
 namespace screen = platform::screen;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
     static const bool ready = [] {
-        platform::terminal::UseNoTerminal();
+        platform::local_screen::UseNoTerminal();
         return true;
     }();
     (void)ready;

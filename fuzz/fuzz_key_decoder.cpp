@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/cp437.h"
+#include "platform/internal/cp437.h"
 #include "platform/keyboard.h"
 
 namespace kb = platform::keyboard;

@@ -15,7 +15,7 @@
 #include "console/editors.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/keyboard.h"
-#include "platform/terminal.h"
+#include "platform/testing/hooks.h"
 #include "platform/text_screen.h"
 #include "platform/video.h"
 
@@ -80,7 +80,7 @@ void CheckOutside(const Cells& before, const Field& f) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const bool ready = [] {
-        platform::terminal::UseNoTerminal();
+        platform::local_screen::UseNoTerminal();
         platform::video::SetAdapter(platform::video::AdapterKind::EgaColor);
         return true;
     }();

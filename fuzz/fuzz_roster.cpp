@@ -15,7 +15,7 @@
 #include "installer/planet_roster.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
-#include "platform/terminal.h"
+#include "platform/testing/hooks.h"
 #include "support/io_status.h"
 
 namespace {
@@ -94,7 +94,7 @@ void CheckRecord(const std::string& bytes, int planet) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const bool ready = [] {
-        platform::terminal::UseNoTerminal();
+        platform::local_screen::UseNoTerminal();
         // A set clock: the three-second retries of a failing read pass at once.
         platform::SetTestClock({2024, 6, 21, 5}, {12, 0, 0, 0});
         return true;

@@ -8,7 +8,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "installer/installer_state.h"
-#include "platform/terminal.h"
+#include "platform/testing/hooks.h"
 #include "support/io_status.h"
 
 namespace {
@@ -85,7 +85,7 @@ void CheckRoundTrip(std::string_view hostDir, int8_t planet) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
     static const bool ready = [] {
-        platform::terminal::UseNoTerminal();
+        platform::local_screen::UseNoTerminal();
         return true;
     }();
     (void)ready;

@@ -1,9 +1,9 @@
 #include "gate/gate.h"
 
+#include "common/failure.h"
+#include "common/out_of_memory.h"
 #include "gate/field_reader.h"
-#include "gate/gate_error.h"
 #include "gate/launch.h"
-#include "gate/out_of_memory.h"
 #include "gate/played_list.h"
 #include "platform/dos_files.h"
 #include "platform/process.h"
@@ -11,6 +11,12 @@
 
 namespace gate {
 namespace {
+
+using common::EnterStep;
+using common::Fail;
+using common::FailDos;
+using common::Position;
+using common::Situation;
 
 // The gate's steps; each one's number is the position its failure line shows.
 enum class Step : uint16_t {

@@ -1,29 +1,21 @@
 #pragma once
-// The played-today list VOSKGRDG.DAT: one line per admitted player, after the reset's credit
-// line and an empty line. It is read with the field rules, and each line is written so that
-// it reads back as one entry: the identity itself.
+// The gate's work on the played-today list (common/played_list.h): it is read with the field
+// rules, and each line is written so that it reads back as one entry: the identity itself.
 #include <string>
 #include <string_view>
 
+#include "common/played_list.h"
 #include "gate/field_reader.h"
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
 
 namespace gate {
 
-constexpr std::string_view ListName = "VOSKGRDG.DAT";
-
-// The reset's first line. It reads back as one field (no comma, line end, tab or byte 26,
-// no leading blank or quote), and is no text a host would hand over as a player's name.
-constexpr std::string_view CreditText = "Vosk's Grudge played-today list - Grudgeworks 1996";
-
-constexpr std::string_view LineEnd = "\r\n";
-
-// How long the gate and the reset wait for the list's lock before they give up: far longer
-// than any program of the system holds it, short enough that a node never seems to hang.
-constexpr uint32_t ListLockWaitMs = 10000;
-// The list's lock among those of its directory (planet n's slot file has lock n).
-constexpr uint16_t ListLock = 0;
+using common::CreditText;
+using common::LineEnd;
+using common::ListLock;
+using common::ListLockWaitMs;
+using common::ListName;
 
 struct [[nodiscard]] ScanResult {
     bool found = false;

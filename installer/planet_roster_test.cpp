@@ -12,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/dos_files.h"
+#include "platform/testing/hooks.h"
 
 namespace installer {
 namespace {

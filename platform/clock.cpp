@@ -1,7 +1,8 @@
 #include "platform/clock.h"
 
-#include "platform/backend.h"
-#include "platform/clock_text.h"
+#include "platform/internal/backend.h"
+#include "platform/internal/clock_text.h"
+#include "platform/internal/test_state.h"
 
 #include <cstdlib>
 #include <optional>
@@ -150,27 +151,31 @@ void Delay(uint32_t milliseconds) {
     backend::Sleep(milliseconds);
 }
 
-void SetTestClock(DosDate date, DosTime time) {
-    ClockState& c = InitialisedClock();
-    c.testMs = LocalMs(date, time);
-}
-
-void AdvanceTestClock(uint32_t milliseconds) {
-    ClockState& c = InitialisedClock();
-    if (!c.testMs) return;
-    *c.testMs += milliseconds;
-    c.testTicks += milliseconds;
-}
-
 uint64_t MonotonicMs() {
     ClockState& c = InitialisedClock();
     if (c.testMs) return c.testTicks++;
     return backend::MonotonicMs();
 }
 
-void UseRealClock() {
+namespace test_clock {
+
+void Set(DosDate date, DosTime time) {
+    ClockState& c = InitialisedClock();
+    c.testMs = LocalMs(date, time);
+}
+
+void Advance(uint32_t milliseconds) {
+    ClockState& c = InitialisedClock();
+    if (!c.testMs) return;
+    *c.testMs += milliseconds;
+    c.testTicks += milliseconds;
+}
+
+void UseReal() {
     ClockState& c = InitialisedClock();
     c.testMs.reset();
 }
+
+}  // namespace test_clock
 
 }  // namespace platform

@@ -22,11 +22,8 @@ void Delay(uint32_t milliseconds);
 // loop that waits without sleeping still comes to the end of its window.
 uint64_t MonotonicMs();
 
-// Test clock: once set, GetTime/GetDate read it and Delay advances it instead of sleeping.
-// Setting it is a step of the time of day: the monotonic clock does not follow it.
-// VOSK_TEST_CLOCK="YYYY-MM-DD HH:MM:SS.hh" in the environment sets it at start-up.
-void SetTestClock(DosDate date, DosTime time);
-void AdvanceTestClock(uint32_t milliseconds);
-void UseRealClock();
+// A test clock (VOSK_TEST_CLOCK="YYYY-MM-DD HH:MM:SS.hh" in the environment at start-up, or
+// a test hook, platform/testing/hooks.h): once set, GetTime/GetDate read it and Delay
+// advances it instead of sleeping.
 
 }  // namespace platform

@@ -4,7 +4,8 @@
 
 #include <chrono>
 
-#include "platform/clock_text.h"
+#include "platform/internal/clock_text.h"
+#include "platform/testing/hooks.h"
 
 namespace platform {
 namespace {

@@ -1,8 +1,8 @@
-#include "platform/console_keys.h"
+#include "platform/internal/console_keys.h"
 
 #include <optional>
 
-#include "platform/cp437.h"
+#include "platform/internal/cp437.h"
 #include "platform/keyboard.h"
 
 namespace platform::keyboard {

@@ -93,13 +93,6 @@ DosResult<std::string> DosGetCurrentDir(uint8_t drive);
 std::string DosFullCurrentDir();
 
 uint16_t DosVersion();   // 30h: major in the low byte, minor in the high byte
-// For tests: DosVersion reports `version` from now on; 0 gives back the real one.
-void SetDosVersion(uint16_t version);
-// For tests: forget the drive state; the next use reads the environment and working
-// directory again.
-void ResetDrives();
-// For tests: the number of DosWrite calls made so far by this process.
-uint32_t DosWriteCount();
 DosError DosExtendedError();  // 59h: code of the last failing service
 
 // The exclusive lock that every program of this system honours, on any machine and either

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scratch_dir_fixture.h"
+#include "platform/testing/scratch_dir.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/dos_sharing.h"
+#include "platform/internal/dos_sharing.h"
 
 namespace platform {
 

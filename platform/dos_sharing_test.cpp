@@ -1,4 +1,4 @@
-#include "platform/dos_sharing.h"
+#include "platform/internal/dos_sharing.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/dos_files.h"
+#include "platform/testing/temp_dir.h"
 #include "tests/harness/harness.h"
 
 namespace platform {
@@ -106,16 +107,12 @@ std::string Describe(uint8_t mode) {
 class SharingAcrossProcessesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("sharing_" + std::to_string(getpid()));
-        fs::create_directories(dir);
         file = (dir / "shared.dat").string();
         std::ofstream(file) << "data";
         name = DosPathOf(file);
     }
     void TearDown() override {
         ReleaseAll();
-        fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
-        fs::remove_all(dir);
     }
     // Starts a holder process; true when its open succeeded. It keeps the file open until
     // ReleaseAll.
@@ -135,7 +132,8 @@ protected:
             EXPECT_EQ(DosExtendedError(), DosError::SharingViolation) << what << ", asked " << Describe(mode);
         }
     }
-    fs::path dir;
+    platform::testing::TempDir temp{"sharing_"};
+    fs::path dir = temp.path();
     std::string file, name;
     std::vector<std::unique_ptr<harness::HeldFile>> holders;
 };

@@ -1,9 +1,9 @@
 // The exclusive lock between programs, on the backends' byte-range locks: which file and byte,
 // the bounded wait, and the count of a lock that this process takes again.
-#include "platform/backend.h"
+#include "platform/internal/backend.h"
 #include "platform/dos_files.h"
-#include "platform/dos_names.h"
-#include "platform/lock_table.h"
+#include "platform/internal/dos_names.h"
+#include "platform/internal/lock_table.h"
 
 namespace platform {
 namespace {

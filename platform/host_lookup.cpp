@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/dos_path.h"
+#include "platform/internal/dos_path.h"
 
 namespace platform {
 

@@ -6,10 +6,10 @@
 #include <iterator>
 #include <optional>
 
-#include "platform/backend.h"
+#include "platform/internal/backend.h"
 #include "platform/clock.h"
-#include "platform/cp437.h"
-#include "platform/terminal.h"
+#include "platform/internal/cp437.h"
+#include "platform/internal/local_screen.h"
 #include "platform/text_screen.h"
 
 namespace platform::keyboard {
@@ -274,16 +274,16 @@ bool QueueToken(std::string_view name, uint32_t& wait, std::deque<QueuedKey>& qu
 // A program that is worked at the keyboard needs a terminal it can draw on; on one that
 // cannot place the cursor it refuses before sending a single sequence.
 void RequireScreen() {
-    switch (terminal::Attached()) {
-        case terminal::Attachment::None: EndForWantOfKeys("no keyboard: run it in a terminal");
-        case terminal::Attachment::CannotPlaceCursor: {
+    switch (local_screen::Attached()) {
+        case local_screen::Attachment::None: EndForWantOfKeys("no keyboard: run it in a terminal");
+        case local_screen::Attachment::CannotPlaceCursor: {
             const char* term = std::getenv("TERM");
             const std::string type = term == nullptr || *term == '\0' ? "TERM is not set" : "TERM=" + std::string(term);
             EndForWantOfKeys("this terminal cannot place the cursor (" + type + "): set TERM to its type", 1);
         }
-        case terminal::Attachment::Screen: break;
+        case local_screen::Attachment::Screen: break;
     }
-    terminal::NeedWholeScreen();
+    local_screen::NeedWholeScreen();
 }
 
 void LoadScript(KeyboardState& s) {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/terminal.h"
-#include "platform/test_reset.h"
+#include "platform/internal/local_screen.h"
+#include "platform/testing/hooks.h"
 
 namespace platform::keyboard {
 namespace {

@@ -1,7 +1,7 @@
 #include "platform/speaker.h"
 
 #include "platform/clock.h"
-#include "platform/terminal.h"
+#include "platform/internal/local_screen.h"
 
 namespace platform::speaker {
 namespace {
@@ -36,7 +36,7 @@ void Sound(uint16_t hertz) {
         int32_t quiet = (Now() - log.offAt + DayHundredths) % DayHundredths;
         if (!log.heard || quiet > ChirpGapHundredths) {
             ++log.chirps;
-            terminal::Bell();
+            local_screen::Bell();
         }
     }
     log.on = true;
@@ -52,7 +52,7 @@ void NoSound() {
 
 void Bell() {
     ++Log().bells;
-    terminal::Bell();
+    local_screen::Bell();
 }
 
 std::vector<uint16_t> Tones() { return Log().tones; }

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/backend.h"
+#include "platform/internal/backend.h"
 #include "platform/process.h"
 #include "platform/program_query.h"
-#include "platform/terminal.h"
+#include "platform/internal/local_screen.h"
 #include "platform/text_screen.h"
 
 namespace platform {
@@ -23,7 +23,7 @@ void WriteStdout(std::string_view bytes) {
     std::fflush(stdout);
     screen::Present();
     backend::WriteStandard(backend::StandardStream::Output, bytes);
-    terminal::KeepWhatIsShown();
+    local_screen::KeepWhatIsShown();
 }
 
 void WriteStderr(std::string_view bytes) {
@@ -49,7 +49,7 @@ std::string ProgramName() {
 }  // namespace
 
 void ReportFailure(std::string_view line) {
-    if (terminal::Available()) return;
+    if (local_screen::Available()) return;
     std::fflush(stderr);
     const std::string name = ProgramName();
     std::string text = name.empty() ? std::string() : name + ": ";

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "platform/speaker.h"
-#include "platform/terminal.h"
+#include "platform/internal/local_screen.h"
 #include "platform/video.h"
 
 namespace platform::screen {
@@ -45,9 +45,9 @@ void WriteCapture() {
 }
 
 void ExitWork() {
-    terminal::NeedWholeScreen(false);
+    local_screen::NeedWholeScreen(false);
     Present();
-    terminal::Restore();
+    local_screen::Restore();
     WriteCapture();
 }
 
@@ -190,13 +190,13 @@ Cell CellAt(int column, int row) {
 // what the terminal holds.
 void Present() {
     if (!state.exitWorkRegistered) return;
-    if (!terminal::Available()) return;
-    terminal::Frame frame;
+    if (!local_screen::Available()) return;
+    screen::Frame frame;
     frame.cells = state.cells;
     frame.column = state.column;
     frame.row = state.row;
     frame.shape = video::CurrentCursorShape();
-    terminal::Draw(frame);
+    local_screen::Draw(frame);
 }
 
 }  // namespace platform::screen

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/speaker.h"
-#include "platform/terminal.h"
+#include "platform/internal/local_screen.h"
 #include "platform/video.h"
-#include "platform/test_reset.h"
+#include "platform/testing/hooks.h"
 
 namespace platform {
 namespace {

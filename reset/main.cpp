@@ -1,5 +1,5 @@
 #include "cli/program_info.h"
-#include "gate/gate_error.h"
+#include "common/failure.h"
 #include "platform/process.h"
 #include "reset/reset.h"
 
@@ -24,7 +24,7 @@ const char Usage[] =
 int main(int argc, char** argv) {
     if (const auto code = cli::HandleOptions(argc, argv, {"VOSKMNT.EXE", Usage})) return *code;
     platform::StartProcess(argc, argv);
-    gate::SetFailureExitCode(FailedExitCode);
+    common::SetFailureExitCode(FailedExitCode);
     reset::RunReset();
     return 0;
 }

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "gate/gate_error.h"
-#include "gate/out_of_memory.h"
-#include "gate/played_list.h"
+#include "common/failure.h"
+#include "common/out_of_memory.h"
+#include "common/played_list.h"
 #include "platform/dos_files.h"
 #include "platform/file_rights.h"
 #include "platform/text_screen.h"
@@ -24,7 +24,7 @@ enum class Step : uint16_t {
     EmptyLine = 6,
     Close = 7,
 };
-constexpr gate::Position At(Step step) { return gate::Position{static_cast<uint16_t>(step)}; }
+constexpr common::Position At(Step step) { return common::Position{static_cast<uint16_t>(step)}; }
 
 void ShowLine(std::string_view text) {
     platform::screen::PutText(text);
@@ -42,21 +42,21 @@ constexpr std::array<std::string_view, 4> NewListNames = {"VOSKGRDG.TMP", "VOSKG
                                                           "VOSKGRDG.TM3"};
 
 // The number is taken before the clean-up, whose own calls would replace the extended error.
-[[noreturn]] void FailKeepingOldList(std::string_view newList, uint16_t number, gate::Position position) {
+[[noreturn]] void FailKeepingOldList(std::string_view newList, uint16_t number, common::Position position) {
     (void)platform::DosDelete(newList);  // clean-up: the failure being reported is `number`
-    gate::Fail(number, position);
+    common::Fail(number, position);
 }
 
-[[noreturn]] void FailKeepingOldList(std::string_view newList, platform::DosError code, gate::Position position) {
-    FailKeepingOldList(newList, gate::ErrorNumberAfterFailure(code), position);
+[[noreturn]] void FailKeepingOldList(std::string_view newList, platform::DosError code, common::Position position) {
+    FailKeepingOldList(newList, common::ErrorNumberAfterFailure(code), position);
 }
 
 // Only an ordinary file counts: a hidden or system list is left alone. A read-only list
 // stays as it is.
 void CheckListCanBeReplaced() {
-    const auto found = platform::DosFindFirst(gate::ListName, 0);
-    if (!found.ok()) gate::FailDos(found.error, At(Step::Delete));
-    if (found.Value().attributes & platform::attr::ReadOnly) gate::FailDos(platform::DosError::AccessDenied, At(Step::Delete));
+    const auto found = platform::DosFindFirst(common::ListName, 0);
+    if (!found.ok()) common::FailDos(found.error, At(Step::Delete));
+    if (found.Value().attributes & platform::attr::ReadOnly) common::FailDos(platform::DosError::AccessDenied, At(Step::Delete));
 }
 
 struct NewList {
@@ -69,16 +69,16 @@ NewList CreateNewList() {
         (void)platform::DosDelete(name);  // what this leaves is in the way, and the create says so
         const auto made = platform::DosCreateNew(name, 0);
         if (made.ok()) return {name, made.Value()};
-        if (made.error != platform::DosError::FileExists) gate::FailDos(made.error, At(Step::Create));
+        if (made.error != platform::DosError::FileExists) common::FailDos(made.error, At(Step::Create));
     }
-    gate::FailDos(platform::DosError::AccessDenied, At(Step::Create));
+    common::FailDos(platform::DosError::AccessDenied, At(Step::Create));
 }
 
-void WriteOrFail(std::string_view newList, platform::DosHandle list, std::string_view bytes, gate::Position position) {
+void WriteOrFail(std::string_view newList, platform::DosHandle list, std::string_view bytes, common::Position position) {
     const auto wrote = platform::DosWrite(list, bytes.data(), static_cast<uint16_t>(bytes.size()));
     if (wrote.ok() && wrote.Value() == bytes.size()) return;
-    const uint16_t number = wrote.ok() ? gate::ErrorNumber(gate::Situation::DiskFull)
-                                       : gate::ErrorNumberAfterFailure(wrote.error);
+    const uint16_t number = wrote.ok() ? common::ErrorNumber(common::Situation::DiskFull)
+                                       : common::ErrorNumberAfterFailure(wrote.error);
     (void)platform::DosClose(list);  // whatever it gives, the new list is deleted
     FailKeepingOldList(newList, number, position);
 }
@@ -87,19 +87,19 @@ void WriteOrFail(std::string_view newList, platform::DosHandle list, std::string
 // new list takes the old one's permissions (and, for root, owner) before anyone can see it.
 void WriteNewList(const NewList& list) {
     const std::string_view newList = list.name;
-    gate::EnterStep(At(Step::Credit));
-    WriteOrFail(newList, list.handle, std::string(gate::CreditText) + std::string(gate::LineEnd), At(Step::Credit));
-    WriteOrFail(newList, list.handle, gate::LineEnd, At(Step::EmptyLine));
+    common::EnterStep(At(Step::Credit));
+    WriteOrFail(newList, list.handle, std::string(common::CreditText) + std::string(common::LineEnd), At(Step::Credit));
+    WriteOrFail(newList, list.handle, common::LineEnd, At(Step::EmptyLine));
     const platform::DosError closed = platform::DosClose(list.handle);
     if (closed != platform::DosError::None) FailKeepingOldList(newList, closed, At(Step::Close));
-    const platform::DosError copied = platform::CopyFileRights(gate::ListName, newList);
+    const platform::DosError copied = platform::CopyFileRights(common::ListName, newList);
     if (copied != platform::DosError::None) FailKeepingOldList(newList, copied, At(Step::Create));
 }
 
 // A list that is no ordinary file (a link, a FIFO, a device) is not replaced, as the gate
 // does not write to one: both refuse it with the failure line, and it stays as it is.
 void ReplaceList(std::string_view newList) {
-    const platform::DosError replaced = platform::DosReplace(newList, gate::ListName);
+    const platform::DosError replaced = platform::DosReplace(newList, common::ListName);
     if (replaced != platform::DosError::None) FailKeepingOldList(newList, replaced, At(Step::Delete));
 }
 
@@ -109,11 +109,11 @@ void ReplaceList(std::string_view newList) {
 void RecreateList() {
     platform::screen::Clear();
     ShowLine("Vosk's Grudge Maintenace");
-    gate::EnterStep(At(Step::Delete));
-    const auto lock = platform::AcquireExclusiveLock(gate::ListName, gate::ListLock, gate::ListLockWaitMs);
-    if (!lock.ok()) gate::FailDos(lock.error, At(Step::Delete));
+    common::EnterStep(At(Step::Delete));
+    const auto lock = platform::AcquireExclusiveLock(common::ListName, common::ListLock, common::ListLockWaitMs);
+    if (!lock.ok()) common::FailDos(lock.error, At(Step::Delete));
     CheckListCanBeReplaced();
-    gate::EnterStep(At(Step::Create));
+    common::EnterStep(At(Step::Create));
     const NewList newList = CreateNewList();
     WriteNewList(newList);
     ReplaceList(newList.name);
@@ -123,6 +123,6 @@ void RecreateList() {
 
 }  // namespace
 
-void RunReset() { gate::RunFailingOnNoMemory(RecreateList, At(Step::Title)); }
+void RunReset() { common::RunFailingOnNoMemory(RecreateList, At(Step::Title)); }
 
 }  // namespace reset

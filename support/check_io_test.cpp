@@ -9,7 +9,7 @@
 #include "support/file_utils.h"
 #include "support/format.h"
 #include "support/test_files.h"
-#include "platform/test_reset.h"
+#include "platform/testing/hooks.h"
 
 namespace support {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/speaker.h"
-#include "platform/terminal.h"
+#include "platform/testing/hooks.h"
 
 namespace support {
 namespace {
@@ -104,7 +104,7 @@ TEST(FormatTest, ClampAndUpperCase) {
 }
 
 TEST(FormatTest, BeepChirpsWithinTheStatedRanges) {
-    platform::terminal::UseNoTerminal();
+    platform::local_screen::UseNoTerminal();
     platform::SetTestClock(platform::DosDate{2024, 5, 6, 1}, platform::DosTime{12, 0, 0, 0});
     for (uint32_t seed : {0u, 1u, 77u, 123456789u, 0xFFFFFFFFu}) {
         SeedRandom(seed);

@@ -7,11 +7,11 @@
 #include <thread>
 
 #include "platform/clock.h"
-#include "platform/file_size_limit.h"
+#include "platform/testing/hooks.h"
 #include "platform/process.h"
 #include "support/io_status.h"
 #include "support/test_files.h"
-#include "platform/test_reset.h"
+#include "platform/testing/hooks.h"
 
 namespace support {
 namespace {

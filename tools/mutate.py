@@ -37,7 +37,7 @@ MUTATIONS = [
      "line editor: Left acts as Down"),
     ("platform/keyboard.h", "Home = 71, Up = 72", "Home = 70, Up = 72",
      "key codes: Home's scan code"),
-    ("gate/gate_error.cpp", "case 4: return 67;", "case 4: return 68;",
+    ("common/failure.cpp", "case 4: return 67;", "case 4: return 68;",
      "error numbers: too many open files"),
     ("platform/posix/dos_errno.cpp", "    case EROFS: return DosError::WriteProtect;\n", "",
      "errno table: a read-only file system"),
@@ -62,7 +62,7 @@ MUTATIONS = [
      "errno table: a process out of descriptors"),
     ("platform/posix/dos_errno.cpp", "    case EXDEV: return DosError::NotSameDevice;\n", "",
      "errno table: a rename across devices"),
-    ("gate/gate_error.cpp", "case 19: case 32: case 33: return 70;", "case 19: case 32: return 70;",
+    ("common/failure.cpp", "case 19: case 32: case 33: return 70;", "case 19: case 32: return 70;",
      "error numbers: a lock violation"),
     ("support/shared_access.cpp", "{om::Write | om::DenyNone, om::Write},", "{om::Write | om::DenyNone, om::Read},",
      "share modes: write, deny-none before DOS 3 opens for reading"),
@@ -74,7 +74,7 @@ MUTATIONS = [
      "key decoder: an Escape with nothing after it is no key"),
 ]
 
-UNIT_TESTS = ["platform_tests", "support_tests", "console_tests", "gate_tests", "installer_tests"]
+UNIT_TESTS = ["platform_tests", "support_tests", "console_tests", "common_tests", "gate_tests", "installer_tests"]
 
 
 def run(cmd, cwd, quiet=True):

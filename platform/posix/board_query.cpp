@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "platform/dos_names.h"
+#include "platform/internal/dos_names.h"
 #include "platform/host_lookup.h"
 
 namespace platform {

@@ -22,7 +22,7 @@
 
 #include "platform/posix/drives.h"
 #include "platform/process.h"
-#include "platform/scratch_dir_fixture.h"
+#include "platform/testing/scratch_dir.h"
 
 namespace platform {
 namespace {

@@ -1,12 +1,14 @@
 #include "platform/posix/drives.h"
 
+#include "platform/internal/test_state.h"
+
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 #include <optional>
 
-#include "platform/dos_path.h"
+#include "platform/internal/dos_path.h"
 #include "platform/host_lookup.h"
 
 namespace platform {
@@ -188,6 +190,8 @@ void EnterUnmappedDirectory(const std::string& hostDir) {
     FollowDirectory(hostDir);
 }
 
-void ResetDrives() { State().reset(); }
+namespace host {
+void ForgetDrives() { State().reset(); }
+}  // namespace host
 
 }  // namespace platform

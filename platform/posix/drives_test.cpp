@@ -9,6 +9,8 @@
 #include <string>
 
 #include "platform/dos_files.h"
+#include "platform/testing/hooks.h"
+#include "platform/testing/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -21,8 +23,6 @@ class UnmappedStartTest : public ::testing::Test {
 protected:
     void SetUp() override {
         old = fs::current_path();
-        dir = fs::temp_directory_path() / ("drives_" + std::to_string(getpid()));
-        fs::remove_all(dir);
         fs::create_directories(dir / "drive");
         fs::create_directories(dir / "start" / "sub");
         setenv("VOSK_DRIVE_C", (dir / "drive").c_str(), 1);
@@ -33,14 +33,14 @@ protected:
         fs::current_path(old);
         unsetenv("VOSK_DRIVE_C");
         ResetDrives();
-        fs::remove_all(dir);
     }
     static void Create(const std::string& name) {
         DosResult<DosHandle> h = DosCreate(name, 0);
         ASSERT_TRUE(h.ok()) << name;
         EXPECT_EQ(DosClose(h.value), DosError::None);
     }
-    fs::path old, dir;
+    platform::testing::TempDir temp{"drives_"};
+    fs::path old, dir = temp.path();
 };
 
 TEST_F(UnmappedStartTest, RelativeNamesMeanTheStartDirectory) {

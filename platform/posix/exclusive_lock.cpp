@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "platform/backend.h"
+#include "platform/internal/backend.h"
 #include "platform/dos_files.h"
 #include "platform/posix/dos_attributes.h"
 #include "platform/posix/dos_errno.h"

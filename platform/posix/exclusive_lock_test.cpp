@@ -8,15 +8,13 @@
 
 #include "platform/dos_files.h"
 #include "platform/posix/dos_attributes.h"
-#include "platform/scratch_dir_fixture.h"
+#include "platform/testing/lock_file_fixture.h"
 
 namespace platform {
 namespace {
 
-class ExclusiveLockTest : public testing::ScratchDirTest {
+class ExclusiveLockTest : public testing::LockFileTest {
 protected:
-    ExclusiveLockTest() : ScratchDirTest("exclusive_lock_") {}
-    std::string LockFile() const { return (dir / "VOSK.LCK").string(); }
     // The type of lock another open of the lock file finds on byte `offset` (F_UNLCK: none).
     short FoundOn(off_t offset) const {
         const int fd = open(LockFile().c_str(), O_RDONLY | O_CLOEXEC);
@@ -38,7 +36,7 @@ TEST_F(ExclusiveLockTest, IsAWriteLockOnTheLocksByteOfAHiddenFileThatStays) {
     ASSERT_TRUE(slot.ok());
     EXPECT_EQ(FoundOn(0x3FFF0002), F_WRLCK);
     EXPECT_EQ(FoundOn(0x3FFF0000), F_UNLCK);
-    const uint8_t hidden = ExtendedAttributeBits(LockFile());
+    const uint8_t hidden = ExtendedAttributeBits(LockFile().string());
     EXPECT_TRUE(hidden == attr::Hidden || hidden == 0) << "0 only where the file system keeps no such bits";
     // A DOS listing of ordinary files does not show it.
     if (hidden == attr::Hidden) {
@@ -53,27 +51,6 @@ TEST_F(ExclusiveLockTest, IsAWriteLockOnTheLocksByteOfAHiddenFileThatStays) {
     ReleaseLock(slot.value);
     EXPECT_EQ(FoundOn(0x3FFF0002), F_UNLCK);
     EXPECT_EQ(ReadHostFile("VOSK.LCK"), "");
-}
-
-// Another tool that takes the byte as the format says is a holder like any other.
-TEST_F(ExclusiveLockTest, AnotherToolHoldingTheByteIsWaitedForThenLockViolation) {
-    MakeFile("VOSK.LCK", "");
-    const int fd = open(LockFile().c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    struct flock range {};
-    range.l_type = F_WRLCK;
-    range.l_whence = SEEK_SET;
-    range.l_start = 0x3FFF0000;
-    range.l_len = 1;
-    ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &range), 0);
-    EXPECT_EQ(AcquireExclusiveLock("VOSKGRDG.DAT", 0, 50).error, DosError::LockViolation);
-    const DosResult<LockToken> slot = AcquireExclusiveLock("VOSKGRDG.DAT", 1, 0);  // another byte
-    EXPECT_TRUE(slot.ok());
-    ReleaseLock(slot.value);
-    close(fd);
-    const DosResult<LockToken> mine = AcquireExclusiveLock("VOSKGRDG.DAT", 0, 0);
-    EXPECT_TRUE(mine.ok());
-    ReleaseLock(mine.value);
 }
 
 // What cannot be locked is refused at once, not waited for: no ordinary file, or a link.

@@ -1,4 +1,6 @@
-#include "platform/file_rights.h"
+// Who may use a file on POSIX: its permission bits, and its owner where this process may give
+// files away.
+#include "platform/internal/host_process.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,15 +9,12 @@
 #include <cerrno>
 
 #include "platform/posix/dos_errno.h"
-#include "platform/dos_names.h"
 
 namespace platform {
 
 namespace {
 
-DosError FailErrno() { return RecordDosError(DosErrorFromErrno(errno)); }
-
-DosError CopyRights(int fd, const struct stat& from) {
+DosError GiveRights(int fd, const struct stat& from) {
     struct stat own {};
     if (fstat(fd, &own) != 0) return DosErrorFromErrno(errno);
     if (!S_ISREG(own.st_mode) || own.st_nlink != 1) return DosError::AccessDenied;
@@ -27,22 +26,21 @@ DosError CopyRights(int fd, const struct stat& from) {
 
 }  // namespace
 
-DosError CopyFileRights(std::string_view fromDosName, std::string_view toDosName) {
-    const HostName from = ResolveDosName(fromDosName);
-    const HostName to = ResolveDosName(toDosName);
-    if (from.error != DosError::None) return RecordDosError(from.error);
-    if (to.error != DosError::None) return RecordDosError(to.error);
-    if (!from.exists || !to.exists) return RecordDosError(DosError::FileNotFound);
+namespace host {
+
+// The rights go to the file under the name itself, through a descriptor: never through a
+// link put there meanwhile, nor to a file with other names (a hard link planted in a
+// directory that others may write).
+DosError CopyRights(const std::string& fromPath, const std::string& toPath) {
     struct stat st {};
-    if (stat(from.path.c_str(), &st) != 0) return FailErrno();
-    // The rights go to the file under the name itself, through a descriptor: never through a
-    // link put there meanwhile, nor to a file with other names (a hard link planted in a
-    // directory that others may write).
-    const int fd = open(to.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return errno == ELOOP ? RecordDosError(DosError::AccessDenied) : FailErrno();
-    const DosError copied = CopyRights(fd, st);
+    if (stat(fromPath.c_str(), &st) != 0) return DosErrorFromErrno(errno);
+    const int fd = open(toPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return errno == ELOOP ? DosError::AccessDenied : DosErrorFromErrno(errno);
+    const DosError copied = GiveRights(fd, st);
     close(fd);
-    return copied == DosError::None ? DosError::None : RecordDosError(copied);
+    return copied;
 }
+
+}  // namespace host
 
 }  // namespace platform

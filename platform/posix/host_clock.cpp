@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "platform/backend.h"
+#include "platform/internal/backend.h"
 
 namespace platform::backend {
 

@@ -6,7 +6,7 @@
 
 #include "platform/posix/dos_errno.h"
 
-#include "platform/dos_path.h"
+#include "platform/internal/dos_path.h"
 #include "platform/host_lookup.h"
 
 namespace platform {

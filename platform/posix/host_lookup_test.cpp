@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include "platform/testing/temp_dir.h"
+
 namespace platform {
 namespace {
 
@@ -34,13 +36,12 @@ TEST(HostLookupTest, ChoosesExactSpellingThenFirstInByteOrder) {
 class HostLookupDirTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("lookup_" + std::to_string(getpid()));
         fs::create_directories(dir / "Doors" / "vosk");
         std::ofstream(dir / "Doors" / "vosk" / "VoskCfg.Exe") << "x";
         std::ofstream(dir / "Doors" / "file") << "x";
     }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    platform::testing::TempDir temp{"lookup_"};
+    fs::path dir = temp.path();
 };
 
 TEST_F(HostLookupDirTest, WalksComponentsIgnoringCase) {

@@ -11,11 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/backend.h"
+#include "platform/internal/backend.h"
+#include "platform/internal/host_process.h"
 #include "platform/posix/dos_errno.h"
 #include "platform/dos_files.h"
-#include "platform/dos_names.h"
-#include "platform/terminal.h"
+#include "platform/internal/dos_names.h"
+#include "platform/internal/local_screen.h"
 #include "platform/text_screen.h"
 
 extern char** environ;
@@ -48,8 +49,6 @@ DosError SpawnError(int e) {
     return DosErrorFromErrno(e);
 }
 
-DosResult<int> Refused(DosError error) { return {0, RecordDosError(error)}; }
-
 }  // namespace
 
 void StartProcess(int argc, char** argv) {
@@ -60,7 +59,7 @@ void StartProcess(int argc, char** argv) {
     // the signal ending the program.
     signal(SIGXFSZ, SIG_IGN);
     // Before any file: at the open-file limit the failure line still has a screen.
-    terminal::Claim();
+    local_screen::Claim();
 }
 
 std::string CommandTail() {
@@ -85,36 +84,28 @@ std::vector<std::string> Environment() {
     return entries;
 }
 
-DosResult<int> RunProgram(std::string_view program, std::string_view commandTail) {
-    const size_t cr = commandTail.find('\r');
-    if (cr != std::string_view::npos) commandTail = commandTail.substr(0, cr);
-    const HostName host = ResolveDosName(program);
-    if (host.error != DosError::None) return Refused(host.error);
-    const std::string& path = host.path;
-    struct stat st {};
-    if (!host.exists || stat(path.c_str(), &st) != 0) return Refused(DosError::FileNotFound);
-    if (S_ISDIR(st.st_mode) || access(path.c_str(), X_OK) != 0) return Refused(DosError::AccessDenied);
+namespace host {
 
+bool MayRun(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+
+DosResult<int> Run(const std::string& path, std::string_view program, std::string_view commandTail) {
     std::string name(program);
     std::string tail(commandTail);
     std::vector<char*> argv{name.data()};
     if (!tail.empty()) argv.push_back(tail.data());
     argv.push_back(nullptr);
-    std::fflush(nullptr);
-    // The child gets the terminal in its own mode, with our last screen drawn on it; what it
-    // leaves there stays when it ends.
-    screen::Present();
-    terminal::Release();
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (rc != 0) return Refused(SpawnError(rc));
+    if (rc != 0) return {0, SpawnError(rc)};
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return Refused(DosError::GeneralFailure);
+        if (errno != EINTR) return {0, DosError::GeneralFailure};
     }
     if (WIFEXITED(status)) return {WEXITSTATUS(status), DosError::None};
     return {128 + WTERMSIG(status), DosError::None};
 }
+
+}  // namespace host
 
 namespace backend {
 

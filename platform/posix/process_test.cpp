@@ -8,7 +8,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/posix/drives.h"
-#include "platform/scratch_dir_fixture.h"
+#include "platform/testing/scratch_dir.h"
 
 namespace platform {
 namespace {

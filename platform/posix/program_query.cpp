@@ -5,7 +5,7 @@
 
 #include <climits>
 
-#include "platform/dos_names.h"
+#include "platform/internal/dos_names.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Enforcing the sharing rules between processes on POSIX.
-#include "platform/dos_sharing.h"
+#include "platform/internal/dos_sharing.h"
 
 namespace platform {
 

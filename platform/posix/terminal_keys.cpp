@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <deque>
 
-#include "platform/backend.h"
+#include "platform/internal/backend.h"
 #include "platform/keyboard.h"
-#include "platform/posix/terminal_input.h"
-#include "platform/terminal.h"
+#include "platform/posix/local_screen_input.h"
+#include "platform/internal/local_screen.h"
 #include "platform/text_screen.h"
 
 namespace platform::backend {
@@ -29,7 +29,7 @@ void DecodeInto(TerminalKeys& s, const uint8_t* bytes, std::size_t count) {
     if (count == 0) keyboard::DecodeTimeout(s.decoder, out);
     s.decoded.insert(s.decoded.end(), out.codes.begin(), out.codes.end());
     if (out.repaint) {
-        terminal::RequestRepaint();
+        local_screen::RequestRepaint();
         screen::Present();
     }
 }
@@ -40,17 +40,17 @@ bool LocalKeyPending() { return !Keys().decoded.empty(); }
 
 uint8_t ReadLocalKey() {
     TerminalKeys& s = Keys();
-    int fd = terminal::InputDescriptor();
+    int fd = local_screen::InputDescriptor();
     screen::Present();
     while (s.decoded.empty()) {
         // Keys typed meanwhile wait in the terminal until the screen can be seen.
-        if (terminal::AwaitingResize()) {
-            terminal::WaitForResize();
+        if (local_screen::AwaitingResize()) {
+            local_screen::WaitForResize();
             screen::Present();
             continue;
         }
         bool partial = !s.decoder.pending.empty();
-        if (!terminal::WaitForInput(partial ? keyboard::EscapeTimeoutMilliseconds : -1)) {
+        if (!local_screen::WaitForInput(partial ? keyboard::EscapeTimeoutMilliseconds : -1)) {
             if (partial) DecodeInto(s, nullptr, 0);
             screen::Present();  // woken by a resize, or the time-out: draw what changed
             continue;

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal.h"
 
 namespace platform::terminal {
 namespace {

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/testing/temp_dir.h"
+
 namespace platform::terminal {
 namespace {
 
@@ -55,7 +57,8 @@ TEST(TerminalTypeTest, DumbOrUnsetCannotPlaceTheCursor) {
 
 // The entry is looked up in $TERMINFO first, by first letter or by its code in hexadecimal.
 TEST(TerminalTypeTest, TypeWithoutCursorAddressInTheDatabase) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vosk-terminfo-" + std::to_string(getpid()));
+    const testing::TempDir temp("vosk-terminfo-");
+    const std::filesystem::path dir = temp.path();
     std::filesystem::create_directories(dir / "g");
     std::filesystem::create_directories(dir / "70");
     std::ofstream(dir / "g" / "glasstty", std::ios::binary) << Entry(0432, 20, -1);
@@ -68,7 +71,6 @@ TEST(TerminalTypeTest, TypeWithoutCursorAddressInTheDatabase) {
     EXPECT_FALSE(CanPlaceCursor("paper"));
     EXPECT_TRUE(CanPlaceCursor("glassplus"));
     if (old != nullptr) setenv("TERMINFO", saved.c_str(), 1); else unsetenv("TERMINFO");
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

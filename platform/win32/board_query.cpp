@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/dos_names.h"
-#include "platform/dos_path.h"
+#include "platform/internal/dos_names.h"
+#include "platform/internal/dos_path.h"
 #include "platform/win32/wide.h"
 
 namespace platform {

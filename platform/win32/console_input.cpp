@@ -4,10 +4,10 @@
 
 #include <deque>
 
-#include "platform/backend.h"
-#include "platform/console_keys.h"
+#include "platform/internal/backend.h"
+#include "platform/internal/console_keys.h"
 #include "platform/keyboard.h"
-#include "platform/terminal.h"
+#include "platform/internal/local_screen.h"
 #include "platform/text_screen.h"
 #include "platform/win32/console.h"
 
@@ -57,8 +57,8 @@ uint8_t ReadLocalKey() {
     HANDLE in = win32::ConsoleInput();
     if (in == INVALID_HANDLE_VALUE) keyboard::EndForWantOfKeys("keyboard closed");
     screen::Present();
-    while (Pending().empty() || terminal::AwaitingResize()) {
-        ReadEvents(in, terminal::AwaitingResize() ? 500 : INFINITE);
+    while (Pending().empty() || local_screen::AwaitingResize()) {
+        ReadEvents(in, local_screen::AwaitingResize() ? 500 : INFINITE);
         screen::Present();
     }
     const uint8_t code = Pending().front();

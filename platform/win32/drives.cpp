@@ -1,12 +1,14 @@
 #include "platform/win32/drives.h"
 
+#include "platform/internal/test_state.h"
+
 #include <windows.h>
 
 #include <array>
 #include <optional>
 
 #include "platform/dos_files.h"
-#include "platform/dos_path.h"
+#include "platform/internal/dos_path.h"
 #include "platform/win32/wide.h"
 
 namespace platform::win32 {
@@ -97,6 +99,8 @@ std::string SystemPath(char drive, const std::vector<std::string>& parts) {
 
 namespace platform {
 
-void ResetDrives() { win32::State().reset(); }
+namespace host {
+void ForgetDrives() { win32::State().reset(); }
+}  // namespace host
 
 }  // namespace platform

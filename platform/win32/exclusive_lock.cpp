@@ -5,7 +5,7 @@
 // which Linux programs see.
 #include <windows.h>
 
-#include "platform/backend.h"
+#include "platform/internal/backend.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/wide.h"
 

@@ -5,37 +5,20 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos_files.h"
-#include "platform/scratch_dir_fixture.h"
+#include "platform/testing/foreign_lock.h"
+#include "platform/testing/lock_file_fixture.h"
 
 namespace platform {
 namespace {
 
-class ExclusiveLockTest : public testing::ScratchDirTest {
+class ExclusiveLockTest : public testing::LockFileTest {
 protected:
-    ExclusiveLockTest() : ScratchDirTest("exclusive_lock_") {}
-    std::wstring LockFile() const { return (dir / "VOSK.LCK").wstring(); }
-    // Another program's open of the lock file, as the format has it.
-    HANDLE OpenedByAnother() const {
-        return CreateFileW(LockFile().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, 0, nullptr);
-    }
-    static bool Lock(HANDLE file, DWORD offset) {
-        OVERLAPPED range{};
-        range.Offset = offset;
-        return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range) != 0;
-    }
-    static void Unlock(HANDLE file, DWORD offset) {
-        OVERLAPPED range{};
-        range.Offset = offset;
-        UnlockFileEx(file, 0, 1, 0, &range);
-    }
     // Whether another program could take the byte now (and lets it go again).
     bool FreeFor(DWORD offset) const {
-        const HANDLE other = OpenedByAnother();
-        if (other == INVALID_HANDLE_VALUE) return false;
-        const bool free = Lock(other, offset);
-        if (free) Unlock(other, offset);
-        CloseHandle(other);
+        testing::ForeignLock other(LockFile().string());
+        if (!other.opened()) return false;
+        const bool free = other.Lock(offset);
+        if (free) other.Unlock(offset);
         return free;
     }
 };
@@ -60,22 +43,6 @@ TEST_F(ExclusiveLockTest, IsALockOnTheLocksByteOfAHiddenSharedFileThatStays) {
     ReleaseLock(slot.value);
     EXPECT_TRUE(FreeFor(0x3FFF0002));
     EXPECT_EQ(ReadHostFile("VOSK.LCK"), "");
-}
-
-// Another program that takes the byte as the format says is a holder like any other.
-TEST_F(ExclusiveLockTest, AnotherProgramHoldingTheByteIsWaitedForThenLockViolation) {
-    MakeFile("VOSK.LCK", "");
-    const HANDLE other = OpenedByAnother();
-    ASSERT_NE(other, INVALID_HANDLE_VALUE);
-    ASSERT_TRUE(Lock(other, 0x3FFF0000));
-    EXPECT_EQ(AcquireExclusiveLock("VOSKGRDG.DAT", 0, 50).error, DosError::LockViolation);
-    const DosResult<LockToken> slot = AcquireExclusiveLock("VOSKGRDG.DAT", 1, 0);  // another byte
-    EXPECT_TRUE(slot.ok());
-    ReleaseLock(slot.value);
-    CloseHandle(other);
-    const DosResult<LockToken> mine = AcquireExclusiveLock("VOSKGRDG.DAT", 0, 0);
-    EXPECT_TRUE(mine.ok());
-    ReleaseLock(mine.value);
 }
 
 // A lock file that cannot be opened for writing (here a directory of that name) is the

@@ -1,7 +1,7 @@
 // The host clock on Windows: the local time of day and the performance counter.
 #include <windows.h>
 
-#include "platform/backend.h"
+#include "platform/internal/backend.h"
 
 namespace platform::backend {
 

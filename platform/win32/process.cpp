@@ -7,11 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/backend.h"
+#include "platform/internal/backend.h"
+#include "platform/internal/host_process.h"
 #include "platform/dos_files.h"
-#include "platform/dos_names.h"
-#include "platform/dos_path.h"
-#include "platform/terminal.h"
+#include "platform/internal/dos_names.h"
+#include "platform/internal/dos_path.h"
+#include "platform/internal/local_screen.h"
 #include "platform/text_screen.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/wide.h"
@@ -30,8 +31,6 @@ void WriteAll(HANDLE h, std::string_view bytes) {
         bytes.remove_prefix(n);
     }
 }
-
-DosResult<int> Refused(DosError error) { return {0, RecordDosError(error)}; }
 
 // The drive map is the other backend's: here DOS names are the system's own, and a map set
 // for this system would be taken for something it is not.
@@ -77,7 +76,7 @@ std::string ModulePath() {
 void StartProcess(int, char**) {
     RefuseDriveMap();
     // Before any file: at the open-file limit the failure line still has a screen.
-    terminal::Claim();
+    local_screen::Claim();
 }
 
 std::string CommandTail() { return TailOfCommandLine(GetCommandLineW()); }
@@ -104,23 +103,14 @@ std::vector<std::string> Environment() {
     return entries;
 }
 
-DosResult<int> RunProgram(std::string_view program, std::string_view commandTail) {
-    const size_t cr = commandTail.find('\r');
-    if (cr != std::string_view::npos) commandTail = commandTail.substr(0, cr);
-    const HostName host = ResolveDosName(program);
-    if (host.error != DosError::None) return Refused(host.error);
-    const DWORD attributes = GetFileAttributesW(Wide(host.path).c_str());
-    if (!host.exists || attributes == INVALID_FILE_ATTRIBUTES) return Refused(DosError::FileNotFound);
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Refused(DosError::AccessDenied);
+namespace host {
 
-    // The program sees its own name first and then the tail, as it was given.
-    std::wstring line = L"\"" + Wide(host.path) + L"\"";
+bool MayRun(const std::string&) { return true; }
+
+// The program sees its own name first and then the tail, as it was given.
+DosResult<int> Run(const std::string& path, std::string_view, std::string_view commandTail) {
+    std::wstring line = L"\"" + Wide(path) + L"\"";
     if (!commandTail.empty()) line += L" " + Wide(commandTail);
-    std::fflush(nullptr);
-    // The child gets the console in its own mode, with our last screen on it; what it leaves
-    // there stays when it ends.
-    screen::Present();
-    terminal::Release();
     // The child gets our standard handles, as on DOS. Without a console of our own it gets a
     // console without a window rather than a window of its own; its own children share that
     // console and so get the standard handles too.
@@ -130,22 +120,24 @@ DosResult<int> RunProgram(std::string_view program, std::string_view commandTail
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    const DWORD flags = GetConsoleWindow() == nullptr && !terminal::Available() ? CREATE_NO_WINDOW : 0;
+    const DWORD flags = GetConsoleWindow() == nullptr && !local_screen::Available() ? CREATE_NO_WINDOW : 0;
     PROCESS_INFORMATION child{};
-    if (!CreateProcessW(Wide(host.path).c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
+    if (!CreateProcessW(Wide(path).c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
                         &startup, &child)) {
         const DWORD e = GetLastError();
-        if (e == ERROR_NOT_ENOUGH_MEMORY || e == ERROR_OUTOFMEMORY) return Refused(DosError::NotEnoughMemory);
-        return Refused(win32::DosErrorFromSystem(e));
+        if (e == ERROR_NOT_ENOUGH_MEMORY || e == ERROR_OUTOFMEMORY) return {0, DosError::NotEnoughMemory};
+        return {0, win32::DosErrorFromSystem(e)};
     }
     CloseHandle(child.hThread);
     DWORD code = 0;
     const bool waited = WaitForSingleObject(child.hProcess, INFINITE) == WAIT_OBJECT_0 &&
                         GetExitCodeProcess(child.hProcess, &code);
     CloseHandle(child.hProcess);
-    if (!waited) return Refused(DosError::GeneralFailure);
+    if (!waited) return {0, DosError::GeneralFailure};
     return {static_cast<int>(code), DosError::None};
 }
+
+}  // namespace host
 
 namespace backend {
 

@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "platform/dos_names.h"
-#include "platform/dos_path.h"
+#include "platform/internal/dos_names.h"
+#include "platform/internal/dos_path.h"
 #include "platform/win32/wide.h"
 
 namespace platform {

@@ -14,17 +14,6 @@
 namespace harness {
 namespace fs = std::filesystem;
 
-TempDir::TempDir() : path_(MakeTempDir("vosk-")) {}
-
-// Windows removes no read-only file: what a test made read-only is made writable first.
-TempDir::~TempDir() {
-    std::error_code ignored;
-    for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
-         it.increment(ignored))
-        fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ignored);
-    fs::remove_all(path_, ignored);
-}
-
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -44,8 +33,6 @@ std::vector<std::string> FileNames(const std::string& dir) {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-std::string TempDir::operator/(const std::string& name) const { return (fs::path(path_) / name).string(); }
 
 std::string BinDir() { return fs::absolute(fs::path(VOSK_BIN_DIR)).make_preferred().string(); }
 

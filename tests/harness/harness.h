@@ -8,22 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/testing/temp_dir.h"
+
 namespace harness {
 
 // A fresh temporary directory, removed with everything in it when the value goes away.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    // A name in the directory, joined with the system's separator.
-    std::string operator/(const std::string& name) const;
-
-private:
-    std::string path_;
-};
+using TempDir = platform::testing::TempDir;
 
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);  // empty when missing; see FileExists

@@ -25,12 +25,6 @@ extern char** environ;
 namespace harness {
 namespace fs = std::filesystem;
 
-std::string MakeTempDir(const char* prefix) {
-    std::string pattern = std::string("/tmp/") + prefix + "XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
 namespace {
 
 int64_t NowMs() {

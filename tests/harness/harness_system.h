@@ -2,10 +2,11 @@
 // What each system half of the harness gives the shared part.
 #include <string>
 
+#include "platform/testing/temp_dir.h"
+
 namespace harness {
 
-// A fresh directory in the system's temporary directory, named from `prefix`.
-std::string MakeTempDir(const char* prefix);
+using platform::testing::MakeTempDir;
 
 struct Running;
 struct RunResult;

@@ -14,18 +14,6 @@
 namespace harness {
 namespace fs = std::filesystem;
 
-// Named by the test run and a count, so that a death test's child (a new run of the test from
-// its start) finds the directories its parent made.
-std::string MakeTempDir(const char* prefix) {
-    static int made = 0;
-    const fs::path dir =
-        fs::temp_directory_path() / (prefix + std::to_string(getpid()) + "-" + std::to_string(made++));
-    std::error_code e;
-    fs::create_directories(dir, e);
-    if (e) throw std::runtime_error("cannot make a temporary directory");
-    return dir.string();
-}
-
 namespace {
 
 int64_t NowMs() {

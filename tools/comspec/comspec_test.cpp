@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/testing/temp_dir.h"
+
 extern char** environ;
 
 namespace {
@@ -58,7 +60,6 @@ std::string Slurp(const fs::path& p) {
 class ComspecTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("comspec_" + std::to_string(getpid()));
         fs::create_directories(dir / "bin");
         // Records its arguments one per line and exits with 7.
         const std::string script = "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > \"$0.args\"\nexit 7\n";
@@ -67,8 +68,8 @@ protected:
             fs::permissions(p, fs::perms::owner_all);
         }
     }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    platform::testing::TempDir temp{"comspec_"};
+    fs::path dir = temp.path();
 };
 
 TEST_F(ComspecTest, RunsAProgramOfTheCurrentDirectoryWithBlankSplitArguments) {

@@ -7,14 +7,15 @@
 #include <fstream>
 
 #include "platform/dos_files.h"
+#include "platform/testing/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(HoldFileTest, HoldsTheFileWithItsSharingModeUntilItEnds) {
-    const fs::path dir = fs::temp_directory_path() / ("holdfile_" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const platform::testing::TempDir temp("holdfile_");
+    const fs::path dir = temp.path();
     const fs::path file = dir / "ZENTARI.DAT";
     std::ofstream(file) << "roster";
     const std::string command = std::string(VOSK_STANDIN_DIR) + "/HOLDFILE.EXE " + file.string() + " 41 300";
@@ -32,7 +33,6 @@ TEST(HoldFileTest, HoldsTheFileWithItsSharingModeUntilItEnds) {
     h = platform::DosOpen(name, platform::openmode::Read | platform::openmode::DenyWrite);
     EXPECT_TRUE(h.ok());
     EXPECT_EQ(platform::DosClose(h.value), platform::DosError::None);
-    fs::remove_all(dir);
 }
 
 TEST(HoldFileTest, ExitsWithTheDosErrorWhenTheOpenFails) {

@@ -1,15 +1,16 @@
 #pragma once
-// For the platform's tests: a fresh host directory that is also the DOS current directory,
-// made before each test and removed after it (read-only entries included).
+// For the platform's tests: a fresh temporary directory (the one helper, temp_dir.h) that is
+// also the DOS current directory, made before each test and removed after it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
-#include "platform/dos_files.h"
+#include "platform/testing/hooks.h"
+#include "platform/testing/temp_dir.h"
 
 namespace platform::testing {
 
@@ -19,21 +20,15 @@ protected:
 
     void SetUp() override {
         old = std::filesystem::current_path();
-        dir = std::filesystem::temp_directory_path() / (prefix_ + std::to_string(getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        temp_ = std::make_unique<TempDir>(prefix_.c_str());
+        dir = temp_->path();
         std::filesystem::current_path(dir);
         ResetDrives();
     }
     void TearDown() override {
-        namespace fs = std::filesystem;
-        fs::current_path(old);
+        std::filesystem::current_path(old);
         ResetDrives();
-        std::error_code ec;
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-        for (const auto& entry : fs::directory_iterator(dir, ec))
-            fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ec);
-        fs::remove_all(dir, ec);
+        temp_.reset();
     }
 
     void MakeFile(const std::string& name, const std::string& data = "data") const {
@@ -51,6 +46,7 @@ protected:
 
 private:
     std::string prefix_;
+    std::unique_ptr<TempDir> temp_;
 };
 
 }  // namespace platform::testing

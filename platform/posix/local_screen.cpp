@@ -10,12 +10,19 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/posix/terminal_input.h"
+#include "platform/posix/local_screen_input.h"
 #include "platform/posix/terminal_type.h"
-#include "platform/terminal.h"
+#include "platform/internal/ansi_renderer.h"
+#include "platform/internal/local_screen.h"
+#include "platform/internal/test_state.h"
 
-namespace platform::terminal {
+namespace platform::local_screen {
 namespace {
+
+using ansi::KeepShown;
+using ansi::Render;
+using ansi::Renderer;
+using ansi::RestoreSequence;
 
 // The live terminal. Plain data, so signal handlers may read it.
 struct Live {
@@ -100,7 +107,7 @@ bool Open() {
             return false;
         }
         live.fd = fd;
-        live.canPlaceCursor = CanPlaceCursor(std::getenv("TERM"));
+        live.canPlaceCursor = terminal::CanPlaceCursor(std::getenv("TERM"));
         InstallHandlers();
     }
     return live.fd >= 0;
@@ -194,9 +201,9 @@ bool WaitForInput(int milliseconds) {
     return ::poll(&p, 1, milliseconds) > 0;
 }
 
-void UseNoTerminal() {
+void Detach() {
     Restore();
     live.disabled = true;
 }
 
-}  // namespace platform::terminal
+}  // namespace platform::local_screen

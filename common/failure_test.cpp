@@ -1,10 +1,10 @@
-#include "gate/gate_error.h"
+#include "common/failure.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace gate {
+namespace common {
 namespace {
 
 struct DosCase {
@@ -49,4 +49,4 @@ TEST(DosErrorNumbers, BeforeDos3CodesFrom19Show70) {
 }
 
 }  // namespace
-}  // namespace gate
+}  // namespace common

@@ -1,4 +1,4 @@
-#include "platform/file_size_limit.h"
+#include "platform/testing/hooks.h"
 
 #include <csignal>
 

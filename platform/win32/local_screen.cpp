@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/terminal.h"
+#include "platform/internal/cp437.h"
+#include "platform/internal/local_screen.h"
+#include "platform/internal/test_state.h"
 #include "platform/win32/console.h"
 
-namespace platform::terminal {
+namespace platform::local_screen {
 namespace {
+
+using screen::CellCount;
 
 constexpr DWORD UnderlinePercent = 15;
 constexpr DWORD BlockPercent = 100;
@@ -249,21 +252,21 @@ void WaitForResize() {
 
 void Restore() { LeaveConsole(); }
 
-void UseNoTerminal() {
+void Detach() {
     Restore();
     live.disabled = true;
 }
 
-}  // namespace platform::terminal
+}  // namespace platform::local_screen
 
 namespace platform::win32 {
 
 HANDLE ConsoleInput() {
-    if (!terminal::Available()) return INVALID_HANDLE_VALUE;
-    terminal::TakeConsole();
-    return terminal::live.in;
+    if (!local_screen::Available()) return INVALID_HANDLE_VALUE;
+    local_screen::TakeConsole();
+    return local_screen::live.in;
 }
 
-void NoteResize() { terminal::live.resized = true; }
+void NoteResize() { local_screen::live.resized = true; }
 
 }  // namespace platform::win32

@@ -1,4 +1,4 @@
-#include "gate/out_of_memory.h"
+#include "common/out_of_memory.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-namespace gate {
+namespace common {
 namespace {
 
 // Memory that runs out in a step ends the program with exit code 0 and the failure line for
@@ -50,4 +50,4 @@ TEST(OutOfMemoryDeathTest, StepsThatDoNotRunOutEndAsTheyWould) {
 }
 
 }  // namespace
-}  // namespace gate
+}  // namespace common

@@ -1,4 +1,4 @@
-#include "platform/terminal.h"
+#include "platform/internal/ansi_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/cp437.h"
+#include "platform/internal/cp437.h"
 
-namespace platform::terminal {
+namespace platform::ansi {
 namespace {
 
 Frame BlankFrame() {
@@ -226,4 +226,4 @@ TEST(Cp437Test, TypedCharactersBackToCodes) {
 }
 
 }  // namespace
-}  // namespace platform::terminal
+}  // namespace platform::ansi

@@ -1,11 +1,11 @@
-#include "gate/out_of_memory.h"
+#include "common/out_of_memory.h"
 
 #include <new>
 
-#include "gate/gate_error.h"
+#include "common/failure.h"
 #include "platform/dos_files.h"
 
-namespace gate {
+namespace common {
 namespace {
 
 Position runningStep{};
@@ -26,4 +26,4 @@ void RunFailingOnNoMemory(void (*program)(), Position firstStep) {
     }
 }
 
-}  // namespace gate
+}  // namespace common

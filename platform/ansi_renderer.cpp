@@ -1,11 +1,11 @@
-#include "platform/terminal.h"
+#include "platform/internal/ansi_renderer.h"
 
 #include <string>
 
-#include "platform/cp437.h"
+#include "platform/internal/cp437.h"
 #include "platform/pc_ansi_colors.h"
 
-namespace platform::terminal {
+namespace platform::ansi {
 namespace {
 
 constexpr char Restoring[] = "\x1b[0m\x1b[?25h\x1b[0 q";
@@ -97,4 +97,4 @@ void KeepShown(Renderer& r) {
 
 std::string_view RestoreSequence() { return Restoring; }
 
-}  // namespace platform::terminal
+}  // namespace platform::ansi

@@ -1,4 +1,4 @@
-#include "gate/gate_error.h"
+#include "common/failure.h"
 
 #include <string>
 
@@ -6,7 +6,7 @@
 #include "platform/process.h"
 #include "platform/text_screen.h"
 
-namespace gate {
+namespace common {
 namespace {
 
 constexpr uint16_t ExtendedErrorShown(uint16_t code) {
@@ -67,4 +67,4 @@ void Fail(Situation situation, Position position) { Fail(ErrorNumber(situation),
 
 void FailDos(platform::DosError plain, Position position) { Fail(ErrorNumberAfterFailure(plain), position); }
 
-}  // namespace gate
+}  // namespace common

@@ -4,7 +4,7 @@
 
 #include "platform/dos_error.h"
 
-namespace gate {
+namespace common {
 
 // Failures that are not a DOS error of their own, with the number each one shows.
 enum class Situation : uint16_t {
@@ -43,4 +43,4 @@ void SetFailureExitCode(int code);
 [[noreturn]] void Fail(Situation situation, Position position);
 [[noreturn]] void FailDos(platform::DosError plain, Position position);
 
-}  // namespace gate
+}  // namespace common

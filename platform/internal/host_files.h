@@ -1,0 +1,97 @@
+#pragma once
+// What each backend gives the DOS file service (platform/dos_files.cpp): the system's own
+// calls on host paths, with host results. The DOS rules (which error, in which order, the
+// handle table, the extended error) are the service's; the backend only names and opens.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_error.h"
+#include "platform/internal/dos_sharing.h"
+
+namespace platform::host {
+
+// What stands under a host name. `named`: the directory holds an entry of that name (a link
+// that leads nowhere included); the rest describe what the name leads to.
+struct Entry {
+    bool named = false;
+    bool exists = false;     // it leads to something
+    bool directory = false;
+    bool ordinary = false;   // a file on a disk: no directory, FIFO or device
+    bool readOnly = false;
+    bool link = false;       // the name itself is a link (on Windows, any reparse point)
+};
+
+// A DOS name mapped to the host: the drive, the components from the drive's root with '.'
+// and '..' applied, the host path and what stands there. `error`: the drive is invalid or a
+// directory on the way is missing (a missing last component is no error here).
+struct Resolved {
+    DosError error = DosError::None;
+    char drive = 0;
+    std::vector<std::string> parts;
+    std::string path;
+    Entry entry;
+    std::string root;  // where `parts` start from on the host
+};
+Resolved Resolve(std::string_view dosName);
+// The host path of the directory that a resolved name's last component is looked for in;
+// PathNotFound (or the lookup's own failure) when there is none.
+DosResult<std::string> ParentDirectory(const Resolved& r);
+// Makes the resolved directory the current one of its drive.
+void EnterDirectory(const Resolved& r);
+
+// The drives.
+char CurrentDrive();
+void SelectCurrentDrive(char drive);
+bool DriveExists(char drive);
+std::vector<std::string> DriveDirectory(char drive);
+std::string FormatDosPath(char drive, const std::vector<std::string>& parts);
+
+// An open host file: the system's handle as a number.
+struct File {
+    intptr_t handle = -1;
+};
+// The process's standard input, output and error (0-2).
+File StandardFile(int which);
+// One of the standard streams, which is a device to DOS: not closed, cut or waited on.
+bool IsStandard(File f);
+
+enum class Disposition { Existing, OpenOrCreate, CreateNew };
+// Opens an ordinary file with the sharing rules (AccessDenied for anything else, or for a
+// link when writing); a refusal for sharing is SharingViolation or LockViolation.
+DosResult<File> Open(const std::string& path, ShareOpen share, Disposition how);
+// Gives a file just made its DOS attributes.
+DosError SetCreatedAttributes(File f, const std::string& path, uint8_t attributes);
+// One read or write of at most `count` bytes; 0 read at the end, 0 written when the disk is full.
+DosResult<uint32_t> Read(File f, void* buffer, uint32_t count);
+DosResult<uint32_t> Write(File f, const void* buffer, uint32_t count);
+// Cuts the file at its current position.
+DosError CutHere(File f);
+enum class From { Start, Current, End };
+DosResult<int64_t> Seek(File f, int32_t offset, From from);
+// Writes the file's data through to the device (and, for a file it made, its name).
+DosError Flush(File f, bool created);
+DosError Close(File f);
+
+DosError Delete(const std::string& path);
+DosError MakeDirectory(const std::string& path);
+// Renames where no entry has the new name.
+DosError Rename(const std::string& from, const std::string& to);
+// Puts `from` in the place of `to`, durably: data first, then the names.
+DosError Replace(const std::string& from, const std::string& to);
+DosResult<uint8_t> GetAttributes(const std::string& path);
+DosError SetAttributes(const std::string& path, uint8_t attributes);
+
+// A directory's entries ('.' and '..' left out) whose names `wanted` takes, with their DOS
+// attributes and sizes (0 for a directory; a size past 4 GiB reads as 4 GiB - 1).
+struct ListedEntry {
+    std::string name;
+    uint8_t attributes = 0;
+    uint32_t size = 0;
+};
+DosResult<std::vector<ListedEntry>> ListDirectory(const std::string& dir,
+                                                  const std::function<bool(std::string_view)>& wanted);
+
+}  // namespace platform::host

@@ -1,0 +1,20 @@
+#pragma once
+// What each backend gives the shared process and file-rights services: the system's calls
+// on host paths. The checks before them (which name, which error) are the services' own.
+#include <string>
+#include <string_view>
+
+#include "platform/dos_error.h"
+
+namespace platform::host {
+
+// Whether this process may run the file at host path `path`.
+bool MayRun(const std::string& path);
+// Runs the program at host path `path` (known to the program as `name`) with the command
+// tail, the process's standard handles and environment, and waits for its exit code.
+DosResult<int> Run(const std::string& path, std::string_view name, std::string_view tail);
+// Gives the ordinary file at `to` the rights of the file at `from` (see file_rights.h),
+// never through a link at `to`.
+DosError CopyRights(const std::string& from, const std::string& to);
+
+}  // namespace platform::host

@@ -1,0 +1,306 @@
+// The host's files for the DOS file service, on Windows. DOS names are the system's names:
+// the system finds them regardless of case, enforces the sharing modes (between processes
+// and across a network share) and keeps the attributes.
+#include "platform/internal/host_files.h"
+
+#include <windows.h>
+
+#include "platform/dos_files.h"
+#include "platform/internal/dos_path.h"
+#include "platform/win32/drives.h"
+#include "platform/win32/system_error.h"
+#include "platform/win32/wide.h"
+
+namespace platform::host {
+
+using win32::LastDosError;
+using win32::Wide;
+
+namespace {
+
+constexpr DWORD AttributeBits = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE;
+
+uint8_t DosAttributesOf(DWORD attributes) { return static_cast<uint8_t>(attributes & AttributeBits); }
+
+HANDLE Handle(File f) { return reinterpret_cast<HANDLE>(f.handle); }
+
+Entry EntryOf(DWORD attributes) {
+    Entry e;
+    if (attributes == INVALID_FILE_ATTRIBUTES) return e;
+    e.named = e.exists = true;
+    e.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    e.ordinary = !e.directory;
+    e.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    // A symbolic link, junction or other reparse point: read through, never written through.
+    e.link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    return e;
+}
+
+// The components as the file system spells them, as far as they exist; the rest as given
+// (a name about to be created keeps the program's spelling).
+void TakeSystemSpelling(char drive, std::vector<std::string>& parts) {
+    std::string path{drive, ':', '\\'};
+    for (std::string& part : parts) {
+        if (part == "." || part == ".." || HasWildcards(part)) return;
+        WIN32_FIND_DATAW data{};
+        HANDLE find = FindFirstFileW(Wide(path + part).c_str(), &data);
+        if (find == INVALID_HANDLE_VALUE) return;
+        FindClose(find);
+        part = win32::Narrow(data.cFileName);
+        path += part + "\\";
+    }
+}
+
+// The attributes of a directory, given by its components from the drive's root.
+DWORD DirectoryAttributes(char drive, const std::vector<std::string>& dirParts) {
+    return dirParts.empty() ? FILE_ATTRIBUTE_DIRECTORY
+                            : GetFileAttributesW(Wide(win32::SystemPath(drive, dirParts)).c_str());
+}
+
+bool IsDirectory(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+Resolved Resolve(std::string_view dosName) {
+    Resolved r;
+    const DosPath path = ParseDosPath(dosName);
+    r.drive = path.drive != 0 ? path.drive : win32::CurrentDrive();
+    if (path.badDrive || !win32::DriveExists(r.drive)) {
+        r.error = DosError::InvalidDrive;
+        return r;
+    }
+    r.parts = ApplyDosPath(win32::DriveDirectory(r.drive), path);
+    TakeSystemSpelling(r.drive, r.parts);
+    r.path = win32::SystemPath(r.drive, r.parts);
+    r.root = win32::SystemPath(r.drive, {});
+    if (r.parts.empty()) {
+        r.entry = EntryOf(FILE_ATTRIBUTE_DIRECTORY);
+        return r;
+    }
+    // A wildcard names no file; only the directory it is looked for in must exist.
+    if (HasWildcards(r.parts.back())) {
+        const std::vector<std::string> dirParts(r.parts.begin(), r.parts.end() - 1);
+        if (!IsDirectory(DirectoryAttributes(r.drive, dirParts))) r.error = DosError::PathNotFound;
+        return r;
+    }
+    const DWORD attributes = GetFileAttributesW(Wide(r.path).c_str());
+    r.entry = EntryOf(attributes);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD e = GetLastError();
+        if (e == ERROR_PATH_NOT_FOUND || e == ERROR_DIRECTORY || e == ERROR_INVALID_NAME) r.error = DosError::PathNotFound;
+    }
+    return r;
+}
+
+DosResult<std::string> ParentDirectory(const Resolved& r) {
+    const std::vector<std::string> dirParts(r.parts.begin(), r.parts.end() - 1);
+    if (!IsDirectory(DirectoryAttributes(r.drive, dirParts))) return {{}, DosError::PathNotFound};
+    return {win32::SystemPath(r.drive, dirParts), DosError::None};
+}
+
+void EnterDirectory(const Resolved& r) { win32::SetDriveDirectory(r.drive, r.parts); }
+
+char CurrentDrive() { return win32::CurrentDrive(); }
+void SelectCurrentDrive(char drive) { (void)win32::SelectCurrentDrive(drive); }
+bool DriveExists(char drive) { return win32::DriveExists(drive); }
+std::vector<std::string> DriveDirectory(char drive) { return win32::DriveDirectory(drive); }
+std::string FormatDosPath(char drive, const std::vector<std::string>& parts) {
+    return win32::FormatDosPath(drive, parts);
+}
+
+File StandardFile(int which) {
+    const DWORD standard[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    return {reinterpret_cast<intptr_t>(GetStdHandle(standard[which]))};
+}
+
+// The standard streams are known by their place in the table; no file opened later is one.
+bool IsStandard(File) { return false; }
+
+namespace {
+
+DWORD DesiredAccess(ShareAccess access) {
+    switch (access) {
+        case ShareAccess::Read: return GENERIC_READ;
+        case ShareAccess::Write: return GENERIC_WRITE;
+        case ShareAccess::ReadWrite: break;
+    }
+    return GENERIC_READ | GENERIC_WRITE;
+}
+
+// The system has no compatibility mode: it stands beside every open that shares both ways,
+// the nearest the system has. Deleting and renaming over the file stay allowed, so that a
+// file can be replaced while a reader holds it, as elsewhere.
+DWORD ShareModeOf(ShareDeny deny) {
+    switch (deny) {
+        case ShareDeny::All: return FILE_SHARE_DELETE;
+        case ShareDeny::Write: return FILE_SHARE_READ | FILE_SHARE_DELETE;
+        case ShareDeny::Read: return FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+        case ShareDeny::Compat:
+        case ShareDeny::None: break;
+    }
+    return FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+}
+
+DWORD CreationOf(Disposition how) {
+    switch (how) {
+        case Disposition::Existing: return OPEN_EXISTING;
+        case Disposition::OpenOrCreate: return OPEN_ALWAYS;
+        case Disposition::CreateNew: break;
+    }
+    return CREATE_NEW;
+}
+
+}  // namespace
+
+// Only files on a disk are opened: a device or a pipe could hold the open or never end a read.
+DosResult<File> Open(const std::string& path, ShareOpen share, Disposition how) {
+    HANDLE h = CreateFileW(Wide(path).c_str(), DesiredAccess(share.access), ShareModeOf(share.deny), nullptr,
+                           CreationOf(how), FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {{}, LastDosError()};
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        return {{}, DosError::AccessDenied};
+    }
+    return {{reinterpret_cast<intptr_t>(h)}, DosError::None};
+}
+
+DosError SetCreatedAttributes(File, const std::string& path, uint8_t attributes) {
+    const DWORD wanted = attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                       FILE_ATTRIBUTE_ARCHIVE);
+    if (!SetFileAttributesW(Wide(path).c_str(), wanted != 0 ? wanted : FILE_ATTRIBUTE_NORMAL)) return LastDosError();
+    return DosError::None;
+}
+
+// A pipe whose writer has gone is at its end.
+DosResult<uint32_t> Read(File f, void* buffer, uint32_t count) {
+    DWORD n = 0;
+    if (ReadFile(Handle(f), buffer, count, &n, nullptr)) return {n, DosError::None};
+    if (GetLastError() == ERROR_BROKEN_PIPE) return {0, DosError::None};
+    return {0, LastDosError()};
+}
+
+DosResult<uint32_t> Write(File f, const void* buffer, uint32_t count) {
+    DWORD n = 0;
+    if (WriteFile(Handle(f), buffer, count, &n, nullptr)) return {n, DosError::None};
+    const DWORD e = GetLastError();
+    if (e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL) return {0, DosError::None};
+    return {0, win32::DosErrorFromSystem(e)};
+}
+
+DosError CutHere(File f) { return SetEndOfFile(Handle(f)) ? DosError::None : LastDosError(); }
+
+DosResult<int64_t> Seek(File f, int32_t offset, From from) {
+    const DWORD method = from == From::Start ? FILE_BEGIN : from == From::Current ? FILE_CURRENT : FILE_END;
+    LARGE_INTEGER distance{};
+    distance.QuadPart = offset;
+    LARGE_INTEGER position{};
+    if (!SetFilePointerEx(Handle(f), distance, &position, method)) return {0, LastDosError()};
+    return {position.QuadPart, DosError::None};
+}
+
+namespace {
+
+// Writes a file's data and its directory entry through to the device. Consoles and pipes
+// have nothing to flush.
+DosError FlushHandle(HANDLE h) {
+    if (GetFileType(h) != FILE_TYPE_DISK) return DosError::None;
+    return FlushFileBuffers(h) ? DosError::None : LastDosError();
+}
+
+DosError FlushPath(const std::string& path) {
+    HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return LastDosError();
+    const DosError flushed = FlushHandle(h);
+    CloseHandle(h);
+    return flushed;
+}
+
+}  // namespace
+
+// The flush of the file writes its directory entry too.
+DosError Flush(File f, bool) { return FlushHandle(Handle(f)); }
+
+DosError Close(File f) { return CloseHandle(Handle(f)) ? DosError::None : LastDosError(); }
+
+DosError Delete(const std::string& path) { return DeleteFileW(Wide(path).c_str()) ? DosError::None : LastDosError(); }
+
+DosError MakeDirectory(const std::string& path) {
+    return CreateDirectoryW(Wide(path).c_str(), nullptr) ? DosError::None : LastDosError();
+}
+
+DosError Rename(const std::string& from, const std::string& to) {
+    return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), 0) ? DosError::None : LastDosError();
+}
+
+// The new file's bytes reach the device before its name takes the old one's place, and the
+// rename itself is written through: a power cut leaves the old file or the whole new one.
+DosError Replace(const std::string& from, const std::string& to) {
+    if (DosError e = FlushPath(from); e != DosError::None) return e;
+    if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return LastDosError();
+    return DosError::None;
+}
+
+DosResult<uint8_t> GetAttributes(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return {0, LastDosError()};
+    return {DosAttributesOf(attributes), DosError::None};
+}
+
+DosError SetAttributes(const std::string& path, uint8_t attributes) {
+    const DWORD wanted = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+    return SetFileAttributesW(Wide(path).c_str(), wanted) ? DosError::None : LastDosError();
+}
+
+// The end of the list is no failure.
+DosResult<std::vector<ListedEntry>> ListDirectory(const std::string& dir,
+                                                  const std::function<bool(std::string_view)>& wanted) {
+    std::vector<ListedEntry> found;
+    WIN32_FIND_DATAW data{};
+    HANDLE find = FindFirstFileW(Wide(dir.back() == '\\' ? dir + "*" : dir + "\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        if (e == ERROR_FILE_NOT_FOUND || e == ERROR_NO_MORE_FILES) return {std::move(found), DosError::None};
+        return {{}, win32::DosErrorFromSystem(e)};
+    }
+    do {
+        const std::string n = win32::Narrow(data.cFileName);
+        if (n == "." || n == ".." || !wanted(n)) continue;
+        const uint8_t attributes = DosAttributesOf(data.dwFileAttributes);
+        const bool directory = (attributes & attr::Directory) != 0;
+        const uint32_t size = directory ? 0 : data.nFileSizeHigh != 0 ? UINT32_MAX : data.nFileSizeLow;
+        found.push_back({n, attributes, size});
+    } while (FindNextFileW(find, &data));
+    const DWORD ended = GetLastError();
+    FindClose(find);
+    if (ended != ERROR_NO_MORE_FILES) return {{}, win32::DosErrorFromSystem(ended)};
+    return {std::move(found), DosError::None};
+}
+
+}  // namespace platform::host
+
+namespace platform {
+
+bool CompatibilityModeKept() { return false; }
+
+std::string HostPathOf(std::string_view dosName) {
+    const host::Resolved r = host::Resolve(dosName);
+    return r.error == DosError::InvalidDrive ? std::string() : r.path;
+}
+
+// A name without a drive letter (a network path) has no DOS form.
+std::string DosPathOf(std::string_view hostPath) {
+    const std::wstring wide = win32::Wide(hostPath);
+    wchar_t buffer[MAX_PATH + 1];
+    const DWORD n = GetFullPathNameW(wide.c_str(), MAX_PATH + 1, buffer, nullptr);
+    if (n == 0 || n > MAX_PATH) return {};
+    const DosPath path = ParseDosPath(win32::Narrow(std::wstring_view(buffer, n)));
+    if (path.drive == 0 || path.badDrive || !path.absolute) return {};
+    return win32::FormatDosPath(path.drive, ApplyDosPath({}, path));
+}
+
+}  // namespace platform
