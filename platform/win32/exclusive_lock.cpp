@@ -23,15 +23,19 @@ OVERLAPPED ByteAt(uint32_t offset) {
 }  // namespace
 
 // The system refuses a read-only file for writing, but a program run with every right (as
-// under Wine by root) may get it; it is refused here all the same.
+// under Wine by root) may get it; it is refused here all the same. A reparse point under the
+// name is opened itself, never followed (a dangling one would make the file elsewhere), and
+// refused.
 DosResult<LockFile> OpenLockFile(const std::string& path) {
     const HANDLE file = CreateFileW(win32::Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_HIDDEN, nullptr);
+                                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {{}, win32::LastDosError()};
     BY_HANDLE_FILE_INFORMATION info{};
     DosError e = GetFileInformationByHandle(file, &info) != 0 ? DosError::None : win32::LastDosError();
-    if (e == DosError::None && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) e = DosError::AccessDenied;
+    if (e == DosError::None &&
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0)
+        e = DosError::AccessDenied;
     if (e != DosError::None) {
         CloseHandle(file);
         return {{}, e};
