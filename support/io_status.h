@@ -4,6 +4,7 @@
 // and clears it. The automatic check stops the program on a pending code: called by hand,
 // or applied by the file operations themselves while an IoCheck names the step.
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -62,11 +63,16 @@ private:
 // Applies the innermost live IoCheck, if any: what the file operations call as they end.
 void ApplyIoCheck();
 // Calls ApplyIoCheck as the scope it is made in ends, after the return value is made.
+// The program's end may be a thrown exception where a harness runs this code in-process
+// (the fuzz targets), so the check may throw from here; while such an end is already on its
+// way out, the program is not ended a second time.
 struct CheckOnReturn {
     CheckOnReturn() = default;
     CheckOnReturn(const CheckOnReturn&) = delete;
     CheckOnReturn& operator=(const CheckOnReturn&) = delete;
-    ~CheckOnReturn() { ApplyIoCheck(); }
+    ~CheckOnReturn() noexcept(false) {
+        if (std::uncaught_exceptions() == 0) ApplyIoCheck();
+    }
 };
 
 // From now on a memory request that cannot be met ends the program the same way, with
