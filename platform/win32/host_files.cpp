@@ -153,14 +153,25 @@ DWORD CreationOf(Disposition how) {
     return CREATE_NEW;
 }
 
+// Whether an open handle is a reparse point itself (a link opened rather than followed).
+bool IsReparsePoint(HANDLE h) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    return GetFileInformationByHandle(h, &info) != 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 }  // namespace
 
 // Only files on a disk are opened: a device or a pipe could hold the open or never end a read.
+// An open that may write takes a reparse point under the name itself, never what it leads to,
+// and refuses it, so that a link planted between the caller's look and this open is not
+// written through (as O_NOFOLLOW does on POSIX).
 DosResult<File> Open(const std::string& path, ShareOpen share, Disposition how) {
+    const bool writing = share.access != ShareAccess::Read;
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (writing ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     HANDLE h = CreateFileW(Wide(path).c_str(), DesiredAccess(share.access), ShareModeOf(share.deny), nullptr,
-                           CreationOf(how), FILE_ATTRIBUTE_NORMAL, nullptr);
+                           CreationOf(how), flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) return {{}, LastDosError()};
-    if (GetFileType(h) != FILE_TYPE_DISK) {
+    if (GetFileType(h) != FILE_TYPE_DISK || (writing && IsReparsePoint(h))) {
         CloseHandle(h);
         return {{}, DosError::AccessDenied};
     }
