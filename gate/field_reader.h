@@ -31,7 +31,9 @@ struct FieldReader {
     bool exhausted = false;   // nothing more to read from the handle
     platform::DosError error = platform::DosError::None;  // a failed read, which also ends the data
     uint32_t blocksRead = 0;  // DOS reads that gave bytes: tells a new block from the one before
-    std::array<char, 32768> buffer{};
+    // Left uninitialised: only bytes that a read put there are ever looked at, and zeroing the
+    // block would touch all its pages for a drop file of a few hundred bytes.
+    std::array<char, 32768> buffer;
     uint16_t blockSize = static_cast<uint16_t>(buffer.size());  // bytes asked of each DOS read
 };
 

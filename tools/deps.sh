@@ -12,7 +12,7 @@
 set -euo pipefail
 
 # package:probe -- a probe with a slash is a file that the package installs, else a command.
-build=(cmake:cmake make:make g++:g++)
+build=(cmake:cmake make:make g++:g++ lld:ld.lld)
 test=("${build[@]}" libgtest-dev:/usr/include/gtest/gtest.h googletest:/usr/src/googletest
       tmux:tmux strace:strace attr:setfattr util-linux:unshare)
 slow=("${test[@]}" samba:/usr/sbin/smbd python3-impacket:/usr/lib/python3/dist-packages/impacket/smb3.py)
