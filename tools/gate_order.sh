@@ -79,7 +79,7 @@ link_ordered() {
 if command -v perf >/dev/null && command -v ld.lld >/dev/null && perf stat -e page-faults true >/dev/null 2>&1; then
   for _ in $(seq 10); do
     link_ordered
-    nm -n "$work/gate" | awk 'NF == 3 { print $1, $3 }' >"$work/syms"
+    nm -n -S "$work/gate" | awk 'NF == 4 { print $1, $2, $4 }' >"$work/syms"
     : >"$work/faults"
     for run in "${runs[@]}"; do
       read -r node list <<<"$run"
@@ -90,14 +90,15 @@ if command -v perf >/dev/null && command -v ld.lld >/dev/null && perf stat -e pa
     done
     python3 - "$work/syms" "$work/faults" "$out" >"$work/new" <<'PY'
 import bisect, sys
-syms = sorted((int(a, 16), n) for a, n in (l.split() for l in open(sys.argv[1])))
+syms = sorted((int(a, 16), int(s, 16), n) for a, s, n in (l.split() for l in open(sys.argv[1])))
 known = set(l.strip() for l in open(sys.argv[3]))
-starts = [a for a, _ in syms]
-lo, hi = starts[0], starts[-1]
+starts = [a for a, _, _ in syms]
 for line in open(sys.argv[2]):
     a = int(line, 16)
-    if not lo <= a <= hi: continue
-    name = syms[bisect.bisect_right(starts, a) - 1][1]
+    i = bisect.bisect_right(starts, a) - 1
+    if i < 0: continue
+    start, size, name = syms[i]
+    if a >= start + max(size, 1): continue  # between symbols: stubs, padding, the heap, the stack
     if name not in known:
         known.add(name)
         print(name)

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The gate linked with its hot-code order: the functions that gate/hot_order.txt names lie
+# at the front of its code, ahead of the library code it never runs. When the order is lost
+# (another linker, a flag dropped), the gate still works but holds about a quarter more
+# memory while the module runs; this catches that.
+#   gate_layout.sh GATE ORDER-FILE
+set -euo pipefail
+gate=$1 order=$2
+if ! readelf -p .comment "$gate" 2>/dev/null | grep -q LLD; then
+  echo "the gate was not linked with lld: no order to check"
+  exit 77
+fi
+read -r start size < <(readelf -SW "$gate" | awk '{ for (i = 1; i < NF; i++) if ($i == ".text") print $(i + 2), $(i + 4) }')
+nm "$gate" | awk -v order="$order" -v start=$((0x$start)) -v size=$((0x$size)) '
+  function value(hex,    i, v) {
+    v = 0
+    for (i = 1; i <= length(hex); i++) v = v * 16 + index("0123456789abcdef", substr(hex, i, 1)) - 1
+    return v
+  }
+  BEGIN { while ((getline name < order) > 0) wanted[name] = 1 }
+  NF == 3 && $2 ~ /^[tT]$/ && ($3 in wanted) {
+    a = value($1)
+    if (a >= start && a < start + size) { hot++; if (a > last) last = a }
+  }
+  END {
+    if (hot < 100) { printf "only %d of the ordered functions are in the gate'"'"'s code\n", hot; exit 1 }
+    share = (last - start) / size
+    printf "%d ordered functions, the last %.0f%% of the way into the code\n", hot, share * 100
+    # Packed, they take about two fifths of it; left in the link'"'"'s own order, they spread to its end.
+    if (share > 0.6) exit 1
+  }'
