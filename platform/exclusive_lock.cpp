@@ -27,9 +27,9 @@ struct LocksState {
 // and starts with none.
 LockTable<HeldLock>& Locks() {
     static LocksState state;
-    if (state.owner != backend::ProcessId()) {
+    if (const uint32_t self = backend::ProcessId(); state.owner != self) {
         state.locks.ForgetAll([](const HeldLock& held) { held.Close(); });
-        state.owner = backend::ProcessId();
+        state.owner = self;
     }
     return state.locks;
 }

@@ -33,8 +33,10 @@ Entry EntryAt(const std::string& path, bool named) {
     e.named = named;
     if (!named) return e;
     struct stat st {};
-    e.link = lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-    if (stat(path.c_str(), &st) != 0) return e;
+    // What a name that is no link leads to is the name itself: only a link needs a second look.
+    const bool seen = lstat(path.c_str(), &st) == 0;
+    e.link = seen && S_ISLNK(st.st_mode);
+    if ((!seen || e.link) && stat(path.c_str(), &st) != 0) return e;
     e.exists = true;
     e.directory = S_ISDIR(st.st_mode);
     e.ordinary = S_ISREG(st.st_mode);
@@ -112,7 +114,8 @@ DosResult<File> OpenWithMarkers(const std::string& path, int flags, ShareOpen sh
         close(fd);
         return {{}, DosError::AccessDenied};
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // The status flags that F_SETFL sets are those of `flags`, which never holds O_NONBLOCK.
+    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     if (!ClaimSharing(fd, share)) {
         close(fd);
         return {{}, DosError::SharingViolation};
