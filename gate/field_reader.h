@@ -31,9 +31,10 @@ struct FieldReader {
     bool exhausted = false;   // nothing more to read from the handle
     platform::DosError error = platform::DosError::None;  // a failed read, which also ends the data
     uint32_t blocksRead = 0;  // DOS reads that gave bytes: tells a new block from the one before
-    // Left uninitialised: only bytes that a read put there are ever looked at, and zeroing the
-    // block would touch all its pages for a drop file of a few hundred bytes.
-    std::array<char, 32768> buffer;
+    // 60 KiB, the most whole pages that one DOS read (at most 65535 bytes) can ask for: a long
+    // list takes about half the system calls of 32 KiB blocks. Left uninitialised: only bytes
+    // that a read put there are looked at, and a drop file of a few hundred bytes touches one page.
+    std::array<char, 61440> buffer;
     uint16_t blockSize = static_cast<uint16_t>(buffer.size());  // bytes asked of each DOS read
 };
 

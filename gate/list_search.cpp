@@ -7,9 +7,10 @@
 #include "gate/field_bytes.h"
 
 // On x86-64 with the GNU C library the two vector loops are built twice, for AVX2 and for the
-// baseline, and the copy that suits the processor is chosen at the first call, from what the
-// C library found out about the processor when it started (asking the processor again costs
-// more than a whole scan of a short list).
+// baseline, and the search's step finder a third time, for AVX-512; the copy that suits the
+// processor is chosen at the first call, from what the C library found out about the
+// processor when it started (asking the processor again costs more than a whole scan of a
+// short list).
 #if defined(__x86_64__) && defined(__ELF__)
 #define VOSK_AVX2_COPY 1
 // The C library's header is C: clang's C++ does not take it, and asks the processor itself.
@@ -20,6 +21,9 @@
 #endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#ifdef VOSK_AVX2_COPY
+#include <immintrin.h>
 #endif
 
 namespace gate {
@@ -203,23 +207,55 @@ template <size_t Width>
 }
 
 // The special bytes and the lines that are the identity, together, for as long as the bytes
-// that a candidate needs lie within w.
-template <size_t Width>
-[[gnu::always_inline]] inline Scanned ScanWithCandidatesBody(std::string_view w, LineSearch& search) {
+// that a candidate needs lie within w; `next` finds the next step that needs a look.
+template <size_t Step, class Next>
+[[gnu::always_inline]] inline Scanned ScanWithCandidatesBody(std::string_view w, LineSearch& search, Next next) {
     const size_t n = w.size();
-    constexpr size_t Step = Vectors<Width>::Step;
     Candidates c = CandidatesOf(search);
     Scanned scanned;
-    size_t i = NextFlaggedStep<Width>(w.data(), n, 1, c);
+    size_t i = next(w.data(), n, 1, c);
     while (i + c.length + 1 + Step <= n) {
         for (size_t q = i - 1; q < i + Step; ++q) {
             if (Resolve(w, q, q >= i, search, c, scanned)) return scanned;
         }
-        i = NextFlaggedStep<Width>(w.data(), n, i + Step, c);
+        i = next(w.data(), n, i + Step, c);
     }
     scanned.next = i;
     return scanned;
 }
+
+template <size_t Width>
+[[gnu::always_inline]] inline Scanned ScanWithCandidatesBody(std::string_view w, LineSearch& search) {
+    return ScanWithCandidatesBody<Vectors<Width>::Step>(w, search, NextFlaggedStep<Width>);
+}
+
+#ifdef VOSK_AVX2_COPY
+// NextFlaggedStep for a step of 64 bytes in one AVX-512 register, each comparison giving a bit
+// mask: about half the instructions of two AVX2 halves. Written with intrinsics: the compiler's
+// own vectors of 64 bytes come out byte by byte.
+[[gnu::target("avx512bw")]] inline size_t NextFlaggedStepMasks(const char* p, size_t n, size_t i,
+                                                               const Candidates& c) {
+    const __m512i cr = _mm512_set1_epi8(Cr), lf = _mm512_set1_epi8(Lf), two = _mm512_set1_epi8(2);
+    const __m512i quote = _mm512_set1_epi8(Quote), comma = _mm512_set1_epi8(Comma);
+    const __m512i tab = _mm512_set1_epi8(Tab), ctrlZ = _mm512_set1_epi8(CtrlZ);
+    const __m512i probe = _mm512_set1_epi8(static_cast<char>(c.probeByte));
+    for (; i + c.length + 1 + 64 <= n; i += 64) {
+        const char* q = p + i;
+        const __m512i before = _mm512_loadu_si512(q - 1);
+        const __m512i at = _mm512_loadu_si512(q);
+        const __m512i end = _mm512_loadu_si512(q + c.length + 1);
+        const __m512i probed = _mm512_loadu_si512(q + 1 + c.probe);
+        const __mmask64 atLf = _mm512_cmpeq_epi8_mask(at, lf);
+        const __mmask64 flags =
+            (_mm512_cmpeq_epi8_mask(before, cr) ^ atLf) |
+            (_mm512_cmpeq_epi8_mask(before, lf) & _mm512_cmpeq_epi8_mask(_mm512_or_si512(at, two), quote)) |
+            _mm512_cmpeq_epi8_mask(at, comma) | _mm512_cmpeq_epi8_mask(at, tab) | _mm512_cmpeq_epi8_mask(at, ctrlZ) |
+            (atLf & _mm512_cmpeq_epi8_mask(end, cr) & _mm512_cmpeq_epi8_mask(probed, probe));
+        if (flags != 0) break;
+    }
+    return i;
+}
+#endif
 
 #ifdef VOSK_AVX2_COPY
 [[gnu::target("avx2")]] size_t FirstSpecialFromAvx2(std::string_view w, size_t i) {
@@ -227,6 +263,17 @@ template <size_t Width>
 }
 [[gnu::target("avx2")]] Scanned ScanWithCandidatesAvx2(std::string_view w, LineSearch& search) {
     return ScanWithCandidatesBody<32>(w, search);
+}
+[[gnu::target("avx2,avx512bw")]] Scanned ScanWithCandidatesAvx512(std::string_view w, LineSearch& search) {
+    return ScanWithCandidatesBody<64>(w, search, NextFlaggedStepMasks);
+}
+bool HasAvx512() {
+#ifdef VOSK_AVX2_FROM_LIBC
+    static const bool avx512 = CPU_FEATURE_ACTIVE(AVX512BW);
+#else
+    static const bool avx512 = __builtin_cpu_supports("avx512bw");
+#endif
+    return avx512;
 }
 bool HasAvx2() {
 #ifdef VOSK_AVX2_FROM_LIBC
@@ -247,6 +294,7 @@ size_t FirstSpecialFrom(std::string_view w, size_t i) {
 
 Scanned ScanWithCandidates(std::string_view w, LineSearch& search) {
 #ifdef VOSK_AVX2_COPY
+    if (HasAvx512()) return ScanWithCandidatesAvx512(w, search);
     if (HasAvx2()) return ScanWithCandidatesAvx2(w, search);
 #endif
     return ScanWithCandidatesBody<16>(w, search);

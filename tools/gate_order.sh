@@ -52,12 +52,15 @@ for run in "${runs[@]}"; do
   callgrind_annotate --threshold=100 "$work/cg" | sed -nE 's/^ *[0-9,]+ +\([ 0-9.]+%\) +[^:]*:([^ ]+).*/\1/p' >>"$names"
 done
 
-# 2. What the C library chooses at start on other processors: every IFUNC resolver runs at
-# start, and the AVX2, EVEX and AVX-512 copies of the string functions are the ones chosen.
+# 2. What is chosen at start on other processors: every IFUNC resolver of the C library runs
+# at start, and the AVX2, EVEX and AVX-512 copies of its string functions, and of the gate's
+# scan, are the ones chosen.
 nm "$gate" | awk 'NF == 3 { print $1, $3 }' >"$work/syms"
 readelf -rW "$gate" | awk '/IRELATIVE/ { print $NF }' |
   while read -r a; do awk -v a="$(printf '%016x' "0x$a")" '$1 == a { print $2; exit }' "$work/syms"; done >>"$names"
 nm "$gate" | awk '$2 ~ /^[tT]$/ && $3 ~ /^__(mem|str|raw|stp|wcs|wmem|bcmp)[a-z_]*_(avx|evex)/ { print $3 }' >>"$names"
+# The same for the gate's own scan: valgrind's processor has no AVX-512.
+nm "$gate" | awk '$2 ~ /^[tT]$/ && $3 ~ /^_ZN4gate.*(Avx2|Avx512)/ { print $3 }' >>"$names"
 
 # 3. The interpreter's start: the child runs in the gate's memory until its exec.
 child=$(nm "$gate" | awk '$3 == "__spawni_child" { print $1 }')
