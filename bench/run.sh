@@ -209,7 +209,9 @@ bench_gate() {
     make_drop_file "$WORK/first" "$first"
     cp "$WORK/list-tiny" "$WORK/first/VOSKGRDG.DAT"
     local times gate_first c_start
-    times=$(time_commands first "$WORK/first" "" -- "$GATE" 1 -- "$BENCH_BIN/null_interpreter")
+    # Runs this short are timed over five times as many rounds: on a shared machine one
+    # hiccup moves a median of 31 runs of a millisecond by several per cent.
+    times=$(RUNS=$((RUNS * 5)) time_commands first "$WORK/first" "" -- "$GATE" 1 -- "$BENCH_BIN/null_interpreter")
     gate_first=$(sed -n 1p <<<"$times")
     c_start=$(sed -n 2p <<<"$times")
     row "Gate, identity on the first entry: start to end" "$(ms "$gate_first")" \
@@ -345,7 +347,7 @@ bench_engine
 bench_renderer
 bench_syscalls
 
-echo "Machine: $(nproc) cores, $(uname -sr), $(date -u '+%Y-%m-%d %H:%M UTC'); runs per timing: $RUNS; engine: medians of $ENGINE_REPETITIONS"
+echo "Machine: $(nproc) cores, $(uname -sr), $(date -u '+%Y-%m-%d %H:%M UTC'); runs per timing: $RUNS ($((RUNS * 5)) for the first-entry start); engine: medians of $ENGINE_REPETITIONS"
 echo
 echo "| Figure | VOSK | Compared with | Ratio | Goal | Result |"
 echo "|---|---|---|---|---|---|"
