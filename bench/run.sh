@@ -159,7 +159,9 @@ gate_scan_against_cat() {
 }
 
 # The gate's own peak memory, read while the module (held open for a while) runs through the
-# interpreter stand-in.
+# interpreter stand-in. The gate measured is a copy installed as a package or vosk-setup
+# installs it: how much of a program's file is mapped depends on how the kernel holds the
+# file's pages (a file the linker wrote page by page lies in smaller pieces than a copy).
 gate_memory() {
     local list=$1 dir=$WORK/memory-$1
     make_drop_file "$dir" 'Nobody Here'
@@ -168,7 +170,7 @@ gate_memory() {
         cd "$dir"
         export VOSK_MODULE_SLEEP_MS=500 PATH="$WORK/bin:$PATH"
         COMSPEC=$(dos_path "$WORK/bin/COMMAND.EXE")
-        setsid "$GATE" 1 </dev/null >/dev/null &
+        setsid "$INSTALLED_GATE" 1 </dev/null >/dev/null &
         pid=$!
         for _ in $(seq 200); do [[ -s VOSKRUN.LOG ]] && break; sleep 0.01; done
         awk '/VmHWM/ { print $2 }' "/proc/$pid/status" >"$WORK/hwm"
@@ -181,6 +183,8 @@ gate_memory() {
 bench_gate() {
     local first='Player 0000001 of the board'
     GATE=$BIN/VOSKPREP.EXE
+    INSTALLED_GATE=$WORK/installed/VOSKPREP.EXE
+    install -D -m 755 "$GATE" "$INSTALLED_GATE"
     mkdir -p "$WORK/reset"
     : >"$WORK/reset/VOSKGRDG.DAT"
     (cd "$WORK/reset" && detached "$BIN/VOSKMNT.EXE")

@@ -7,9 +7,10 @@
 #
 #   tools/gate_order.sh [build-dir]     (a Release build; default build-bench/programs)
 #
-# Needs valgrind, binutils and python3; perf, when it works here, adds what valgrind's model
-# of the processor does not run (the C library picks other string copies on real hardware,
-# and the child of the interpreter's start runs in the gate's memory before its exec).
+# Needs valgrind, binutils and python3; gdb sees what runs on this processor (valgrind's model
+# of one has no AVX-512 and no vDSO, so the C library takes other paths under it), and perf,
+# when it works here, adds what neither sees (the child of the interpreter's start runs in
+# the gate's memory before its exec) and what other processors choose.
 # The list only orders the link: a name that is gone is passed over, and the gate then only
 # holds more memory, so it is made again when the bench's memory row grows.
 set -euo pipefail
@@ -41,9 +42,21 @@ fresh_list() {
 }
 runs=("1 plain" "2 plain" "1 fields" "7 plain")
 
-# 1. Everything valgrind sees run, heaviest first.
+# 1. Every function that runs, in the order each first runs, seen with a breakpoint on each
+# (gdb); then everything valgrind sees run, heaviest first, which adds little but is there
+# where gdb is not.
 names=$work/names
 : >"$names"
+if command -v gdb >/dev/null; then
+  nm "$gate" | awk '$2 ~ /^[tTwW]$/ { print $1, $3 }' | sort -u -k1,1 >"$work/functions"
+  for run in "${runs[@]}"; do
+    read -r node list <<<"$run"
+    fresh_list "$list"
+    (cd "$board" && SYMS="$work/functions" OUT="$work/first-runs" timeout 300 gdb -q -batch \
+      -x "$root/tools/gate_trace.py" --args "$gate" "$node" </dev/null >/dev/null 2>&1) || true
+    [[ -f $work/first-runs ]] && cat "$work/first-runs" >>"$names"
+  done
+fi
 for run in "${runs[@]}"; do
   read -r node list <<<"$run"
   fresh_list "$list"
@@ -76,7 +89,7 @@ awk 'NF && !seen[$0]++' "$names" >"$out"
 link_dir=$build/gate
 link_ordered() {
   (cd "$link_dir" && c++ -O3 -static -fuse-ld=lld -Wl,--gc-sections -Wl,--symbol-ordering-file="$out" \
-    -Wl,--no-warn-symbol-ordering CMakeFiles/voskprep.dir/main.cpp.o -o "$work/gate" libvosk_gate.a \
+    -Wl,--no-warn-symbol-ordering -Wl,-T,"$root/gate/hot_sections.ld" CMakeFiles/voskprep.dir/main.cpp.o -o "$work/gate" libvosk_gate.a \
     ../common/libvosk_common.a ../platform/libvosk_platform.a)
 }
 if command -v perf >/dev/null && command -v ld.lld >/dev/null && perf stat -e page-faults true >/dev/null 2>&1; then
