@@ -267,20 +267,18 @@ template <size_t Width>
 [[gnu::target("avx2,avx512bw")]] Scanned ScanWithCandidatesAvx512(std::string_view w, LineSearch& search) {
     return ScanWithCandidatesBody<64>(w, search, NextFlaggedStepMasks);
 }
-bool HasAvx512() {
+// What the C library found at start where it can tell, else the compiler's own probe.
 #ifdef VOSK_AVX2_FROM_LIBC
-    static const bool avx512 = CPU_FEATURE_ACTIVE(AVX512BW);
+#define VOSK_CPU_HAS(feature, name) CPU_FEATURE_ACTIVE(feature)
 #else
-    static const bool avx512 = __builtin_cpu_supports("avx512bw");
+#define VOSK_CPU_HAS(feature, name) __builtin_cpu_supports(name)
 #endif
+bool HasAvx512() {
+    static const bool avx512 = VOSK_CPU_HAS(AVX512BW, "avx512bw");
     return avx512;
 }
 bool HasAvx2() {
-#ifdef VOSK_AVX2_FROM_LIBC
-    static const bool avx2 = CPU_FEATURE_ACTIVE(AVX2);
-#else
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-#endif
+    static const bool avx2 = VOSK_CPU_HAS(AVX2, "avx2");
     return avx2;
 }
 #endif

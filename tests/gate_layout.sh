@@ -10,16 +10,18 @@ if ! readelf -p .comment "$gate" 2>/dev/null | grep -q LLD; then
   echo "the gate was not linked with lld: no order to check"
   exit 77
 fi
+sections=$(readelf -SW "$gate")
+address_of() { awk -v s="$1" '{ for (i = 1; i < NF; i++) if ($i == s) print $(i + 2) }' <<<"$sections"; }
 # The stubs and the start-up code stand in front of the code, not after it.
+text=$(address_of .text)
 for section in .init .iplt; do
-  before=$(readelf -SW "$gate" | awk -v s="$section" '{ for (i = 1; i < NF; i++) if ($i == s) print $(i + 2) }')
-  text=$(readelf -SW "$gate" | awk '{ for (i = 1; i < NF; i++) if ($i == ".text") print $(i + 2) }')
+  before=$(address_of "$section")
   if [[ -n $before ]] && ((0x$before > 0x$text)); then
     echo "$section lies after the code"
     exit 1
   fi
 done
-read -r start size < <(readelf -SW "$gate" | awk '{ for (i = 1; i < NF; i++) if ($i == ".text") print $(i + 2), $(i + 4) }')
+read -r start size < <(awk '{ for (i = 1; i < NF; i++) if ($i == ".text") print $(i + 2), $(i + 4) }' <<<"$sections")
 nm "$gate" | awk -v order="$order" -v start=$((0x$start)) -v size=$((0x$size)) '
   function value(hex,    i, v) {
     v = 0
