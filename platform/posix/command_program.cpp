@@ -1,19 +1,13 @@
 #include "platform/command_program.h"
 
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <optional>
 
 #include "platform/host_lookup.h"
 #include "platform/internal/dos_names.h"
-#include "platform/posix/dos_errno.h"
-
-extern char** environ;
 
 namespace platform {
 
@@ -104,24 +98,6 @@ DosResult<std::string> FindCommandProgram(std::string_view name) {
     for (const std::string& dir : SearchPath())
         if (const auto c = InHostDirectory(dir, names)) return Found(c);
     return {{}, DosError::FileNotFound};
-}
-
-DosResult<int> RunCommandProgram(const std::string& hostPath, const std::vector<std::string>& words) {
-    std::vector<std::string> args = words;
-    if (args.empty()) args.push_back(hostPath);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, hostPath.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (rc == ENOMEM || rc == EAGAIN) return {0, DosError::NotEnoughMemory};
-    if (rc == ENOENT) return {0, DosError::FileNotFound};
-    if (rc != 0) return {0, DosErrorFromErrno(rc)};
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return {0, DosError::GeneralFailure};
-    if (WIFEXITED(status)) return {WEXITSTATUS(status), DosError::None};
-    return {128 + WTERMSIG(status), DosError::None};
 }
 
 }  // namespace platform
