@@ -156,7 +156,8 @@ int TakeOff(std::string_view identity) {
     const size_t left = list.players() - forgotten.size();
     Say("\"" + Shown(identity) + "\" may play again today" +
         (forgotten.size() > 1 ? " (taken off " + std::to_string(forgotten.size()) + " times)" : "") + "; " +
-        Players(left) + (left == 1 ? " remains" : " remain") + " on today's list.");
+        (left == 0 ? std::string("nobody else is") : Players(left) + (left == 1 ? " remains" : " remain")) +
+        " on today's list.");
     WarnBreaksOff(list);
     return Succeeded;
 }
