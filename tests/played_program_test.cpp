@@ -156,7 +156,6 @@ TEST_F(PlayedTest, RefusalsChangeNothing) {
     const std::string odd = ResetList + "Ann\rBo,\n  Cy\r\n";
     WriteFile(List(), odd);
     ExpectRefused(RunPlayed({"forget", CreditLine}), "the reset's own opening line");
-    ExpectRefused(RunPlayed({"forget", ""}), "the reset's own opening line");
     ExpectRefused(RunPlayed({"forget", "Bo"}), "would read differently without it");
     EXPECT_EQ(ReadFile(List()), odd);
 

@@ -1,6 +1,6 @@
 // vosk-played forget on what only POSIX has: the new list keeps the old one's permission bits
-// and owner, a list that is a link is never replaced, and a disk that fills up (a file size
-// limit) leaves the list as it was.
+// and owner, a list that is a link is never replaced, a disk that fills up (a file size
+// limit) leaves the list as it was, and an empty argument (the Windows harness passes none).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,6 +83,15 @@ TEST_F(PlayedRights, AFullDiskLeavesTheListAsItWas) {
     EXPECT_NE(r.err.find("the disk is full"), std::string::npos) << r.err;
     EXPECT_EQ(ReadFile(List()), before);
     EXPECT_EQ(harness::FileNames(dir.path()), (std::vector<std::string>{"VOSK.LCK", "VOSKGRDG.DAT"}));
+}
+
+// An empty identity matches the reset's empty second line, which no forget takes away.
+TEST_F(PlayedRights, AnEmptyIdentityIsTheResetsOwnLine) {
+    WriteFile(List(), Before);
+    const harness::RunResult r = Forget("");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("the reset's own opening line"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(List()), Before);
 }
 
 }  // namespace
