@@ -20,6 +20,14 @@ int Refuse(std::string_view message) {
     return Failed;
 }
 
+// An identity in a message, in quotes so that blanks at its ends show.
+std::string Quoted(std::string_view identity) {
+    std::string quoted(1, '"');
+    quoted += Shown(identity);
+    quoted += '"';
+    return quoted;
+}
+
 std::string ListAt() { return std::string(common::ListName) + " in " + ListPlace(); }
 
 int RefuseLock(platform::DosError error) {
@@ -132,13 +140,13 @@ int ReplaceListWith(std::string_view bytes) {
 int RefuseAbsent(const TodayList& list, std::string_view identity) {
     for (size_t i = 0; i < list.opening; ++i) {
         if (list.entries[i].identity == identity) {
-            return Refuse("\"" + Shown(identity) +
-                          "\" is the reset's own opening line of the list, no player's: the gate turns that"
+            return Refuse(Quoted(identity) +
+                          " is the reset's own opening line of the list, no player's: the gate turns that"
                           " identity away every day; nothing was changed");
         }
     }
     WarnBreaksOff(list);
-    return Refuse("\"" + Shown(identity) + "\" is not on today's list (" + ListAt() + "): nothing was changed");
+    return Refuse(Quoted(identity) + " is not on today's list (" + ListAt() + "): nothing was changed");
 }
 
 int TakeOff(std::string_view identity) {
@@ -149,12 +157,12 @@ int TakeOff(std::string_view identity) {
     if (forgotten.empty()) return RefuseAbsent(list, identity);
     const std::string rest = WithoutEntries(bytes.Value(), list, forgotten);
     if (!ReadsAsTheRest(list, forgotten, rest)) {
-        return Refuse("the bytes around \"" + Shown(identity) + "\" in " + ListAt() +
+        return Refuse("the bytes around " + Quoted(identity) + " in " + ListAt() +
                       " would read differently without it: nothing was changed; the daily reset writes the list anew");
     }
     if (const int code = ReplaceListWith(rest); code != Succeeded) return code;
     const size_t left = list.players() - forgotten.size();
-    Say("\"" + Shown(identity) + "\" may play again today" +
+    Say(Quoted(identity) + " may play again today" +
         (forgotten.size() > 1 ? " (taken off " + std::to_string(forgotten.size()) + " times)" : "") + "; " +
         (left == 0 ? std::string("nobody else is") : Players(left) + (left == 1 ? " remains" : " remain")) +
         " on today's list.");
