@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -49,15 +50,31 @@ DosError SpawnError(int e) {
     return DosErrorFromErrno(e);
 }
 
+// A host may start a program with its standard descriptors closed. The next file opened
+// would then take one of them, and be written as standard error (the failure line) or
+// taken for a device. /dev/null takes each closed one first, as daemons do.
+void FillClosedStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int opened = open("/dev/null", O_RDWR | O_NOCTTY);
+        if (opened == -1) opened = open("/", O_RDONLY | O_DIRECTORY);  // holds the place; writes fail
+        if (opened != -1 && opened != fd) close(opened);  // taken by another thread: nothing to do
+    }
+}
+
 }  // namespace
 
 void StartProcess(int argc, char** argv) {
+    FillClosedStandardDescriptors();
     ProcessState& p = Process();
     p.args.clear();
     for (int i = 1; i < argc; ++i) p.args.emplace_back(argv[i]);
     // Past a file-size limit a write comes back short, as on a full DOS disk, instead of
     // the signal ending the program.
     signal(SIGXFSZ, SIG_IGN);
+    // A host that ignores SIGCHLD would leave the module unwaitable (its end reaped by the
+    // system, the wait failing) and pass the ignoring on to the interpreter and the module.
+    signal(SIGCHLD, SIG_DFL);
     // Before any file: at the open-file limit the failure line still has a screen.
     local_screen::Claim();
 }
@@ -98,8 +115,14 @@ DosResult<int> Run(const std::string& path, std::string_view program, std::strin
     const int rc = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
     if (rc != 0) return {0, SpawnError(rc)};
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return {0, DosError::GeneralFailure};
+    // The module is waited for to its end: a wait that fails is tried again (an interruption
+    // at once, any other failure after a pause, for at most about 10 s of failures); only a
+    // child that can no longer be waited for, or a wait that keeps failing, is a failure.
+    constexpr int MaxFailedWaits = 1000;
+    for (int failed = 0; waitpid(pid, &status, 0) < 0;) {
+        if (errno == EINTR) continue;
+        if (errno == ECHILD || ++failed == MaxFailedWaits) return {0, DosError::GeneralFailure};
+        usleep(10000);
     }
     if (WIFEXITED(status)) return {WEXITSTATUS(status), DosError::None};
     return {128 + WTERMSIG(status), DosError::None};
