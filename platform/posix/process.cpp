@@ -65,16 +65,16 @@ void FillClosedStandardDescriptors() {
 }  // namespace
 
 void StartProcess(int argc, char** argv) {
-    FillClosedStandardDescriptors();
-    ProcessState& p = Process();
-    p.args.clear();
-    for (int i = 1; i < argc; ++i) p.args.emplace_back(argv[i]);
     // Past a file-size limit a write comes back short, as on a full DOS disk, instead of
     // the signal ending the program.
     signal(SIGXFSZ, SIG_IGN);
     // A host that ignores SIGCHLD would leave the module unwaitable (its end reaped by the
     // system, the wait failing) and pass the ignoring on to the interpreter and the module.
     signal(SIGCHLD, SIG_DFL);
+    FillClosedStandardDescriptors();
+    ProcessState& p = Process();
+    p.args.clear();
+    for (int i = 1; i < argc; ++i) p.args.emplace_back(argv[i]);
     // Before any file: at the open-file limit the failure line still has a screen.
     local_screen::Claim();
 }

@@ -23,8 +23,8 @@
 # The calls are found by name in the undisturbed run's trace, from a list of the system calls
 # that touch files, directories and processes, so calls that a change of the programs brings
 # (openat on directory descriptors, fstatat, renameat ...) are swept without a change here.
-# Calls that the dynamic loader makes before the program's own start (its first call,
-# fcntl(0, F_GETFD)) are left out: they fail the loader, not the program.
+# Calls that the dynamic loader makes before the program's own start (its first call, which
+# ignores SIGXFSZ) are left out: they fail the loader, not the program.
 # Usage: tests/slow/fault_sweep.sh [bin-dir] [runs-per-call]   (default build/bin, 24)
 # Prints its counts (runs, violations, and how the runs ended) and fails on any violation.
 set -uo pipefail
@@ -303,7 +303,7 @@ for name in "${CASES[@]}"; do
             if (!match(rest, /^[a-z0-9_]+\(/)) next
             call = substr(rest, 1, RLENGTH - 1)
             if (!(pid in started)) {
-                if (call == "fcntl" && rest ~ /^fcntl\(0, F_GETFD/) started[pid] = 1
+                if (call == "rt_sigaction" && rest ~ /^rt_sigaction\(SIGXFSZ/) started[pid] = 1
                 else { before[pid, call]++; next }
             }
             if (call in wanted) { count[pid, call]++; calls_of[call] = 1 }
@@ -339,7 +339,7 @@ for name in "${CASES[@]}"; do
 done
 
 RESULTS=$WORK/results
-xargs -P "$(nproc)" -L 1 "$SELF" --run <"$JOBS" >"$RESULTS"
+xargs -r -P "$(nproc)" -L 1 "$SELF" --run <"$JOBS" >"$RESULTS"
 
 RUNS=$(wc -l <"$RESULTS")
 VIOLATIONS=$(grep -c '^VIOLATION' "$RESULTS")
@@ -350,5 +350,6 @@ for name in "${CASES[@]}"; do
         "$(grep -c "^ok $name new" "$RESULTS")" "$(grep -c "^VIOLATION $name " "$RESULTS")"
 done
 echo "fault sweep: $RUNS runs, $VIOLATIONS violations, $(( $(date +%s) - START )) s on $(nproc) cores"
+[ "$RUNS" -gt 0 ] || { echo "no run was made" >&2; FAILURES=$((FAILURES + 1)); }
 [ "$RUNS" -eq "$(wc -l <"$JOBS")" ] || { echo "only $RUNS of $(wc -l <"$JOBS") runs reported" >&2; FAILURES=$((FAILURES + 1)); }
 [ "$VIOLATIONS" -eq 0 ] && [ "$FAILURES" -eq 0 ]
