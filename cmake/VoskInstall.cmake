@@ -1,6 +1,6 @@
 # What `cmake --install` puts under the prefix, and the Debian package made from the same
-# tree by `cpack -G DEB`: the three programs, vosk-setup, their manual pages, the guide and
-# the example units. The stand-ins (build/stand-ins) are never installed.
+# tree by `cpack -G DEB`: the three programs, vosk-setup, vosk-played, their manual pages,
+# the guide and the example units. The stand-ins (build/stand-ins) are never installed.
 include(GNUInstallDirs)
 
 set(VOSK_PACKAGE_NAME vosk-grudge)
@@ -8,13 +8,13 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(VOSK_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${VOSK_PACKAGE_NAME})
 
-install(TARGETS voskcfg voskprep voskmnt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS voskcfg voskprep voskmnt voskplayed RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS dist/vosk-setup DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages and the changelog go in compressed, as Debian keeps them (gzip -9n: no name
 # or time in the header, so the same sources give the same bytes).
 find_program(VOSK_GZIP gzip REQUIRED)
-set(VOSK_MAN_PAGES VOSKCFG.EXE.1 VOSKPREP.EXE.1 VOSKMNT.EXE.1 vosk-setup.1)
+set(VOSK_MAN_PAGES VOSKCFG.EXE.1 VOSKPREP.EXE.1 VOSKMNT.EXE.1 vosk-setup.1 vosk-played.1)
 set(compressed)
 foreach(page ${VOSK_MAN_PAGES} changelog)
   if(page STREQUAL "changelog")
@@ -62,8 +62,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "The support programs of Vosk's Grudge, an 
 Zentari: ORVX, over a platform layer that stands in for MS-DOS and the PC:
 VOSKCFG.EXE adds the module to a planet of the host game and checks a board's
 setup, VOSKPREP.EXE lets each player in once a day, and VOSKMNT.EXE is the
-daily reset. vosk-setup puts them into a board's module directory. With the
-operator's guide and example cron and systemd timer units for the reset.")
+daily reset. vosk-setup puts them into a board's module directory; vosk-played
+shows today's players and lets one back in. With the operator's guide and
+example cron and systemd timer units for the reset.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

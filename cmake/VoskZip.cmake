@@ -1,14 +1,14 @@
-# The Windows zip made by `cpack` in the Windows build: the three programs (stripped), the
-# README and the manual pages as text, all at the top of the zip, to be unpacked into the
-# board's module directory. Nothing from the test tools or the stand-ins.
-install(TARGETS voskcfg voskprep voskmnt RUNTIME DESTINATION .)
+# The Windows zip made by `cpack` in the Windows build: the three programs and vosk-played.exe
+# (stripped), the README and the manual pages as text, all at the top of the zip, to be
+# unpacked into the board's module directory. Nothing from the test tools or the stand-ins.
+install(TARGETS voskcfg voskprep voskmnt voskplayed RUNTIME DESTINATION .)
 install(FILES README.md DESTINATION .)
 
 # The manual pages' text, formatted on the build host, with Windows line ends.
 find_program(VOSK_GROFF groff)
 if(VOSK_GROFF)
   set(pages)
-  foreach(page VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE)
+  foreach(page VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE vosk-played)
     set(txt ${CMAKE_BINARY_DIR}/dist/${page}.txt)
     add_custom_command(OUTPUT ${txt} COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/dist
                        COMMAND sh -c "${VOSK_GROFF} -man -Tascii -P-cbou \"$0\" | sed 's/$/\\r/' > \"$1\""

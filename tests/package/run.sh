@@ -27,8 +27,10 @@ for p in $programs; do
   [ -f "$scratch/usr/share/man/man1/$p.1.gz" ] || fail "no manual page for $p"
 done
 [ -x "$scratch/usr/bin/vosk-setup" ] || fail "bin/vosk-setup not installed"
-[ "$(ls "$scratch/usr/bin" | sort | tr '\n' ' ')" = "VOSKCFG.EXE VOSKMNT.EXE VOSKPREP.EXE vosk-setup " ] ||
-  fail "bin holds more than the programs and vosk-setup: $(ls "$scratch/usr/bin" | tr '\n' ' ')"
+[ -x "$scratch/usr/bin/vosk-played" ] || fail "bin/vosk-played not installed"
+[ -f "$scratch/usr/share/man/man1/vosk-played.1.gz" ] || fail "no manual page for vosk-played"
+[ "$(ls "$scratch/usr/bin" | LC_ALL=C sort | tr '\n' ' ')" = "VOSKCFG.EXE VOSKMNT.EXE VOSKPREP.EXE vosk-played vosk-setup " ] ||
+  fail "bin holds more than the programs, vosk-played and vosk-setup: $(ls "$scratch/usr/bin" | tr '\n' ' ')"
 if find "$scratch" -iname 'VOSK.EXE' -o -iname 'COMMAND.EXE' -o -iname 'ZHOST.EXE' | grep -q .; then
   fail "a stand-in is installed"
 fi
@@ -59,7 +61,7 @@ for p in $programs; do
 done
 
 dpkg-deb -x "$deb" "$scratch/root"
-for p in VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE; do
+for p in VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE vosk-played; do
   "$scratch/root/usr/bin/$p" --version | grep -q "^$p (Vosk's Grudge) " || fail "$p --version from the package"
 done
 # The installer in the package's bin refuses to take it for a module directory, and says
