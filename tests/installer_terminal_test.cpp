@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <regex>
+#include <thread>
 
 #include "tests/installer_fixture.h"
 #include "tests/tmux_terminal.h"
@@ -145,13 +147,19 @@ TEST(Terminal, SmallTerminalIsAskedToGrow) {
     ASSERT_TRUE(terminal.WaitFor("Yes master? [I] :"));
     EXPECT_EQ(terminal.Pane().find("Please make"), std::string::npos);
     EXPECT_NE(PaneRow(terminal.Pane(), "Installer & Such").find("Vosk's Grudge Installer & Such"), std::string::npos);
-    // Made smaller while waiting for a key, and whole again.
+    // Made smaller while waiting for a key, and whole again. The keys typed meanwhile, which
+    // the operator could not see answer anything, are thrown away: "i" and Enter would have
+    // started an install.
     terminal.Run("resize-window -t t -x 60 -y 25");
     ASSERT_TRUE(terminal.WaitFor("(it is 60x25)"));
+    terminal.Key("i", true);
+    terminal.Key("Enter");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     terminal.Run("resize-window -t t -x 80 -y 25");
     ASSERT_TRUE(terminal.WaitFor("Yes master? [I] :"));
     terminal.Key("q", true);
-    ASSERT_TRUE(terminal.WaitFor("Buh-bye."));
+    ASSERT_TRUE(terminal.WaitFor("Buh-bye.")) << terminal.Pane();
+    EXPECT_EQ(terminal.Raw().find("Directory :"), std::string::npos);
 }
 
 }  // namespace
