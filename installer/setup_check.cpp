@@ -259,7 +259,7 @@ std::vector<SlotCommand> FindModuleLines(Checks& checks, const std::string& host
             continue;
         }
         for (const std::string& line : TextLines(slots.Value())) {
-            if (line.find(ModuleTitle) == std::string::npos) continue;
+            if (!IsModuleLine(line)) continue;
             const size_t bar = line.find('|');
             std::string command = bar == std::string::npos ? std::string() : line.substr(bar + 1);
             command = command.substr(0, command.find(' '));
