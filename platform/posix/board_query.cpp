@@ -2,10 +2,13 @@
 
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <array>
+#include <climits>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/internal/dos_names.h"
 #include "platform/host_lookup.h"
@@ -68,6 +71,39 @@ bool IsLink(std::string_view dosName) {
 std::string CurrentUserName() {
     const struct passwd* user = getpwuid(geteuid());
     return user != nullptr && user->pw_name != nullptr ? user->pw_name : std::to_string(geteuid());
+}
+
+std::string OtherOwnerName(std::string_view dosName) {
+    const HostName host = ResolveDosName(dosName);
+    struct stat st {};
+    if (host.error != DosError::None || lstat(host.path.c_str(), &st) != 0 || st.st_uid == geteuid()) return {};
+    const struct passwd* owner = getpwuid(st.st_uid);
+    return owner != nullptr && owner->pw_name != nullptr ? owner->pw_name : std::to_string(st.st_uid);
+}
+
+bool RunsAsAdministrator() { return geteuid() == 0; }
+
+// The mount point is the last directory upwards on the same device.
+std::string ReadOnlyMountOf(std::string_view dosName) {
+    const HostName host = ResolveDosName(dosName);
+    struct statvfs fs {};
+    struct stat st {};
+    if (host.error != DosError::None || statvfs(host.path.c_str(), &fs) != 0 || (fs.f_flag & ST_RDONLY) == 0 ||
+        stat(host.path.c_str(), &st) != 0)
+        return {};
+    std::filesystem::path mount = host.path;
+    while (mount.has_relative_path()) {
+        const std::filesystem::path up = mount.parent_path();
+        struct stat above {};
+        if (stat(up.c_str(), &above) != 0 || above.st_dev != st.st_dev) break;
+        mount = up;
+    }
+    return mount.string();
+}
+
+std::string HostWorkingDirectory() {
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) != nullptr ? buffer : std::string();
 }
 
 OperatorShell HostShell() { return OperatorShell::Posix; }
