@@ -53,25 +53,27 @@ TEST(SetupCheckRights, ADirectoryAndListTheUserCannotWriteAreNamedWithTheirFix) 
         // Root may write anywhere: the check runs as nobody, on files that root owns.
         if (access(SetPriv, X_OK) != 0) GTEST_SKIP() << "setpriv is needed to run as another user";
         r = Check(board, true);
-        listFix = "as root: chown nobody " + list + " && chmod u+w " + list;
-        dirFix = "as root: chown nobody " + board.module + " && chmod u+wx " + board.module;
+        listFix = "; mend it as root:\n        chown nobody " + list + " && chmod u+w " + list;
+        dirFix = "; mend it as root:\n        chown nobody " + board.module + " && chmod u+wx " + board.module;
     } else {
         fs::permissions(board.module, fs::perms(0555));
         fs::permissions(list, fs::perms(0444));
         r = Check(board, false);
         fs::permissions(board.module, fs::perms(0755));
-        listFix = "chmod u+w " + list;
-        dirFix = "chmod u+wx " + board.module;
+        listFix = ":\n        chmod u+w " + list;
+        dirFix = ":\n        chmod u+wx " + board.module;
     }
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
     EXPECT_NE(r.out.find("VOSKGRDG.DAT (" + list + ") is not writable by "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("the gate fails with error 75 there: " + listFix + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("the gate fails with error 75 there" + listFix + "\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\\ (" + board.module + ") does not let "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("create files, so every daily reset fails with error 75 (run the check as the user"
-                         " that runs the gate and the reset): " + dirFix + "\n"),
+    // The host writes the drop file there too: visits fail as well as the reset.
+    EXPECT_NE(r.out.find("create files, so the host cannot write the drop file INFO.<node> there (every visit"
+                         " fails) and every daily reset fails with error 75 (run the check as the user that runs"
+                         " the host, the gate and the reset)" + dirFix + "\n"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("2 of 9 checks failed."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("2 of 11 checks failed."), std::string::npos) << r.out;
 }
 
 }  // namespace
