@@ -266,4 +266,49 @@ TEST(SetupCheck, ModuleOutsideTheDriveMapIsNamed) {
         << r.out;
 }
 
+// A drive map relative to where a program starts names another directory for each program:
+// every program refuses it, the check too, before doing anything.
+TEST(SetupCheck, RelativeDriveMapIsRefusedByEveryProgram) {
+    if (!harness::DriveMapInUse()) GTEST_SKIP() << "no drive map on this system";
+    CheckedBoard board;
+    const auto before = Snapshot(board.temp.path());
+    for (const std::vector<std::string>& run : std::vector<std::vector<std::string>>{
+             {"VOSKCFG.EXE", "--check"}, {"VOSKCFG.EXE"}, {"VOSKPREP.EXE", "3"}, {"VOSKMNT.EXE"}}) {
+        harness::RunOptions options = board.options;
+        options.env.push_back({"VOSK_DRIVE_C", "../.."});
+        options.args.assign(run.begin() + 1, run.end());
+        const harness::RunResult r = harness::Run(board.module + "/" + run[0], options);
+        EXPECT_EQ(r.exitCode, 1) << run[0];
+        EXPECT_EQ(r.err, "VOSK_DRIVE_C=../.. is not a directory from the root (/): each program would take it from the"
+                         " directory it starts in. Set it to the whole path (for example VOSK_DRIVE_C=/srv/bbs) for"
+                         " every program.\n") << run[0];
+    }
+    EXPECT_EQ(Snapshot(board.temp.path()), before);
+}
+
+// The package's copy (found on PATH, outside the board's drive map) run in the module
+// directory: the module directory's own copy is meant.
+TEST(SetupCheck, PackageCopyRunInTheModuleDirectoryPointsToTheOwnCopy) {
+    if (!harness::DriveMapInUse()) GTEST_SKIP() << "no drive map on this system";
+    CheckedBoard board;
+    const std::string package = board.temp / "usr-bin";
+    fs::create_directory(package);
+    fs::copy_file(harness::Program("VOSKCFG.EXE"), package + "/VOSKCFG.EXE");
+    board.options.env.push_back({"VOSK_DRIVE_C", board.module});
+    const harness::RunResult check = harness::Run(package + "/VOSKCFG.EXE", board.options);
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_NE(check.out.find("FAIL  this is " + package + "/VOSKCFG.EXE, found on PATH because VOSKCFG.EXE was typed"
+                             " without ./; the module directory's own copy is meant, run it as ./VOSKCFG.EXE:\n"
+                             "        VOSK_DRIVE_C=" + board.module + " ./VOSKCFG.EXE --check\n"),
+              std::string::npos)
+        << check.out;
+    board.options.args.clear();
+    const harness::RunResult installer = harness::Run(package + "/VOSKCFG.EXE", board.options);
+    EXPECT_EQ(installer.exitCode, 1);
+    EXPECT_NE(installer.err.find("This is " + package + "/VOSKCFG.EXE, found on PATH: VOSKCFG.EXE was typed without"
+                                 " ./ . The module directory's own copy is meant: run it as ./VOSKCFG.EXE there."),
+              std::string::npos)
+        << installer.err;
+}
+
 }  // namespace

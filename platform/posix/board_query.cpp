@@ -8,7 +8,7 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
-#include <filesystem>
+#include <fstream>
 
 #include "platform/internal/dos_names.h"
 #include "platform/host_lookup.h"
@@ -83,22 +83,31 @@ std::string OtherOwnerName(std::string_view dosName) {
 
 bool RunsAsAdministrator() { return geteuid() == 0; }
 
-// The mount point is the last directory upwards on the same device.
+// The mount point is the longest mount point of the system's mount table that holds the
+// path (a bind mount shares its device with the directory above it).
 std::string ReadOnlyMountOf(std::string_view dosName) {
     const HostName host = ResolveDosName(dosName);
     struct statvfs fs {};
-    struct stat st {};
-    if (host.error != DosError::None || statvfs(host.path.c_str(), &fs) != 0 || (fs.f_flag & ST_RDONLY) == 0 ||
-        stat(host.path.c_str(), &st) != 0)
-        return {};
-    std::filesystem::path mount = host.path;
-    while (mount.has_relative_path()) {
-        const std::filesystem::path up = mount.parent_path();
-        struct stat above {};
-        if (stat(up.c_str(), &above) != 0 || above.st_dev != st.st_dev) break;
-        mount = up;
+    if (host.error != DosError::None || statvfs(host.path.c_str(), &fs) != 0 || (fs.f_flag & ST_RDONLY) == 0) return {};
+    char real[PATH_MAX];
+    const std::string path = realpath(host.path.c_str(), real) != nullptr ? real : host.path;
+    std::ifstream mounts("/proc/self/mounts");
+    std::string best = "/";
+    for (std::string device, point, rest; mounts >> device >> point && std::getline(mounts, rest);) {
+        // Blanks and other odd bytes in a mount point are written as \ooo.
+        std::string decoded;
+        for (size_t i = 0; i < point.size(); ++i) {
+            if (point[i] == '\\' && i + 3 < point.size()) {
+                decoded += static_cast<char>(std::stoi(point.substr(i + 1, 3), nullptr, 8));
+                i += 3;
+            } else {
+                decoded += point[i];
+            }
+        }
+        const bool holds = path == decoded || (path.starts_with(decoded) && (decoded == "/" || path[decoded.size()] == '/'));
+        if (holds && decoded.size() > best.size()) best = decoded;
     }
-    return mount.string();
+    return best;
 }
 
 std::string HostWorkingDirectory() {
