@@ -36,17 +36,8 @@ int RefuseLock(platform::DosError error) {
                       std::to_string(common::ListLockWaitMs / 1000) +
                       " seconds (a gate or the reset that is stuck): nothing was changed; try again");
     }
-    return Refuse("the lock of " + ListAt() + " cannot be taken: its lock file VOSK.LCK there: " +
-                  DosErrorText(error) + "; it must be a writable file, as for the gates");
-}
-
-// The lock is held for all of `work`, and given up however it ends.
-int UnderListLock(const std::function<int()>& work) {
-    const auto lock = platform::AcquireExclusiveLock(common::ListName, common::ListLock, common::ListLockWaitMs);
-    if (!lock.ok()) return RefuseLock(lock.error);
-    const int code = work();
-    platform::ReleaseLock(lock.Value());
-    return code;
+    return Refuse("the lock file VOSK.LCK beside " + ListAt() + " cannot be used: " + DosErrorText(error) +
+                  ": it must be a file that this user may write, as the gates do");
 }
 
 int RefuseList(platform::DosError error) {
@@ -57,17 +48,28 @@ int RefuseList(platform::DosError error) {
     return Refuse(ListAt() + " cannot be read: " + DosErrorText(error));
 }
 
+// The lock is held for all of `work`, and given up however it ends. A directory without a
+// list is told so before the lock would make its lock file there.
+int UnderListLock(const std::function<int()>& work) {
+    if (const auto there = platform::DosGetAttributes(common::ListName); !there.ok()) return RefuseList(there.error);
+    const auto lock = platform::AcquireExclusiveLock(common::ListName, common::ListLock, common::ListLockWaitMs);
+    if (!lock.ok()) return RefuseLock(lock.error);
+    const int code = work();
+    platform::ReleaseLock(lock.Value());
+    return code;
+}
+
+std::string Count(size_t players) { return std::to_string(players) + (players == 1 ? " player" : " players"); }
+
+std::string Players(size_t count) { return count == 0 ? "No player" : Count(count); }
+
 void WarnBreaksOff(const TodayList& list) {
     if (!list.breaksOff) return;
-    (void)Refuse("the list breaks off after " + std::to_string(list.players()) +
-                 " players: its end holds blanks without a line end, so each gate that does not find its"
+    (void)Refuse("the list breaks off after " + Count(list.players()) +
+                 ": its end holds blanks without a line end, so each gate that does not find its"
                  " player before them fails with error 62; the daily reset writes the list anew");
 }
 
-std::string Players(size_t count) {
-    if (count == 0) return "No player";
-    return std::to_string(count) + (count == 1 ? " player" : " players");
-}
 
 int ShowPlayers(bool quiet) {
     const auto bytes = ReadList();

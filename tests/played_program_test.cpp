@@ -102,7 +102,10 @@ TEST_F(PlayedTest, AFreshListHasNoPlayersAndAnotherDirectoryMayBeNamed) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "No player on today's list.\n");
     EXPECT_EQ(RunPlayed({"list", "--quiet", other.path()}).out, "0\n");
+    // A directory without a list gets no lock file either.
     ExpectRefused(RunPlayed({"list"}), "there is no VOSKGRDG.DAT");
+    ExpectRefused(RunPlayed({"forget", "Ann"}), "there is no VOSKGRDG.DAT");
+    EXPECT_EQ(harness::FileNames(dir.path()), std::vector<std::string>{});
     ExpectRefused(RunPlayed({"forget", "Ann", other.path()}), "\"Ann\" is not on today's list");
     EXPECT_EQ(ReadFile(other / "VOSKGRDG.DAT"), ResetList);
 }
@@ -151,13 +154,21 @@ INSTANTIATE_TEST_SUITE_P(Entries, ForgetTest,
                          [](const testing::TestParamInfo<ForgetCase>& param) { return std::string(param.param.name); });
 
 // Refusals that change nothing: the reset's own lines, bytes that would read differently
-// without the entry, a read-only list, and a wrong command line (exit code 2).
+// without the entry, a list that breaks off, a read-only list, and a wrong command line
+// (exit code 2).
 TEST_F(PlayedTest, RefusalsChangeNothing) {
     const std::string odd = ResetList + "Ann\rBo,\n  Cy\r\n";
     WriteFile(List(), odd);
     ExpectRefused(RunPlayed({"forget", CreditLine}), "the reset's own opening line");
     ExpectRefused(RunPlayed({"forget", "Bo"}), "would read differently without it");
     EXPECT_EQ(ReadFile(List()), odd);
+
+    // A list that ends in blanks stops every gate that has not found its player before them.
+    WriteFile(List(), ResetList + "Ann\r\n   ");
+    const harness::RunResult broken = RunPlayed({"list"});
+    EXPECT_EQ(broken.exitCode, 1);
+    EXPECT_EQ(broken.out, "Ann\n1 player on today's list.\n");
+    EXPECT_NE(broken.err.find("breaks off after 1 player"), std::string::npos) << broken.err;
 
     WriteFile(List(), BoardList);
     harness::SetReadOnly(List(), true);
