@@ -1,7 +1,8 @@
-# The Windows zip made by `cpack` in the Windows build: the three programs (stripped), the
-# README and the manual pages as text, all at the top of the zip, to be unpacked into the
-# board's module directory. Nothing from the test tools or the stand-ins.
-install(TARGETS voskcfg voskprep voskmnt RUNTIME DESTINATION .)
+# The Windows zip made by `cpack` in the Windows build: the three programs and vosk-setup.exe
+# (stripped), the README and the manual pages as text, all at the top of the zip, to be
+# unpacked into the board's module directory (or elsewhere, for vosk-setup.exe to copy the
+# programs from on an upgrade). Nothing from the test tools or the stand-ins.
+install(TARGETS voskcfg voskprep voskmnt vosksetup RUNTIME DESTINATION .)
 install(FILES README.md DESTINATION .)
 
 # The manual pages' text, formatted on the build host, with Windows line ends.
