@@ -126,7 +126,7 @@ namespace {
 TEST(BuildLayout, TheProgramsDirectoryHoldsNoStandIn) {
     for (const std::string& name : harness::FileNames(harness::BinDir())) {
         const bool program = name == "VOSKCFG.EXE" || name == "VOSKPREP.EXE" || name == "VOSKMNT.EXE";
-        EXPECT_TRUE(program || name == "vosk-setup") << name << " in " << harness::BinDir();
+        EXPECT_TRUE(program || name == "vosk-setup" || name == "vosk-setup.exe") << name << " in " << harness::BinDir();
     }
     for (const char* standIn : {"VOSK.EXE", "COMMAND.EXE", "ZHOST.EXE"}) {
         if (std::string(standIn) == "COMMAND.EXE" && !harness::DriveMapInUse()) continue;  // Windows has cmd
