@@ -226,7 +226,6 @@ TEST(ModuleSetup, AKilledRunsFileIsTakenAwayByTheNext) {
 // The installer beside no VOSK.EXE (a package's bin, a copy made by hand) writes nothing
 // and says how to set up a module directory.
 TEST(ModuleSetup, InstallerOutsideAModuleDirectoryRefuses) {
-    if (!harness::DriveMapInUse()) GTEST_SKIP() << "the installer's refusal is tested on POSIX";
     harness::TempDir temp;
     fs::copy_file(harness::Program("VOSKCFG.EXE"), temp / "VOSKCFG.EXE");
     harness::RunOptions options;
@@ -236,7 +235,12 @@ TEST(ModuleSetup, InstallerOutsideAModuleDirectoryRefuses) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.screen.text(2).find("is no module directory: it holds no VOSK.EXE."), std::string::npos)
         << r.screen.text(2);
-    EXPECT_NE(r.err.find("Set one up with vosk-setup DIR"), std::string::npos) << r.err;
+#ifdef _WIN32
+    const std::string howTo = "Copy VOSKCFG.EXE, VOSKPREP.EXE and VOSKMNT.EXE beside the module's VOSK.EXE";
+#else
+    const std::string howTo = "Set one up with vosk-setup DIR";
+#endif
+    EXPECT_TRUE(Holds(r.err, howTo)) << r.err;
     EXPECT_EQ(harness::FileNames(temp.path()), std::vector<std::string>{"VOSKCFG.EXE"});
 }
 

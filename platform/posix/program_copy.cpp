@@ -64,7 +64,10 @@ struct Place {
 };
 
 std::string Join(const std::string& dir, std::string_view name) {
-    return dir == "/" ? "/" + std::string(name) : dir + "/" + std::string(name);
+    std::string joined = dir;
+    if (!joined.ends_with('/')) joined += '/';
+    joined.append(name);
+    return joined;
 }
 
 std::string Parent(const std::string& path) {

@@ -27,6 +27,8 @@ for p in $programs; do
   [ -f "$scratch/usr/share/man/man1/$p.1.gz" ] || fail "no manual page for $p"
 done
 [ -x "$scratch/usr/bin/vosk-setup" ] || fail "bin/vosk-setup not installed"
+if readelf -S "$scratch/usr/bin/vosk-setup" | grep -q '\.symtab'; then fail "bin/vosk-setup is not stripped"; fi
+[ -f "$scratch/usr/share/man/man1/vosk-setup.1.gz" ] || fail "no manual page for vosk-setup"
 [ "$(ls "$scratch/usr/bin" | sort | tr '\n' ' ')" = "VOSKCFG.EXE VOSKMNT.EXE VOSKPREP.EXE vosk-setup " ] ||
   fail "bin holds more than the programs and vosk-setup: $(ls "$scratch/usr/bin" | tr '\n' ' ')"
 if find "$scratch" -iname 'VOSK.EXE' -o -iname 'COMMAND.EXE' -o -iname 'ZHOST.EXE' | grep -q .; then
@@ -69,10 +71,12 @@ if (cd "$scratch" && "$scratch/root/usr/bin/VOSKCFG.EXE" </dev/null >"$scratch/r
 fi
 grep -q "vosk-setup" "$scratch/refused" || fail "the refusal does not name vosk-setup: $(cat "$scratch/refused")"
 [ ! -e "$scratch/root/usr/bin/VOSK.DAT" ] || fail "VOSKCFG.EXE wrote VOSK.DAT into bin"
+"$scratch/root/usr/bin/vosk-setup" --version | grep -q "^vosk-setup (Vosk's Grudge) " || fail "vosk-setup --version"
 "$scratch/root/usr/bin/vosk-setup" "$scratch/board/DOORS/VOSK" >/dev/null || fail "vosk-setup"
 for p in $programs; do
   cmp -s "$scratch/root/usr/bin/$p" "$scratch/board/DOORS/VOSK/$p" || fail "vosk-setup did not put $p in place"
 done
+"$scratch/root/usr/bin/vosk-setup" "$scratch/board/DOORS/VOSK" | grep -q "refreshed" || fail "vosk-setup run again"
 # On CI (root, a machine of its own) the package is installed for real, tried and removed.
 if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ] && ! dpkg -s vosk-grudge >/dev/null 2>&1; then
   dpkg -i "$deb" >/dev/null

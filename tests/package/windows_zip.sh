@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Windows zip with cpack in a Windows build and looks inside it: the three
-# programs, stripped, the README and the manual pages' text, and nothing else (no test
-# program, no stand-in).
+# programs and vosk-setup.exe, stripped, the README and the manual pages' text, and nothing
+# else (no test program, no stand-in).
 # Usage: tests/package/windows_zip.sh [build-dir]   (default build-windows)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -17,7 +17,7 @@ zip=$(ls "$build"/vosk-grudge-*-windows-x64.zip)
 echo "== $zip"
 unzip -l "$zip"
 unzip -q "$zip" -d "$scratch"
-expected="README.md VOSKCFG.EXE VOSKCFG.EXE.txt VOSKMNT.EXE VOSKMNT.EXE.txt VOSKPREP.EXE VOSKPREP.EXE.txt "
+expected="README.md VOSKCFG.EXE VOSKCFG.EXE.txt VOSKMNT.EXE VOSKMNT.EXE.txt VOSKPREP.EXE VOSKPREP.EXE.txt vosk-setup.exe "
 [ "$(cd "$scratch" && find . -type f | sed 's|^\./||' | sort | tr '\n' ' ')" = "$expected" ] ||
   fail "the zip holds $(cd "$scratch" && find . -type f | sort | tr '\n' ' '), not $expected"
 for p in VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE; do
@@ -27,4 +27,5 @@ for p in VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE; do
   grep -q "EXIT STATUS" "$scratch/$p.txt" || fail "$p.txt holds no manual page"
   grep -q $'\r$' "$scratch/$p.txt" || fail "$p.txt has no Windows line ends"
 done
+if x86_64-w64-mingw32-objdump -h "$scratch/vosk-setup.exe" | grep -q '\.debug_'; then fail "vosk-setup.exe is not stripped"; fi
 echo "zip check: ok"
