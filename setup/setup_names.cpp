@@ -16,17 +16,25 @@ std::string Upper(std::string_view name) {
     return upper;
 }
 
+// ".VOSKPREP.EXE."
+std::string Prefix(std::string_view program) {
+    std::string prefix(1, '.');
+    prefix.append(program);
+    prefix += '.';
+    return prefix;
+}
+
 }  // namespace
 
 std::string WorkName(std::string_view program, unsigned (*random)()) {
-    std::string name = "." + std::string(program) + ".";
+    std::string name = Prefix(program);
     for (size_t i = 0; i < RandomLength; ++i) name += Letters[random() % Letters.size()];
     return name;
 }
 
 bool IsWorkName(std::string_view name) {
     for (std::string_view program : Programs) {
-        const std::string prefix = "." + std::string(program) + ".";
+        const std::string prefix = Prefix(program);
         if (!name.starts_with(prefix) || name.size() != prefix.size() + RandomLength) continue;
         const std::string_view tail = name.substr(prefix.size());
         return std::all_of(tail.begin(), tail.end(), [](char c) { return Letters.find(c) != std::string_view::npos; });
@@ -52,7 +60,11 @@ std::string Quoted(std::string_view path, bool cmd) {
                Plain.find(c) != std::string_view::npos;
     });
     if (plain) return std::string(path);
-    if (cmd) return "\"" + std::string(path) + "\"";
+    if (cmd) {
+        std::string quoted(1, '"');
+        quoted.append(path);
+        return quoted + '"';
+    }
     std::string quoted = "'";
     for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
