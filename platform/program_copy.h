@@ -11,12 +11,12 @@
 
 namespace platform {
 
-// What a step did: done, the name asked for was taken already, the file is in use by a
-// running program (Windows keeps one from being removed), a directory that Open would
+// What a step did: done, the name asked for was taken already, a name that Remove left in
+// place (a directory, or on Windows a program still running), a directory that Open would
 // have made is a system directory (`reason` holds its path), or a failure with the system's
 // own words for it ("Permission denied").
 struct HostStatus {
-    enum class Kind { Done, NameTaken, InUse, SystemDirectory, Failed };
+    enum class Kind { Done, NameTaken, Kept, SystemDirectory, Failed };
     Kind kind = Kind::Done;
     std::string reason;
     bool ok() const { return kind == Kind::Done; }
@@ -59,7 +59,8 @@ public:
 
     std::vector<std::string> Names() const;
     EntryKind Kind(std::string_view name) const;
-    // Takes the name away (not a directory). Windows keeps a running program: InUse then.
+    // Takes the name away: a file or a link, not what it leads to. A directory, or on
+    // Windows a program still running, is Kept.
     HostStatus Remove(std::string_view name) const;
 
     // Writes the file `name` of `from` here as `temp` (NameTaken when that name exists),

@@ -70,7 +70,7 @@ int RemoveLeftovers(const HostDirectory& dir) {
     for (const std::string& name : dir.Names()) {
         if (!IsWorkName(name)) continue;
         const HostStatus s = dir.Remove(name);
-        if (s.kind == HostStatus::Kind::InUse) continue;
+        if (s.kind == HostStatus::Kind::Kept) continue;
         if (!s.ok()) return Refuse(s.reason);
         ++removed;
     }

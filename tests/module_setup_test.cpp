@@ -3,6 +3,9 @@
 // refuses and says how to set one up.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -109,11 +112,31 @@ TEST(ModuleSetup, TakesAwayWhatAStoppedRunLeft) {
     for (const std::string& name : left) harness::WriteFile(module + "/" + name, std::string(100000, 'x'));
     for (const std::string& name : kept) harness::WriteFile(module + "/" + name, "the board's");
     harness::WriteFile(module + "/VOSK.EXE", "the module");
+    fs::create_directory(module + "/.VOSKMNT.EXE.adirec");
     const harness::RunResult r = RunSetup(module);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_TRUE(Holds(r.out, "removed 3 files that an earlier run left when it was stopped")) << r.out;
     for (const std::string& name : left) EXPECT_FALSE(harness::FileExists(module + "/" + name)) << name;
     for (const std::string& name : kept) EXPECT_EQ(harness::ReadFile(module + "/" + name), "the board's") << name;
+    EXPECT_TRUE(fs::is_directory(module + "/.VOSKMNT.EXE.adirec"));
+    ExpectPrograms(module);
+}
+
+// Runs at the same moment on one directory take turns: none takes away another's new
+// file, each puts the programs in place, and nothing is left.
+TEST(ModuleSetup, RunsAtTheSameTimeTakeTurns) {
+    harness::TempDir temp;
+    const std::string module = temp / "VOSK";
+    fs::create_directory(module);
+    harness::WriteFile(module + "/VOSK.EXE", "the module");
+    harness::RunOptions options;
+    options.args = {module};
+    std::vector<harness::Running> runs = harness::StartTogether(SetupProgram(), std::vector<harness::RunOptions>(6, options));
+    for (harness::Running& running : runs) {
+        const harness::RunResult r = harness::Wait(running);
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    }
+    EXPECT_EQ(harness::FileNames(module), (std::vector<std::string>{"VOSK.EXE", "VOSKCFG.EXE", "VOSKMNT.EXE", "VOSKPREP.EXE"}));
     ExpectPrograms(module);
 }
 
@@ -184,7 +207,28 @@ TEST(ModuleSetup, RefusesALinkInPlace) {
     EXPECT_EQ(harness::ReadFile(temp / "elsewhere"), "not the board's");
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+// An old program set aside while it still runs (held open here, as Windows holds a running
+// program) stays, and the run succeeds; a later run takes it away.
+TEST(ModuleSetup, AnOldCopyStillInUseIsTakenAwayByALaterRun) {
+    harness::TempDir temp;
+    const std::string module = temp / "VOSK";
+    fs::create_directory(module);
+    const std::string aside = module + "\\.VOSKPREP.EXE.Old123";
+    harness::WriteFile(aside, "an old gate");
+    HANDLE held = CreateFileA(aside.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    harness::RunResult r = RunSetup(module);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(harness::FileExists(aside));
+    ExpectPrograms(module);
+    CloseHandle(held);
+    r = RunSetup(module);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(Holds(r.out, "removed 1 file")) << r.out;
+    EXPECT_FALSE(harness::FileExists(aside));
+}
+#else
 // The argument is the name, byte for byte: a name that ends in a line feed is that
 // directory, and the one without it is not touched.
 TEST(ModuleSetup, TakesANameEndingInALineFeedAsItIs) {

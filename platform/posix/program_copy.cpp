@@ -338,8 +338,12 @@ EntryKind HostDirectory::Kind(std::string_view name) const {
 }
 
 HostStatus HostDirectory::Remove(std::string_view name) const {
-    if (unlinkat(state_->fd, std::string(name).c_str(), 0) != 0) return Failed(Join(state_->path, name), errno);
-    return {};
+    if (unlinkat(state_->fd, std::string(name).c_str(), 0) == 0) return {};
+    const int error = errno;
+    struct stat st {};
+    if (fstatat(state_->fd, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+        return {HostStatus::Kind::Kept, {}};
+    return Failed(Join(state_->path, name), error);
 }
 
 HostStatus HostDirectory::PlaceProgram(const HostDirectory& from, std::string_view nameView,

@@ -19,10 +19,15 @@ struct HostDirectory::State {
     HANDLE handle = INVALID_HANDLE_VALUE;
     std::wstring path;  // the final path, without the \\?\ prefix
     std::string shown;  // the same for messages
+    HANDLE lock = nullptr;  // the mutex that keeps other runs away, while held
     State() = default;
     State(const State&) = delete;
     State& operator=(const State&) = delete;
     ~State() {
+        if (lock != nullptr) {
+            ReleaseMutex(lock);
+            CloseHandle(lock);
+        }
         if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
     }
 };
@@ -209,8 +214,24 @@ bool HostDirectory::SameAs(const HostDirectory& other) const {
            a.nFileIndexLow == b.nFileIndexLow;
 }
 
-// A run at work holds its new file open, shared for nobody: another run cannot take it away.
-HostStatus HostDirectory::Lock() { return {}; }
+// A mutex named for the directory's identity on its volume, so that every name of one
+// directory meets the same one. A run that was ended while it held it leaves it abandoned,
+// which the next run takes over.
+HostStatus HostDirectory::Lock() {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(state_->handle, &info)) return Failed(state_->path, GetLastError());
+    const std::wstring name = L"vosk-setup-" + std::to_wstring(info.dwVolumeSerialNumber) + L"-" +
+                              std::to_wstring(info.nFileIndexHigh) + L"-" + std::to_wstring(info.nFileIndexLow);
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+    if (mutex == nullptr) return Failed(state_->path, GetLastError());
+    const DWORD waited = WaitForSingleObject(mutex, 10000);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        CloseHandle(mutex);
+        return HostStatus::Failure(state_->shown + ": another vosk-setup has been at work there for 10 s");
+    }
+    state_->lock = mutex;
+    return {};
+}
 
 std::vector<std::string> HostDirectory::Names() const {
     std::vector<std::string> names;
@@ -243,9 +264,12 @@ EntryKind HostDirectory::Kind(std::string_view name) const {
 
 HostStatus HostDirectory::Remove(std::string_view name) const {
     const std::wstring path = Join(state_->path, win32::Wide(name));
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return {HostStatus::Kind::Kept, {}};
     if (DeleteFileW(path.c_str())) return {};
     const DWORD error = GetLastError();
-    if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) return {HostStatus::Kind::InUse, {}};
+    if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) return {HostStatus::Kind::Kept, {}};
     return Failed(path, error);
 }
 
