@@ -102,7 +102,7 @@ private:
             if (d == nullptr) continue;
             while (const dirent* e = readdir(d)) {
                 const std::string name = e->d_name;
-                if (name.size() < 2 || name[0] != '.' || name.find(".EXE.") == std::string::npos) continue;
+                if (e->d_type == DT_LNK || name[0] != '.' || name.find(".EXE.") == std::string::npos) continue;
                 const std::string path = dir + "/" + name;
                 if (unlink(path.c_str()) == 0 && symlink(target.c_str(), path.c_str()) == 0) ++swaps;
             }
