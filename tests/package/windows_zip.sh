@@ -36,5 +36,10 @@ for p in VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE; do
 done
 if x86_64-w64-mingw32-objdump -h "$scratch/vosk-played.exe" | grep -q '\.debug_'; then fail "vosk-played.exe is not stripped"; fi
 grep -q "EXIT STATUS" "$scratch/vosk-played.txt" || fail "vosk-played.txt holds no manual page"
+if grep -vE "Vosk's Grudge +VOSK-PLAYED\(1\)|^vosk-grudge [0-9.]+ " "$scratch/vosk-played.txt" |
+   grep -nE '/usr/|/srv/|VOSK_DRIVE_C=|[A-Za-z.]\([18]\)|\$'"'"; then
+  fail "vosk-played.txt holds a Linux form"
+fi
+grep -q "cd /d C:.BBS.DOORS.VOSK && vosk-played.exe list" "$scratch/vosk-played.txt" || fail "vosk-played.txt has no Windows example"
 grep -q "Copyright (c) 2026 the Vosk's Grudge authors" "$scratch/LICENSE.txt" || fail "no licence in the zip"
 echo "zip check: ok"
