@@ -50,7 +50,7 @@ int CountSlotLines(const support::PString& name) {
         ++lines;
         check.At("AddSlotLine.Read");
         support::PString line = support::ReadLine(file);
-        if (line.contains(ModuleTitle)) {
+        if (IsModuleLine(line.view())) {
             check.At("AddSlotLine.Close");
             support::CloseText(file);
             return -1;
@@ -92,6 +92,10 @@ platform::LockToken LockSlotFile(const InstallerState& state) {
     support::LeaveIoStatus(platform::Code(lock.error));
     support::AutoCheckIo("SlotFile.Lock");
     return lock.Value();
+}
+
+bool IsModuleLine(std::string_view line) {
+    return line.substr(0, support::PString::MaxLength).find(ModuleTitle) != std::string_view::npos;
 }
 
 support::PString ModuleLine(const InstallerState& state) { return WholeModuleLine(state); }

@@ -51,7 +51,7 @@ CopyCounts CopyOtherLines(const support::PString& slotFile, const support::PStri
         ++counts.read;
         check.At("UninstallModule.Read");
         if (!support::ReadBoundedLine(slot, line, MaxCopiedLine)) check.Leave(support::iocode::HeapOverflow);
-        if (line.find(ModuleTitle) != std::string::npos) {
+        if (IsModuleLine(line)) {
             ++counts.removed;
         } else {
             check.At("UninstallModule.Write");

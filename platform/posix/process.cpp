@@ -2,6 +2,7 @@
 #include "platform/command_program.h"
 
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,12 +12,14 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/internal/backend.h"
 #include "platform/internal/host_process.h"
 #include "platform/posix/dos_errno.h"
 #include "platform/dos_files.h"
 #include "platform/internal/dos_names.h"
+#include "platform/internal/dos_path.h"
 #include "platform/internal/local_screen.h"
 #include "platform/text_screen.h"
 
@@ -41,6 +44,24 @@ void WriteAll(int fd, std::string_view bytes) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         bytes.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+// A drive map names directories from the root: a relative one would name another directory
+// for each program that starts elsewhere (the host, the installer, the reset, the
+// interpreter), and slot lines written under one would lead nowhere under another.
+void RefuseRelativeDriveMap() {
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+        const std::string_view entry(*e);
+        const size_t equals = entry.find('=');
+        if (equals == std::string_view::npos || DosUpper(std::string(entry.substr(0, 11))) != "VOSK_DRIVE_") continue;
+        const std::string_view value = entry.substr(equals + 1);
+        if (value.empty() || value.front() == '/') continue;
+        const std::string line = std::string(entry) + " is not a directory from the root (/): each program would take it"
+                                 " from the directory it starts in. Set it to the whole path (for example " +
+                                 std::string(entry.substr(0, equals)) + "=/srv/bbs) for every program.\n";
+        WriteAll(STDERR_FILENO, line);
+        std::exit(1);
     }
 }
 
@@ -75,6 +96,7 @@ void StartProcess(int argc, char** argv) {
     // Past a file-size limit a write comes back short, as on a full DOS disk, instead of
     // the signal ending the program.
     signal(SIGXFSZ, SIG_IGN);
+    RefuseRelativeDriveMap();
     // Before any file: at the open-file limit the failure line still has a screen.
     local_screen::Claim();
 }
@@ -126,5 +148,14 @@ void WriteStandard(StandardStream stream, std::string_view bytes) {
 std::string_view StandardLineEnd() { return "\n"; }
 
 }  // namespace backend
+
+StdoutTerminal StdoutTerminalOf() {
+    if (isatty(STDOUT_FILENO) == 0) return {};
+    winsize size{};
+    const bool known = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0;
+    const char* term = std::getenv("TERM");
+    const bool colours = term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+    return {known ? static_cast<int>(size.ws_col) : 80, colours};
+}
 
 }  // namespace platform

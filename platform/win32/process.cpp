@@ -150,4 +150,16 @@ std::string_view StandardLineEnd() { return "\r\n"; }
 
 }  // namespace backend
 
+// A console shows colours once it takes ANSI sequences, which it is asked to do here.
+StdoutTerminal StdoutTerminalOf() {
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    DWORD mode = 0;
+    if (!GetConsoleMode(out, &mode) || !GetConsoleScreenBufferInfo(out, &info)) return {};
+    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+    const bool colours = SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    return {columns > 0 ? columns : 80, colours};
+}
+
+
 }  // namespace platform
