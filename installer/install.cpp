@@ -119,7 +119,9 @@ namespace {
 // written beside VOSK.DAT before the slot file changes, so a failure to save them changes
 // nothing.
 SlotResult CheckAndAppend(InstallerState& state, const support::PString& slotFile, int flags) {
-    if (support::FileExists(slotFile)) {
+    const bool found = support::FileFound(slotFile);
+    support::AutoCheckIo("AddSlotLine.Probe");
+    if (found) {
         int lines = CountSlotLines(slotFile);
         if (lines < 0) return SlotResult::AlreadyThere;
         if (flags + lines > MaxModulesBeforeFull) return SlotResult::Full;

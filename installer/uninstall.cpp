@@ -142,7 +142,9 @@ void UninstallModule(InstallerState& state) {
     support::PString slotFile = SlotFileName(state, ".DAT");
     support::PString backupFile = SlotFileName(state, ".BAK");
     console::WriteColorLn("");
-    if (!support::FileExists(slotFile)) {
+    const bool found = support::FileFound(slotFile);
+    support::AutoCheckIo("UninstallModule.Probe");
+    if (!found) {
         console::WriteColorLn("  `bERROR: `%There are no IGM's installed on that planet.`\\");
         console::PauseMore();
         return;

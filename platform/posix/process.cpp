@@ -1,6 +1,7 @@
 #include "platform/process.h"
 #include "platform/command_program.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <spawn.h>
@@ -71,7 +72,22 @@ DosError SpawnError(int e) {
     return DosErrorFromErrno(e);
 }
 
-// Runs the program at `path` with `words` as its argv, and waits for its exit code.
+// A host may start a program with its standard descriptors closed. The next file opened
+// would then take one of them, and be written as standard error (the failure line) or
+// taken for a device. /dev/null takes each closed one first, as daemons do.
+void FillClosedStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int opened = open("/dev/null", O_RDWR | O_NOCTTY);
+        if (opened == -1) opened = open("/", O_RDONLY | O_DIRECTORY);  // holds the place; writes fail
+        if (opened != -1 && opened != fd) close(opened);  // taken by another thread: nothing to do
+    }
+}
+
+// Runs the program at `path` with `words` as its argv, and waits for its exit code. The
+// program is waited for to its end: a wait that fails is tried again (an interruption at
+// once, any other failure after a pause, for at most about 10 s of failures); only a child
+// that can no longer be waited for, or a wait that keeps failing, is a failure.
 DosResult<int> SpawnAndWait(const std::string& path, std::vector<std::string> words) {
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
@@ -80,8 +96,11 @@ DosResult<int> SpawnAndWait(const std::string& path, std::vector<std::string> wo
     const int rc = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
     if (rc != 0) return {0, SpawnError(rc)};
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return {0, DosError::GeneralFailure};
+    constexpr int MaxFailedWaits = 1000;
+    for (int failed = 0; waitpid(pid, &status, 0) < 0;) {
+        if (errno == EINTR) continue;
+        if (errno == ECHILD || ++failed == MaxFailedWaits) return {0, DosError::GeneralFailure};
+        usleep(10000);
     }
     if (WIFEXITED(status)) return {WEXITSTATUS(status), DosError::None};
     return {128 + WTERMSIG(status), DosError::None};
@@ -90,12 +109,16 @@ DosResult<int> SpawnAndWait(const std::string& path, std::vector<std::string> wo
 }  // namespace
 
 void StartProcess(int argc, char** argv) {
-    ProcessState& p = Process();
-    p.args.clear();
-    for (int i = 1; i < argc; ++i) p.args.emplace_back(argv[i]);
     // Past a file-size limit a write comes back short, as on a full DOS disk, instead of
     // the signal ending the program.
     signal(SIGXFSZ, SIG_IGN);
+    // A host that ignores SIGCHLD would leave the module unwaitable (its end reaped by the
+    // system, the wait failing) and pass the ignoring on to the interpreter and the module.
+    signal(SIGCHLD, SIG_DFL);
+    FillClosedStandardDescriptors();
+    ProcessState& p = Process();
+    p.args.clear();
+    for (int i = 1; i < argc; ++i) p.args.emplace_back(argv[i]);
     RefuseRelativeDriveMap();
     // Before any file: at the open-file limit the failure line still has a screen.
     local_screen::Claim();
