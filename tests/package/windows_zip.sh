@@ -26,13 +26,15 @@ for p in VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE; do
   [ "$size" -lt 4000000 ] || fail "$p is $size bytes"
   grep -q "EXIT STATUS" "$scratch/$p.txt" || fail "$p.txt holds no manual page"
   grep -q $'\r$' "$scratch/$p.txt" || fail "$p.txt has no Windows line ends"
-  # The Windows forms: no Linux path, command, drive map or manual-page reference.
-  # (The page's own header and footer name it with its section.)
-  if grep -vE "Vosk's Grudge +$p\(1\)|^vosk-grudge [0-9.]+ " "$scratch/$p.txt" |
+done
+# The manual texts in their Windows forms: no Linux path, command, drive map or manual-page
+# reference (the page's own header and footer name it with its section), and a cmd example.
+for txt in VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE vosk-played; do
+  if grep -viE "Vosk's Grudge +$txt\(1\)|^vosk-grudge [0-9.]+ " "$scratch/$txt.txt" |
      grep -nE '\./VOSK|/usr/|/srv/|VOSK_DRIVE_C=|[A-Za-z.]\([18]\)|\bTERM\b'; then
-    fail "$p.txt holds a Linux form"
+    fail "$txt.txt holds a Linux form"
   fi
-  grep -q "cd /d C:.BBS.DOORS.VOSK && $p" "$scratch/$p.txt" || fail "$p.txt has no Windows example"
+  grep -q "cd /d C:.BBS.DOORS.VOSK && $txt" "$scratch/$txt.txt" || fail "$txt.txt has no Windows example"
 done
 if x86_64-w64-mingw32-objdump -h "$scratch/vosk-setup.exe" | grep -q '\.debug_'; then fail "vosk-setup.exe is not stripped"; fi
 if grep -vE "Vosk's Grudge +VOSK-SETUP\(1\)|^vosk-grudge [0-9.]+ " "$scratch/vosk-setup.txt" |
