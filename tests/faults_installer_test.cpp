@@ -201,9 +201,11 @@ TEST_F(ReadOnlyMail, ReadOnlyModuleDirectoryStopsTheInstallBeforeTheSlotFile) {
     harness::RunOptions options;
     options.dir = board.module;
     options.keyScript = board.Install();
+    // The programs find their names from the directory they start in: the shell enters the
+    // read-only mount before it starts the installer there.
     options.args = {"-rm", "sh", "-c",
                     "mount --bind " + board.module + " " + board.module + " && mount -o remount,bind,ro " +
-                        board.module + " && exec ./VOSKCFG.EXE"};
+                        board.module + " && cd " + board.module + " && exec ./VOSKCFG.EXE"};
     harness::RunResult run = harness::Run("/usr/bin/unshare", options);
     ExpectStoppedByCheck(run);
     EXPECT_EQ(run.out.substr(0, 14), "Runtime error ");

@@ -95,11 +95,18 @@ Resolved Resolve(std::string_view dosName) {
     return r;
 }
 
+namespace {
+
+// The host path of the directory that a resolved name's last component is looked for in;
+// PathNotFound when there is none.
 DosResult<std::string> ParentDirectory(const Resolved& r) {
+    if (r.parts.empty()) return {{}, DosError::PathNotFound};
     const std::vector<std::string> dirParts(r.parts.begin(), r.parts.end() - 1);
     if (!IsDirectory(DirectoryAttributes(r.drive, dirParts))) return {{}, DosError::PathNotFound};
     return {win32::SystemPath(r.drive, dirParts), DosError::None};
 }
+
+}  // namespace
 
 void EnterDirectory(const Resolved& r) { win32::SetDriveDirectory(r.drive, r.parts); }
 
@@ -165,7 +172,8 @@ bool IsReparsePoint(HANDLE h) {
 // An open that may write takes a reparse point under the name itself, never what it leads to,
 // and refuses it, so that a link planted between the caller's look and this open is not
 // written through (as O_NOFOLLOW does on POSIX).
-DosResult<File> Open(const std::string& path, ShareOpen share, Disposition how) {
+DosResult<File> Open(const Resolved& r, ShareOpen share, Disposition how) {
+    const std::string& path = r.path;
     const bool writing = share.access != ShareAccess::Read;
     const DWORD flags = FILE_ATTRIBUTE_NORMAL | (writing ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     HANDLE h = CreateFileW(Wide(path).c_str(), DesiredAccess(share.access), ShareModeOf(share.deny), nullptr,
@@ -178,7 +186,8 @@ DosResult<File> Open(const std::string& path, ShareOpen share, Disposition how) 
     return {{reinterpret_cast<intptr_t>(h)}, DosError::None};
 }
 
-DosError SetCreatedAttributes(File, const std::string& path, uint8_t attributes) {
+DosError SetCreatedAttributes(File, const Resolved& r, uint8_t attributes) {
+    const std::string& path = r.path;
     const DWORD wanted = attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                        FILE_ATTRIBUTE_ARCHIVE);
     if (!SetFileAttributesW(Wide(path).c_str(), wanted != 0 ? wanted : FILE_ATTRIBUTE_NORMAL)) return LastDosError();
@@ -237,39 +246,42 @@ DosError Flush(File f, bool) { return FlushHandle(Handle(f)); }
 
 DosError Close(File f) { return CloseHandle(Handle(f)) ? DosError::None : LastDosError(); }
 
-DosError Delete(const std::string& path) { return DeleteFileW(Wide(path).c_str()) ? DosError::None : LastDosError(); }
+DosError Delete(const Resolved& r) { return DeleteFileW(Wide(r.path).c_str()) ? DosError::None : LastDosError(); }
 
-DosError MakeDirectory(const std::string& path) {
-    return CreateDirectoryW(Wide(path).c_str(), nullptr) ? DosError::None : LastDosError();
+DosError MakeDirectory(const Resolved& r) {
+    return CreateDirectoryW(Wide(r.path).c_str(), nullptr) ? DosError::None : LastDosError();
 }
 
-DosError Rename(const std::string& from, const std::string& to) {
-    return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), 0) ? DosError::None : LastDosError();
+DosError Rename(const Resolved& from, const Resolved& to) {
+    return MoveFileExW(Wide(from.path).c_str(), Wide(to.path).c_str(), 0) ? DosError::None : LastDosError();
 }
 
 // The new file's bytes reach the device before its name takes the old one's place, and the
 // rename itself is written through: a power cut leaves the old file or the whole new one.
-DosError Replace(const std::string& from, const std::string& to) {
-    if (DosError e = FlushPath(from); e != DosError::None) return e;
-    if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+DosError Replace(const Resolved& from, const Resolved& to) {
+    if (DosError e = FlushPath(from.path); e != DosError::None) return e;
+    if (!MoveFileExW(Wide(from.path).c_str(), Wide(to.path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return LastDosError();
     return DosError::None;
 }
 
-DosResult<uint8_t> GetAttributes(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+DosResult<uint8_t> GetAttributes(const Resolved& r) {
+    const DWORD attributes = GetFileAttributesW(Wide(r.path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return {0, LastDosError()};
     return {DosAttributesOf(attributes), DosError::None};
 }
 
-DosError SetAttributes(const std::string& path, uint8_t attributes) {
+DosError SetAttributes(const Resolved& r, uint8_t attributes) {
     const DWORD wanted = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
-    return SetFileAttributesW(Wide(path).c_str(), wanted) ? DosError::None : LastDosError();
+    return SetFileAttributesW(Wide(r.path).c_str(), wanted) ? DosError::None : LastDosError();
 }
 
 // The end of the list is no failure.
-DosResult<std::vector<ListedEntry>> ListDirectory(const std::string& dir,
+DosResult<std::vector<ListedEntry>> ListDirectory(const Resolved& r,
                                                   const std::function<bool(std::string_view)>& wanted) {
+    const DosResult<std::string> parent = ParentDirectory(r);
+    if (!parent.ok()) return {{}, parent.error};
+    const std::string& dir = parent.value;
     std::vector<ListedEntry> found;
     WIN32_FIND_DATAW data{};
     HANDLE find = FindFirstFileW(Wide(dir.back() == '\\' ? dir + "*" : dir + "\\*").c_str(), &data);
