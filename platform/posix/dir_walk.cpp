@@ -223,7 +223,9 @@ size_t FirstNotKept(const std::string& root, const std::vector<std::string>& par
     for (size_t n = upTo; n > 0; --n) {
         auto it = kept.find(KeyOf(root, parts, n));
         if (it == kept.end()) continue;
-        if (StillThere(it->second) && !Vanished(it->second.dir)) {
+        // A directory entered is used as it is: should it have been removed, the name looked
+        // for in it is missing, and the walk is made again (see Walk).
+        if (StillThere(it->second)) {
             dir = it->second.dir;
             path = it->second.path;
             return n;
@@ -259,19 +261,21 @@ DirectoryRef EnterPlainRun(const DirectoryRef& from, const std::vector<std::stri
 // One directory on the way: entered at once when spelled as the host spells it and no link,
 // else found by listing, and a link followed by the rule.
 DosError EnterOne(DirectoryRef& cur, const std::string& part, std::string& spelled) {
-    if (IsPlainName(part)) {
+    bool missing = !IsPlainName(part);
+    if (!missing) {
         const int fd = OpenDirectoryAt(cur->fd, part.c_str());
         if (fd >= 0) {
             cur = Adopt(fd);
             spelled = part;
             return DosError::None;
         }
+        // ENOTDIR or ELOOP: a link, or no directory at all, which the look below tells apart.
         if (errno == EACCES) return DosError::AccessDenied;
         if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR) return DosErrorFromErrno(errno);
-        if (errno == ENOTDIR) return DosError::PathNotFound;
+        missing = errno == ENOENT;
     }
     std::optional<std::string> found = part;
-    if (!IsPlainName(part) || errno == ENOENT) {
+    if (missing) {
         DosError listed = DosError::None;
         found = FindByListing(cur, part, listed);
         if (!found) return listed != DosError::None ? listed : DosError::PathNotFound;

@@ -65,8 +65,9 @@ DosResult<LockFile> OpenLockFile(const host::Resolved& name, std::string_view gu
     if (!name.at || !name.at->dir) return {{}, DosError::PathNotFound};
     const host::Location& at = *name.at;
     constexpr int Flags = O_RDWR | O_NONBLOCK | O_NOCTTY;
-    int fd = walk::OpenAt(at.dir, at.name, Flags | O_CREAT | O_EXCL, 0600);
-    const bool made = fd >= 0;
+    // The file is there but for a board's first run: it is opened first, made only when missing.
+    int fd = walk::OpenAt(at.dir, at.name, Flags);
+    const bool made = fd < 0 && errno == ENOENT && (fd = walk::OpenAt(at.dir, at.name, Flags | O_CREAT | O_EXCL, 0600)) >= 0;
     if (made) {
         // A lock file that keeps the maker's owner would lock the board's user out for good.
         if (const DosError e = GiveToBoard(fd, guardedDosName); e != DosError::None) {
@@ -76,7 +77,7 @@ DosResult<LockFile> OpenLockFile(const host::Resolved& name, std::string_view gu
         (void)SetExtendedAttributeBits(fd, attr::Hidden);  // none where the file system keeps no such bits
         FlushDirectoryOf(at);
     }
-    if (!made && errno == EEXIST) fd = walk::OpenAt(at.dir, at.name, Flags);
+    if (fd < 0 && errno == EEXIST) fd = walk::OpenAt(at.dir, at.name, Flags);  // made meanwhile by another
     if (fd < 0 && errno == ELOOP) return {{}, DosError::AccessDenied};
     if (fd < 0) return {{}, errno == ENOENT ? DosError::PathNotFound : DosErrorFromErrno(errno)};
     struct stat st {};
