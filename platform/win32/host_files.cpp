@@ -4,6 +4,7 @@
 #include "platform/internal/host_files.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include "platform/dos_files.h"
 #include "platform/internal/dos_path.h"
@@ -37,19 +38,51 @@ Entry EntryOf(DWORD attributes) {
     return e;
 }
 
+// The final path of what `path` leads to, reparse points followed; empty when it cannot be
+// opened.
+std::wstring FinalPath(const std::string& path) {
+    HANDLE h = CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    wchar_t buffer[MAX_PATH * 4];
+    const DWORD n = GetFinalPathNameByHandleW(h, buffer, MAX_PATH * 4, FILE_NAME_NORMALIZED);
+    CloseHandle(h);
+    if (n == 0 || n >= MAX_PATH * 4) return {};
+    std::wstring final(buffer, n);
+    CharUpperBuffW(final.data(), static_cast<DWORD>(final.size()));
+    return final;
+}
+
+// A reparse point (a junction, a directory link) on the way leads out of the directory it
+// stands in when what it leads to is not below that directory: its maker could have pointed
+// it anywhere. Windows gives no owner rule to go by, so the walk keeps to the tree.
+bool LeadsOut(const std::string& dir, const std::string& link) {
+    const std::wstring inside = FinalPath(dir);
+    const std::wstring target = FinalPath(link);
+    if (inside.empty() || target.empty()) return true;
+    const std::wstring prefix = inside.back() == L'\\' ? inside : inside + L'\\';
+    return target.compare(0, prefix.size(), prefix) != 0;
+}
+
 // The components as the file system spells them, as far as they exist; the rest as given
-// (a name about to be created keeps the program's spelling).
-void TakeSystemSpelling(char drive, std::vector<std::string>& parts) {
+// (a name about to be created keeps the program's spelling). A directory on the way that is
+// a reparse point leading out of its directory is access denied.
+DosError TakeSystemSpelling(char drive, std::vector<std::string>& parts) {
     std::string path{drive, ':', '\\'};
-    for (std::string& part : parts) {
-        if (part == "." || part == ".." || HasWildcards(part)) return;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        std::string& part = parts[i];
+        if (part == "." || part == ".." || HasWildcards(part)) return DosError::None;
         WIN32_FIND_DATAW data{};
         HANDLE find = FindFirstFileW(Wide(path + part).c_str(), &data);
-        if (find == INVALID_HANDLE_VALUE) return;
+        if (find == INVALID_HANDLE_VALUE) return DosError::None;
         FindClose(find);
         part = win32::Narrow(data.cFileName);
+        const bool onTheWay = i + 1 < parts.size();
+        if (onTheWay && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && LeadsOut(path, path + part))
+            return DosError::AccessDenied;
         path += part + "\\";
     }
+    return DosError::None;
 }
 
 // The attributes of a directory, given by its components from the drive's root.
@@ -73,9 +106,10 @@ Resolved Resolve(std::string_view dosName) {
         return r;
     }
     r.parts = ApplyDosPath(win32::DriveDirectory(r.drive), path);
-    TakeSystemSpelling(r.drive, r.parts);
+    r.error = TakeSystemSpelling(r.drive, r.parts);
     r.path = win32::SystemPath(r.drive, r.parts);
     r.root = win32::SystemPath(r.drive, {});
+    if (r.error != DosError::None) return r;
     if (r.parts.empty()) {
         r.entry = EntryOf(FILE_ATTRIBUTE_DIRECTORY);
         return r;
@@ -166,6 +200,87 @@ bool IsReparsePoint(HANDLE h) {
     return GetFileInformationByHandle(h, &info) != 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+// The directory that holds a resolved name, opened as itself (never through a reparse point
+// under its name) and kept from being renamed or removed while it is held: the name is then
+// opened relative to it. INVALID_HANDLE_VALUE when it cannot be opened so, or is a reparse
+// point.
+HANDLE OpenParent(const Resolved& r) {
+    if (r.parts.empty()) return INVALID_HANDLE_VALUE;
+    const std::vector<std::string> dirParts(r.parts.begin(), r.parts.end() - 1);
+    HANDLE dir = CreateFileW(Wide(win32::SystemPath(r.drive, dirParts)).c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (dir != INVALID_HANDLE_VALUE && IsReparsePoint(dir)) {
+        CloseHandle(dir);
+        return INVALID_HANDLE_VALUE;
+    }
+    return dir;
+}
+
+using NtCreateFileCall = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER,
+                                          ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
+using StatusToErrorCall = ULONG(NTAPI*)(NTSTATUS);
+
+// ntdll's own open, relative to a directory handle; null where the system has none.
+NtCreateFileCall RelativeOpenCall() {
+    static const auto call = reinterpret_cast<NtCreateFileCall>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtCreateFile")));
+    return call;
+}
+
+DosError DosErrorOfStatus(NTSTATUS status) {
+    static const auto toError = reinterpret_cast<StatusToErrorCall>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlNtStatusToDosError")));
+    return toError != nullptr ? win32::DosErrorFromSystem(toError(status)) : DosError::AccessDenied;
+}
+
+ULONG NtDispositionOf(Disposition how) {
+    switch (how) {
+        case Disposition::Existing: return FILE_OPEN;
+        case Disposition::OpenOrCreate: return FILE_OPEN_IF;
+        case Disposition::CreateNew: break;
+    }
+    return FILE_CREATE;
+}
+
+// The last component opened in the directory `dir` holds, a reparse point under it opened
+// itself (FILE_OPEN_REPARSE_POINT): no name on the way is looked up again.
+HANDLE OpenRelative(HANDLE dir, const std::string& name, ShareOpen share, Disposition how, DosError& error) {
+    std::wstring wide = Wide(name);
+    UNICODE_STRING unicode{};
+    unicode.Buffer = wide.data();
+    unicode.Length = static_cast<USHORT>(wide.size() * sizeof(wchar_t));
+    unicode.MaximumLength = unicode.Length;
+    OBJECT_ATTRIBUTES attributes{};
+    InitializeObjectAttributes(&attributes, &unicode, OBJ_CASE_INSENSITIVE, dir, nullptr);
+    IO_STATUS_BLOCK io{};
+    HANDLE h = INVALID_HANDLE_VALUE;
+    const NTSTATUS status = RelativeOpenCall()(
+        &h, DesiredAccess(share.access) | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &attributes, &io, nullptr,
+        FILE_ATTRIBUTE_NORMAL, ShareModeOf(share.deny), NtDispositionOf(how),
+        FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT, nullptr, 0);
+    if (status < 0) {
+        error = DosErrorOfStatus(status);
+        return INVALID_HANDLE_VALUE;
+    }
+    return h;
+}
+
+// An open that may write takes its last name relative to the directory's handle where the
+// system gives that (NtCreateFile); elsewhere, by the path.
+HANDLE OpenForWriting(const Resolved& r, ShareOpen share, Disposition how, DosError& error) {
+    HANDLE dir = RelativeOpenCall() != nullptr ? OpenParent(r) : INVALID_HANDLE_VALUE;
+    if (dir != INVALID_HANDLE_VALUE) {
+        HANDLE h = OpenRelative(dir, r.parts.back(), share, how, error);
+        CloseHandle(dir);
+        return h;
+    }
+    HANDLE h = CreateFileW(Wide(r.path).c_str(), DesiredAccess(share.access), ShareModeOf(share.deny), nullptr,
+                           CreationOf(how), FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) error = LastDosError();
+    return h;
+}
+
 }  // namespace
 
 // Only files on a disk are opened: a device or a pipe could hold the open or never end a read.
@@ -173,12 +288,12 @@ bool IsReparsePoint(HANDLE h) {
 // and refuses it, so that a link planted between the caller's look and this open is not
 // written through (as O_NOFOLLOW does on POSIX).
 DosResult<File> Open(const Resolved& r, ShareOpen share, Disposition how) {
-    const std::string& path = r.path;
     const bool writing = share.access != ShareAccess::Read;
-    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (writing ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    HANDLE h = CreateFileW(Wide(path).c_str(), DesiredAccess(share.access), ShareModeOf(share.deny), nullptr,
-                           CreationOf(how), flags, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return {{}, LastDosError()};
+    DosError failed = DosError::None;
+    HANDLE h = writing ? OpenForWriting(r, share, how, failed)
+                       : CreateFileW(Wide(r.path).c_str(), DesiredAccess(share.access), ShareModeOf(share.deny), nullptr,
+                                     CreationOf(how), FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {{}, writing ? failed : LastDosError()};
     if (GetFileType(h) != FILE_TYPE_DISK || (writing && IsReparsePoint(h))) {
         CloseHandle(h);
         return {{}, DosError::AccessDenied};
