@@ -81,6 +81,36 @@ TEST(BoardLinks, MailLinkedByTheHostsUserToRootsDirectoryIsRefused) {
     }
 }
 
+// The host's user swaps MAIL for its link and back, over and over, while root installs and
+// uninstalls: whatever each run meets, nothing of root's is written.
+TEST(BoardLinks, MailSwappedWhileTheInstallerRunsNeverLeadsIntoRootsDirectory) {
+    REQUIRE_ROOT();
+    HostileBoard board;
+    const std::string mail = board.host + "/MAIL";
+    const std::string aside = board.host + "/MAIL.REAL";
+    // The user's link is made once and moved in and out by rename, as that user would: it is
+    // the user's from the start.
+    const std::string link = board.host + "/MAIL.LNK";
+    fs::create_symlink(board.roots, link);
+    ASSERT_EQ(lchown(link.c_str(), HostUser, HostGroup), 0);
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        while (!done) {
+            if (rename(mail.c_str(), aside.c_str()) != 0) continue;
+            if (rename(link.c_str(), mail.c_str()) == 0) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                (void)rename(mail.c_str(), link.c_str());
+            }
+            (void)rename(aside.c_str(), mail.c_str());
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    for (int run = 0; run < 30; ++run) (void)board.Run(run % 2 == 0 ? board.Install() : board.Uninstall());
+    done = true;
+    swapper.join();
+    EXPECT_EQ(harness::FileNames(board.roots), std::vector<std::string>{});
+}
+
 // Links that lead where their maker could reach anyway keep working: root's link (in root's
 // directory) to the host's directory, and the host user's MAIL linked to another directory of
 // its own.

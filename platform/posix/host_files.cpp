@@ -156,13 +156,20 @@ struct Pinned {
     }
 };
 
-DosError Pin(const Location& at, Pinned& pin) {
+// Where no /proc is mounted, the calls take the host path as found.
+bool ProcMounted() {
+    static const bool mounted = access("/proc/self/fd", X_OK) == 0;
+    return mounted;
+}
+
+DosError Pin(const Resolved& r, Pinned& pin) {
+    const Location& at = *r.at;
     pin.fd = walk::OpenAt(at.targetDir, at.targetName, O_PATH);
     if (pin.fd < 0) return errno == ELOOP ? DosError::AccessDenied : LastError();
     struct stat st {};
     if (fstat(pin.fd, &st) != 0 || st.st_ino != at.target.st_ino || st.st_dev != at.target.st_dev)
         return DosError::AccessDenied;
-    pin.path = "/proc/self/fd/" + std::to_string(pin.fd);
+    pin.path = ProcMounted() ? "/proc/self/fd/" + std::to_string(pin.fd) : r.path;
     return DosError::None;
 }
 
@@ -326,7 +333,7 @@ DosResult<uint8_t> GetAttributes(const Resolved& r) {
     if (at == nullptr) return {0, DosError::PathNotFound};
     if (r.entry.refused) return {0, DosError::AccessDenied};
     Pinned pin;
-    if (DosError e = Pin(*at, pin); e != DosError::None) return {0, e};
+    if (DosError e = Pin(r, pin); e != DosError::None) return {0, e};
     return HostAttributes(pin.path);
 }
 
@@ -335,7 +342,7 @@ DosError SetAttributes(const Resolved& r, uint8_t attributes) {
     if (at == nullptr) return DosError::PathNotFound;
     if (r.entry.refused) return DosError::AccessDenied;
     Pinned pin;
-    if (DosError e = Pin(*at, pin); e != DosError::None) return e;
+    if (DosError e = Pin(r, pin); e != DosError::None) return e;
     if (DosError e = SetExtendedAttributeBits(pin.path, attributes); e != DosError::None) return e;
     return SetReadOnly(pin.path, (attributes & attr::ReadOnly) != 0);
 }
@@ -353,7 +360,7 @@ DosResult<std::vector<ListedEntry>> ListDirectory(const Resolved& r,
         close(fd);
         return {{}, LastError()};
     }
-    const std::string in = "/proc/self/fd/" + std::to_string(fd);
+    const std::string in = ProcMounted() ? "/proc/self/fd/" + std::to_string(fd) : r.path.substr(0, r.path.rfind('/') + 1);
     for (;;) {
         errno = 0;
         dirent* e = readdir(d);
