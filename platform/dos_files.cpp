@@ -75,7 +75,7 @@ DosResult<DosHandle> AddHandle(host::File file, ShareAccess access, bool created
     auto& handles = Files().handles;
     for (size_t h = FirstFileHandle; h < handles.size(); ++h) {
         if (!handles[h].open) {
-            handles[h] = {file, true, access, host::IsStandard(file), created};
+            handles[h] = {file, true, access, false, created};  // a file opened by name is no device
             return {static_cast<DosHandle>(h), DosError::None};
         }
     }

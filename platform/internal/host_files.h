@@ -59,8 +59,6 @@ struct File {
 };
 // The process's standard input, output and error (0-2).
 File StandardFile(int which);
-// One of the standard streams, which is a device to DOS: not closed, cut or waited on.
-bool IsStandard(File f);
 
 enum class Disposition { Existing, OpenOrCreate, CreateNew };
 // Opens an ordinary file with the sharing rules (AccessDenied for anything else, or for a

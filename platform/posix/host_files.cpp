@@ -86,7 +86,6 @@ std::string FormatDosPath(char drive, const std::vector<std::string>& parts) {
 }
 
 File StandardFile(int which) { return {which}; }
-bool IsStandard(File f) { return Fd(f) <= 2; }
 
 namespace {
 

@@ -157,8 +157,6 @@ File StandardFile(int which) {
     return {reinterpret_cast<intptr_t>(GetStdHandle(standard[which]))};
 }
 
-// The standard streams are known by their place in the table; no file opened later is one.
-bool IsStandard(File) { return false; }
 
 namespace {
 
