@@ -80,8 +80,8 @@ platform::DosResult<AppendStart> LookAround(platform::DosHandle handle) {
 }
 
 // After a failed write or flush: the bytes the line overwrote go back and what it added is cut
-// off, so the file holds its old lines and nothing else (a file the append made is deleted). The failure itself is already
-// pending; one here changes nothing more.
+// off, so the file holds its old lines and nothing else; a file the append made is deleted.
+// The failure itself is already pending; one here changes nothing more.
 void PutBack(std::string_view name, const AppendStart& start) {
     if (start.made) {
         (void)platform::DosDelete(name);
