@@ -201,9 +201,11 @@ TEST_F(ReadOnlyMail, ReadOnlyModuleDirectoryStopsTheInstallBeforeTheSlotFile) {
     harness::RunOptions options;
     options.dir = board.module;
     options.keyScript = board.Install();
+    // The programs find their names from the directory they start in: the shell enters the
+    // read-only mount before it starts the installer there.
     options.args = {"-rm", "sh", "-c",
                     "mount --bind " + board.module + " " + board.module + " && mount -o remount,bind,ro " +
-                        board.module + " && exec ./VOSKCFG.EXE"};
+                        board.module + " && cd " + board.module + " && exec ./VOSKCFG.EXE"};
     harness::RunResult run = harness::Run("/usr/bin/unshare", options);
     ExpectStoppedByCheck(run);
     EXPECT_EQ(run.out.substr(0, 14), "Runtime error ");
@@ -255,7 +257,9 @@ TEST_P(SlotFileFault, StopsTheInstallAndKeepsTheSlotFile) {
     options.dir = board.module;
     options.keyScript = board.Install();
     const std::string call = fault.call;
-    options.args = {"-qq", "-o", "/dev/null", "-P", board.SlotPath(2), "-e", "trace=" + call,
+    // The name opened relative to MAIL's descriptor is matched by itself: strace matches a name
+    // given relative to a directory's descriptor as it is written.
+    options.args = {"-qq", "-o", "/dev/null", "-P", board.SlotPath(2), "-P", "IGM2.DAT", "-e", "trace=" + call,
                     "-e", "inject=" + call + ":error=" + fault.error + ":when=" + std::to_string(fault.when),
                     "./VOSKCFG.EXE"};
     harness::RunResult run = harness::Run(strace, options);
@@ -278,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SlotFault{"lseek", 1, "EIO", false, false}, SlotFault{"lseek", 2, "EIO", false, false},
                       SlotFault{"lseek", 4, "EIO", false, false}, SlotFault{"lseek", 5, "EIO", false, false},
                       SlotFault{"read", 1, "EIO", false, false}, SlotFault{"read", 4, "EIO", false, false},
-                      SlotFault{"read", 6, "EIO", false, false}, SlotFault{"newfstatat", 9, "EIO", false, false},
+                      SlotFault{"read", 6, "EIO", false, false}, SlotFault{"newfstatat", 6, "EIO", false, false},
                       SlotFault{"fcntl", 2, "ENOMEM", false, false}, SlotFault{"fcntl", 8, "EIO", false, false},
                       SlotFault{"fsync", 1, "EIO", false, true},
                       SlotFault{"close", 3, "EIO", false, true}));
