@@ -27,7 +27,7 @@ enum class DataEnd : uint8_t { FieldEnded, InPlainField, InQuotes, AfterQuote };
 struct FieldReader {
     explicit FieldReader(platform::DosHandle file) : handle(file) {}
     // Reads from bytes held in memory (the caller keeps them alive).
-    explicit FieldReader(std::string_view bytes) : window(bytes), exhausted(true) {}
+    explicit FieldReader(std::string_view bytes) : window(bytes), exhausted(true), handedIn(bytes.size()) {}
     FieldReader(const FieldReader&) = delete;
     FieldReader& operator=(const FieldReader&) = delete;
 
@@ -42,7 +42,7 @@ struct FieldReader {
     std::array<char, 61440> buffer;
     uint16_t blockSize = static_cast<uint16_t>(buffer.size());  // bytes asked of each DOS read
     DataEnd end = DataEnd::FieldEnded;  // where the last read field left off
-    uint64_t handedIn = 0;              // bytes the reads have given so far
+    uint64_t handedIn = 0;              // bytes read so far, or given in memory
     // The offset in the file of the next byte not yet taken.
     uint64_t Offset() const { return handedIn - window.size(); }
 };
