@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "gate/field_bytes.h"
+#include "common/field_bytes.h"
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
 
-namespace gate {
+namespace common {
 
 constexpr uint8_t EndOfDataByte = bytes::EndOfData;
 
@@ -65,4 +65,4 @@ FieldOutcome FindField(FieldReader& reader, std::string_view expected, bool& fou
 // True when no byte remains or the next byte is 26 (also after a failed read).
 bool AtEndOfData(FieldReader& reader);
 
-}  // namespace gate
+}  // namespace common
