@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/testing/win32/start_again.h"
 #include "tests/harness/harness.h"
 #include "tests/harness/harness_system.h"
 
@@ -120,15 +121,16 @@ Running StartProcess(const std::string& program, const RunOptions& options, bool
     for (const std::string& a : options.args) line += L" " + Quote(a);
     std::wstring env = BuildEnvironment(options, running.workDir);
     const DWORD flags = CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS | (suspended ? CREATE_SUSPENDED : 0);
-    // Wine now and then fails a start under load (an internal error, nothing run): that start
-    // is made again, a few times at most.
     PROCESS_INFORMATION child{};
-    DWORD error = ERROR_INTERNAL_ERROR;
-    for (int attempt = 0; attempt < 5 && error == ERROR_INTERNAL_ERROR; ++attempt) {
-        if (attempt > 0) Sleep(100);
-        error = CreateChild(program, line, env, running.workDir, options.dir, flags, child);
+    const BOOL started = vosk_wine::StartAgainWhereWineFailed(program.c_str(), [&] {
+        const DWORD e = CreateChild(program, line, env, running.workDir, options.dir, flags, child);
+        SetLastError(e);
+        return e == ERROR_SUCCESS;
+    });
+    if (!started) {
+        const DWORD error = GetLastError();
+        throw std::runtime_error("cannot start " + program + ": system error " + std::to_string(error));
     }
-    if (error != ERROR_SUCCESS) throw std::runtime_error("cannot start " + program + ": system error " + std::to_string(error));
     running.pid = static_cast<int>(child.dwProcessId);
     running.process = child.hProcess;
     running.thread = child.hThread;
