@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,19 +49,62 @@ std::string CompletePath(std::string p, const std::string& current) {
     return base + '\\' + p;
 }
 
+// Where an append starts, what stands around it: the byte before (none at the start), and the
+// bytes from there to the end (an end-of-file mark and what follows it in the last block),
+// which the line overwrites and a failed append puts back.
+struct AppendStart {
+    bool made = false;  // the append made the file: a failed one deletes it again
+    uint32_t position = 0;
+    std::optional<uint8_t> last;
+    std::string overwritten;
+};
+
+platform::DosResult<AppendStart> LookAround(platform::DosHandle handle) {
+    using Result = platform::DosResult<AppendStart>;
+    const platform::DosResult<uint32_t> pos = HandleSeek(handle, 0, SeekFromCurrent);
+    if (!pos.ok()) return pos.Failure<AppendStart>();
+    AppendStart start{LastAppendMadeFile(), pos.Value(), std::nullopt, {}};
+    const uint32_t from = start.position == 0 ? 0 : start.position - 1;
+    if (const auto back = HandleSeek(handle, static_cast<int32_t>(from), SeekFromStart); !back.ok())
+        return back.Failure<AppendStart>();
+    std::array<uint8_t, TextBufferSize + 1> bytes{};
+    const platform::DosResult<uint16_t> read = HandleRead(handle, bytes.data(), static_cast<uint16_t>(bytes.size()));
+    if (!read.ok()) return read.Failure<AppendStart>();
+    const uint16_t before = start.position == 0 ? 0 : 1;
+    if (read.Value() < before) return Result{{}, platform::DosError::ReadFault};
+    if (before == 1) start.last = bytes[0];
+    start.overwritten.assign(reinterpret_cast<const char*>(bytes.data()) + before, read.Value() - before);
+    if (const auto again = HandleSeek(handle, static_cast<int32_t>(start.position), SeekFromStart); !again.ok())
+        return again.Failure<AppendStart>();
+    return Result{std::move(start), platform::DosError::None};
+}
+
+// After a failed write or flush: the bytes the line overwrote go back and what it added is cut
+// off, so the file holds its old lines and nothing else; a file the append made is deleted.
+// The failure itself is already pending; one here changes nothing more.
+void PutBack(std::string_view name, const AppendStart& start) {
+    if (start.made) {
+        (void)platform::DosDelete(name);
+        return;
+    }
+    const platform::DosResult<platform::DosHandle> file = platform::DosOpen(name, platform::openmode::ReadWrite);
+    if (!file.ok()) return;
+    bool placed = platform::DosSeek(file.Value(), static_cast<int32_t>(start.position), platform::SeekOrigin::Start).ok();
+    if (placed && !start.overwritten.empty()) {
+        const auto count = static_cast<uint16_t>(start.overwritten.size());
+        const platform::DosResult<uint16_t> wrote = platform::DosWrite(file.Value(), start.overwritten.data(), count);
+        placed = wrote.ok() && wrote.Value() == count;
+    }
+    if (placed) (void)platform::DosWrite(file.Value(), nullptr, 0);  // cuts the file here
+    (void)platform::DosClose(file.Value());
+}
+
 // The line end that the text before an append's position lacks: none after a line feed
 // or at the start, a line feed after a lone carriage return, both after any other byte, so
 // the appended line never runs on from the last line of the file.
-std::string_view MissingLineEnd(const TextFile& file) {
-    if (file.mode != TextMode::Output || file.handle == -1) return {};
-    uint32_t pos = HandleSeek(file.handle, 0, SeekFromCurrent);
-    if (pos == 0) return {};
-    HandleSeek(file.handle, static_cast<int32_t>(pos - 1), SeekFromStart);
-    uint8_t last = 0;
-    uint16_t read = HandleRead(file.handle, &last, 1);
-    HandleSeek(file.handle, static_cast<int32_t>(pos), SeekFromStart);
-    if (read != 1 || last == '\n') return {};
-    return last == '\r' ? "\n" : "\r\n";
+std::string_view MissingLineEnd(std::optional<uint8_t> last) {
+    if (!last || *last == '\n') return {};
+    return *last == '\r' ? "\n" : "\r\n";
 }
 
 }  // namespace
@@ -77,20 +121,49 @@ bool FileExists(std::string_view name) {
     return true;
 }
 
+bool FileFound(std::string_view name) {
+    const UncheckedIo tested;
+    SetShareMode(ReadDenyNone);
+    TextFile file;
+    AssignText(file, name);
+    OpenRead(file);
+    const int32_t opened = TakeIoStatus();
+    if (opened == platform::Code(platform::DosError::FileNotFound) ||
+        opened == platform::Code(platform::DosError::PathNotFound))
+        return false;
+    if (opened != 0) {
+        LeaveIoStatus(opened);
+        return false;
+    }
+    CloseText(file);
+    return PeekIoStatus() == 0;
+}
+
 void AppendLine(std::string_view line, std::string_view name) {
     const UncheckedIo leftPending;
     TextFile file;
     AssignShared(file, name);
-    std::string text;
-    if (FileExists(name)) {
-        OpenAppend(file);
-        text = MissingLineEnd(file);
-    } else {
-        OpenWrite(file);
+    // The append makes the file only when it is not there: a failed probe or open never
+    // empties a file that holds other lines.
+    OpenAppend(file);
+    if (PeekIoStatus() != 0) return;
+    const platform::DosResult<AppendStart> start = LookAround(file.handle);
+    if (!start.ok()) {
+        // Nothing was written, so there is nothing to flush: the handle only goes back.
+        (void)platform::DosClose(file.handle);
+        file.mode = TextMode::Closed;
+        file.handle = -1;
+        LeaveDosError(start.error);
+        return;
     }
+    std::string text(MissingLineEnd(start.Value().last));
     text += line;
     WriteLine(file, text);
     CloseText(file);
+    if (PeekIoStatus() == 0) return;
+    // A write or the flush at the close failed: the line may be there in part or whole.
+    if (file.mode == TextMode::Output) (void)platform::DosClose(file.handle);
+    PutBack(name, start.Value());
 }
 
 void DeleteFile(std::string_view name) {

@@ -40,8 +40,8 @@ void ExpectStoppedByCheck(const harness::RunResult& run, std::size_t limit = std
     EXPECT_NE(run.exitCode, 3);
 }
 
-// Every size at which the append can be cut: the install stops through the check, the old
-// lines stay whole in front, and VOSK.DAT is not touched.
+// Every size at which the append can be cut: the install stops through the check, the slot
+// file is put back to its old lines, and VOSK.DAT is not touched.
 TEST(Faults, DiskFullAtEachByteOfTheAppendStopsTheInstall) {
     const std::string old = Lines({Other1, Other2});
     FaultBoard board;
@@ -51,7 +51,7 @@ TEST(Faults, DiskFullAtEachByteOfTheAppendStopsTheInstall) {
         board.WriteSlot(2, old);
         harness::RunResult run = board.RunLimited(board.Install(), limit);
         ExpectStoppedByCheck(run, limit);
-        EXPECT_EQ(board.Slot(2).substr(0, old.size()), old);
+        EXPECT_EQ(board.Slot(2), old);
         EXPECT_EQ(board.Settings(), OldSettings);
     }
 }
@@ -201,9 +201,11 @@ TEST_F(ReadOnlyMail, ReadOnlyModuleDirectoryStopsTheInstallBeforeTheSlotFile) {
     harness::RunOptions options;
     options.dir = board.module;
     options.keyScript = board.Install();
+    // The programs find their names from the directory they start in: the shell enters the
+    // read-only mount before it starts the installer there.
     options.args = {"-rm", "sh", "-c",
                     "mount --bind " + board.module + " " + board.module + " && mount -o remount,bind,ro " +
-                        board.module + " && exec ./VOSKCFG.EXE"};
+                        board.module + " && cd " + board.module + " && exec ./VOSKCFG.EXE"};
     harness::RunResult run = harness::Run("/usr/bin/unshare", options);
     ExpectStoppedByCheck(run);
     EXPECT_EQ(run.out.substr(0, 14), "Runtime error ");
@@ -226,6 +228,78 @@ TEST_F(ReadOnlyMail, InstallAndUninstallChangeNothing) {
         EXPECT_EQ(board.Settings(), OldSettings);
     }
 }
+
+// One system call on the slot file made to fail (strace fault injection on that path only):
+// whichever call it is, the install stops through the check, the slot file keeps its lines,
+// no second copy of the module's line is added, and neither success nor new settings follow.
+struct SlotFault {
+    const char* call;
+    int when;
+    const char* error;
+    bool installed;  // the slot file already holds the module's line
+};
+
+void PrintTo(const SlotFault& f, std::ostream* os) {
+    *os << f.call << "#" << f.when << "=" << f.error << (f.installed ? " (installed)" : "");
+}
+
+class SlotFileFault : public ::testing::TestWithParam<SlotFault> {};
+
+TEST_P(SlotFileFault, StopsTheInstallAndKeepsTheSlotFile) {
+    const std::string strace = "/usr/bin/strace";
+    if (access(strace.c_str(), X_OK) != 0) GTEST_SKIP() << "strace is needed";
+    const SlotFault& fault = GetParam();
+    FaultBoard board;
+    const std::string old = fault.installed ? Lines({Other1, board.ModuleLine()}) : Lines({Other1});
+    board.WriteSlot(2, old);
+    harness::RunOptions options;
+    options.dir = board.module;
+    options.keyScript = board.Install();
+    const std::string call = fault.call;
+    // The name opened relative to MAIL's descriptor is matched by itself: strace matches a name
+    // given relative to a directory's descriptor as it is written.
+    options.args = {"-qq", "-o", "/dev/null", "-P", board.SlotPath(2), "-P", "IGM2.DAT", "-e", "trace=" + call,
+                    "-e", "inject=" + call + ":error=" + fault.error + ":when=" + std::to_string(fault.when),
+                    "./VOSKCFG.EXE"};
+    harness::RunResult run = harness::Run(strace, options);
+    EXPECT_TRUE(RowsWith(run.screen, "WORLD INSTALLED.").empty()) << run.out;
+    ExpectStoppedByCheck(run);
+    // A write or a flush that fails is undone: the slot file is put back as it was.
+    EXPECT_EQ(board.Slot(2), old);
+    EXPECT_EQ(board.Settings(), OldSettings);
+}
+
+// A planet without a slot file: the append makes it, and a failed write deletes it again.
+TEST(Faults, FailedWriteOfANewSlotFileLeavesNone) {
+    const std::string strace = "/usr/bin/strace";
+    if (access(strace.c_str(), X_OK) != 0) GTEST_SKIP() << "strace is needed";
+    FaultBoard board;
+    harness::RunOptions options;
+    options.dir = board.module;
+    options.keyScript = board.Install();
+    options.args = {"-qq", "-o", "/dev/null", "-P", board.SlotPath(2), "-P", "IGM2.DAT", "-e", "trace=write",
+                    "-e", "inject=write:error=EIO:when=1", "./VOSKCFG.EXE"};
+    harness::RunResult run = harness::Run(strace, options);
+    ExpectStoppedByCheck(run);
+    EXPECT_FALSE(harness::FileExists(board.SlotPath(2)));
+    EXPECT_EQ(board.Settings(), OldSettings);
+}
+
+// Calls of the probe, the count of the lines and the append: the opens, the seeks and reads that
+// find the end and the byte before it, the look at the opened file and the sharing markers'
+// locks, the flush at the close.
+INSTANTIATE_TEST_SUITE_P(
+    Calls, SlotFileFault,
+    ::testing::Values(SlotFault{"openat", 1, "EIO", false}, SlotFault{"openat", 1, "EIO", true},
+                      SlotFault{"openat", 1, "EACCES", true}, SlotFault{"openat", 2, "EIO", true},
+                      SlotFault{"openat", 3, "EIO", false}, SlotFault{"openat", 3, "ENOMEM", false},
+                      SlotFault{"lseek", 1, "EIO", false}, SlotFault{"lseek", 2, "EIO", false},
+                      SlotFault{"lseek", 4, "EIO", false}, SlotFault{"lseek", 5, "EIO", false},
+                      SlotFault{"read", 1, "EIO", false}, SlotFault{"read", 4, "EIO", false},
+                      SlotFault{"read", 6, "EIO", false}, SlotFault{"newfstatat", 6, "EIO", false},
+                      SlotFault{"fcntl", 2, "ENOMEM", false}, SlotFault{"fcntl", 8, "EIO", false},
+                      SlotFault{"write", 1, "EIO", false}, SlotFault{"write", 1, "ENOSPC", false},
+                      SlotFault{"fsync", 1, "EIO", false}, SlotFault{"close", 3, "EIO", false}));
 
 // A VOSK.DAT that is a FIFO nothing writes is refused without waiting on it.
 TEST(StartUp, SettingsFileThatIsNotAPlainFileIsRefused) {

@@ -11,18 +11,23 @@
 #include <string>
 #include <string_view>
 
-#include "gate/field_bytes.h"
+#include "common/field_bytes.h"
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
 
-namespace gate {
+namespace common {
 
 constexpr uint8_t EndOfDataByte = bytes::EndOfData;
+
+// How the data read so far ends, for what is written after it: at a field's end (or at the
+// start), inside a field without quotes, inside quotes, or after a closing quote whose field
+// the data ended before a comma or line end closed.
+enum class DataEnd : uint8_t { FieldEnded, InPlainField, InQuotes, AfterQuote };
 
 struct FieldReader {
     explicit FieldReader(platform::DosHandle file) : handle(file) {}
     // Reads from bytes held in memory (the caller keeps them alive).
-    explicit FieldReader(std::string_view bytes) : window(bytes), exhausted(true) {}
+    explicit FieldReader(std::string_view bytes) : window(bytes), exhausted(true), handedIn(bytes.size()) {}
     FieldReader(const FieldReader&) = delete;
     FieldReader& operator=(const FieldReader&) = delete;
 
@@ -36,6 +41,10 @@ struct FieldReader {
     // that a read put there are looked at, and a drop file of a few hundred bytes touches one page.
     std::array<char, 61440> buffer;
     uint16_t blockSize = static_cast<uint16_t>(buffer.size());  // bytes asked of each DOS read
+    DataEnd end = DataEnd::FieldEnded;  // where the last read field left off
+    uint64_t handedIn = 0;              // bytes read so far, or given in memory
+    // The offset in the file of the next byte not yet taken.
+    uint64_t Offset() const { return handedIn - window.size(); }
 };
 
 enum class [[nodiscard]] FieldOutcome : uint8_t {
@@ -56,4 +65,4 @@ FieldOutcome FindField(FieldReader& reader, std::string_view expected, bool& fou
 // True when no byte remains or the next byte is 26 (also after a failed read).
 bool AtEndOfData(FieldReader& reader);
 
-}  // namespace gate
+}  // namespace common
