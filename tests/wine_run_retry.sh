@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # tools/wine/run.sh with a stand-in for wine: a run that ends at once with code 1, having
-# printed nothing, is made again and written down; a run that printed something, or any other
-# ending, is the program's answer; the "[ WINE-RETRY ]" lines a program prints are collected
-# into the log with the run's name; tools/wine/retries.sh counts the log and clears it.
+# printed nothing (or only Wine's word that it lost its server), is made again and written
+# down; a run that printed something, or any other ending, is the program's answer; the
+# "[ WINE-RETRY ]" lines a program prints are collected into the log with the run's name;
+# tools/wine/retries.sh counts the log and clears it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
@@ -40,6 +41,11 @@ run 2 'echo ran; exit 0'
     fail "the two retries are not in the log: $(cat "$log")"
 [ "$(grep -c 'WINE-RETRY' <<<"$err")" -eq 2 ] || fail "the retries are not said on standard error: $err"
 
+run 0 'echo "wine client error:0: recvmsg: Connection reset by peer" >&2; [ "$(cat "$COUNTER")" -ge 2 ] || exit 1; echo ran'
+[ "$code" -eq 0 ] && [ "$out" = ran ] && [ "$starts" -eq 2 ] || fail "Wine's lost server: code $code, out '$out', $starts starts"
+grep -q 'nothing printed but "wine client error:0: recvmsg: Connection reset by peer": started again' "$log" ||
+    fail "the lost server's retry is not in the log: $(cat "$log")"
+
 run 9 'echo ran'
 [ "$code" -eq 1 ] && [ "$starts" -eq 4 ] || fail "silent every time: code $code after $starts starts, not 1 after 4"
 
@@ -51,7 +57,7 @@ run 0 'echo "[ WINE-RETRY ] start 1 of X.EXE failed with system error 1359, noth
 grep -q '^T.EXE --gtest_filter=A.B: \[ WINE-RETRY \] start 1 of X.EXE failed' "$log" || fail "the program's retry is not in the log"
 
 summary=$(bash "$root/tools/wine/retries.sh" "$log")
-grep -q '^Wine: 6 failed starts were made again' <<<"$summary" || fail "the count: $summary"
+grep -q '^Wine: 7 failed starts were made again' <<<"$summary" || fail "the count: $summary"
 bash "$root/tools/wine/retries.sh" --clear "$log"
 summary=$(bash "$root/tools/wine/retries.sh" "$log")
 grep -q 'no retried start' <<<"$summary" || fail "the count after --clear: $summary"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -41,6 +42,7 @@ std::string Upper(std::string text) {
 std::wstring BuildEnvironment(const RunOptions& options, const std::string& workDir) {
     std::vector<std::pair<std::string, std::string>> extra = options.env;
     extra.emplace_back("VOSK_SCREEN_CAPTURE", workDir + "\\screen.cap");
+    extra.emplace_back("VOSK_START_RETRY_LOG", workDir + "\\start-retries.txt");
     if (options.keyScript) extra.emplace_back("VOSK_KEY_SCRIPT", workDir + "\\keys.txt");
     auto dropped = [&](const std::string& name) {
         const std::string upper = Upper(name);
@@ -137,6 +139,18 @@ Running StartProcess(const std::string& program, const RunOptions& options, bool
     return running;
 }
 
+// The starts that the program made again where Wine failed them, said as the tests' own are.
+void SayStartsMadeAgain(const std::string& log) {
+    if (!FileExists(log)) return;
+    const std::string text = ReadFile(log);
+    for (size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        if (end > at) std::printf("[ WINE-RETRY ] %s\n", text.substr(at, end - at).c_str());
+    }
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 bool SetDosAttrib(const std::string& path, uint8_t attributes) {
@@ -202,6 +216,7 @@ RunResult Wait(Running& running) {
     if (!result.timedOut && GetExitCodeProcess(process, &code)) result.exitCode = static_cast<int>(code);
     CloseHandle(process);
     CloseHandle(static_cast<HANDLE>(running.thread));
+    SayStartsMadeAgain(running.workDir + "\\start-retries.txt");
     CollectOutputs(running, result);
     return result;
 }
