@@ -226,7 +226,6 @@ template <size_t Width>
     return ScanWithCandidatesBody<Vectors<Width>::Step>(w, search, NextFlaggedStep<Width>);
 }
 
-
 #ifdef VOSK_AVX2_COPY
 [[gnu::target("avx2")]] size_t FirstSpecialFromAvx2(std::string_view w, size_t i) {
     return FirstSpecialFromBody<32>(w, i);
@@ -247,25 +246,21 @@ bool HasAvx2() {
 
 ScanCopy chosenForTests = ScanCopy::Automatic;
 
-// The copy that runs: the one a test chose, else the best this processor has.
-ScanCopy CopyToRun() {
-    if (chosenForTests != ScanCopy::Automatic) return chosenForTests;
 #ifdef VOSK_AVX2_COPY
-    if (HasAvx2()) return ScanCopy::Avx2;
+// Whether the AVX2 copy runs: the one a test chose, else the best this processor has.
+bool RunAvx2() { return chosenForTests == ScanCopy::Automatic ? HasAvx2() : chosenForTests == ScanCopy::Avx2; }
 #endif
-    return ScanCopy::Baseline;
-}
 
 size_t FirstSpecialFrom(std::string_view w, size_t i) {
 #ifdef VOSK_AVX2_COPY
-    if (CopyToRun() == ScanCopy::Avx2) return FirstSpecialFromAvx2(w, i);
+    if (RunAvx2()) return FirstSpecialFromAvx2(w, i);
 #endif
     return FirstSpecialFromBody<16>(w, i);
 }
 
 Scanned ScanWithCandidates(std::string_view w, LineSearch& search) {
 #ifdef VOSK_AVX2_COPY
-    if (CopyToRun() == ScanCopy::Avx2) return ScanWithCandidatesAvx2(w, search);
+    if (RunAvx2()) return ScanWithCandidatesAvx2(w, search);
 #endif
     return ScanWithCandidatesBody<16>(w, search);
 }
