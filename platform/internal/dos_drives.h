@@ -2,6 +2,8 @@
 // The DOS drive state, kept once for both systems: the current drive, each drive's current
 // directory, and the start directory while no drive holds it. The backend answers only which
 // letters are drives and where each one's root is (platform/internal/backend.h).
+#include "platform/internal/private.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
