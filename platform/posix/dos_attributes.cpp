@@ -11,7 +11,7 @@
 #include "platform/posix/dos_errno.h"
 #include "platform/dos_files.h"
 
-namespace platform {
+namespace platform::posix {
 
 namespace {
 
@@ -118,4 +118,4 @@ DosError SetReadOnly(const std::string& hostPath, bool readOnly) {
     return chmod(hostPath.c_str(), mode) == 0 ? DosError::None : DosErrorFromErrno(errno);
 }
 
-}  // namespace platform
+}  // namespace platform::posix
