@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "platform/posix/dos_errno.h"
-#include "platform/dos_files.h"
+#include "platform/dos_file_bits.h"
 
 namespace platform::posix {
 
