@@ -11,7 +11,7 @@
 namespace support {
 namespace {
 
-using testing::ReadBytes;
+using testing::ReadFile;
 using testing::TempDir;
 
 TEST(IoStatusTest, LaterFailureReplacesSuccessKeepsTakeClears) {
@@ -44,7 +44,7 @@ TEST_P(AutoCheckIoTest, WritesTheRuntimeErrorLineAndExitsWithTheCode) {
             std::exit(99);
         },
         ::testing::ExitedWithCode(GetParam().exitCode), "");
-    EXPECT_EQ(ReadBytes(out), GetParam().output);
+    EXPECT_EQ(ReadFile(out), GetParam().output);
 }
 
 // A memory request that cannot be met ends the program with the runtime error line.
@@ -63,7 +63,7 @@ TEST(OutOfMemoryTest, EndsWithRuntimeError203NotAnAbort) {
             std::exit(text->empty() ? 98 : 99);
         },
         ::testing::ExitedWithCode(203), "");
-    EXPECT_EQ(ReadBytes(out), "Runtime error 203 at Heap.\r\n");
+    EXPECT_EQ(ReadFile(out), "Runtime error 203 at Heap.\r\n");
 }
 
 void PrintTo(const AutoCheckCase& c, std::ostream* os) { *os << "code " << c.code; }
