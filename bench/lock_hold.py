@@ -145,9 +145,12 @@ def main():
     if hold_until is not None:
         hold_until[0].wait()
     time.sleep(0.2)
+    cpu_before = os.times()
     run_gates(gate, count, together, hold_until[1] if together else None, cwd=board, env=env,
               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=preexec)
     ended = time.perf_counter_ns()
+    cpu_after = os.times()
+    cpu = (cpu_after.children_user + cpu_after.children_system) - (cpu_before.children_user + cpu_before.children_system)
     time.sleep(0.2)
     stop.set()
     holds, gaps, released, last_free = results.get()
@@ -166,6 +169,9 @@ def main():
                  '; from the release to the last hold\'s end %.3f s, to the last gate\'s end %.3f s'
                  % (statistics.median(gap_ms) if gap_ms else 0, max(gap_ms) if gap_ms else 0, unseen,
                     ((last_free or released) - released) / 1e9, (ended - released) / 1e9))
+        line += '; processor time of the gates and all they started %.3f s' % cpu
+        if cores is not None:
+            line += ' (%.3f s on each of %d cores)' % (cpu / len(cores), len(cores))
     print(line)
     return 0 if admitted == count and (len(ms) == count or together) else 1
 

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -58,7 +59,9 @@ void Wake(int) {}
 // sends it a signal whose handler does nothing and does not restart the call, so the wait
 // ends with EINTR. The timer rings again every few milliseconds after the bound, in case its
 // first signal came just before the wait began. The signal's former handler and mask come
-// back afterwards.
+// back afterwards. The timer is the kernel's own, asked for directly: the C library's
+// timer_create brings its thread-notification machinery into a static program, and with it
+// a sixth more code and memory for every gate.
 class WaitAlarm {
 public:
     explicit WaitAlarm(timespec end) {
@@ -76,15 +79,15 @@ public:
         handlerSet_ = true;
         if (pthread_sigmask(SIG_UNBLOCK, &only, &formerMask_) != 0) return;
         maskSet_ = true;
-        if (timer_create(CLOCK_MONOTONIC, &event, &timer_) != 0) return;
+        if (syscall(SYS_timer_create, CLOCK_MONOTONIC, &event, &timer_) != 0) return;
         timerMade_ = true;
         const itimerspec ring{{0, RepeatNs}, end};
-        armed_ = timer_settime(timer_, TIMER_ABSTIME, &ring, nullptr) == 0;
+        armed_ = syscall(SYS_timer_settime, timer_, TIMER_ABSTIME, &ring, nullptr) == 0;
     }
     // A ring that came after the wait, and would stay pending where the signal was blocked
     // before, is taken away first.
     ~WaitAlarm() {
-        if (timerMade_) timer_delete(timer_);
+        if (timerMade_) syscall(SYS_timer_delete, timer_);
         if (maskSet_) {
             sigset_t only{};
             sigemptyset(&only);
@@ -105,7 +108,7 @@ private:
     static int Signal() { return SIGRTMIN; }
     struct sigaction former_ {};
     sigset_t formerMask_{};
-    timer_t timer_{};
+    int timer_ = -1;  // the kernel's timer id
     bool handlerSet_ = false, maskSet_ = false, timerMade_ = false, armed_ = false;
 };
 
