@@ -1,6 +1,7 @@
 # What `cmake --install` puts under the prefix, and the Debian package made from the same
-# tree by `cpack -G DEB`: the three programs, vosk-setup, their manual pages, the guide and
-# the example units. The stand-ins (build/stand-ins) are never installed.
+# tree by `cpack -G DEB`: the three programs, vosk-setup, vosk-played, the board's command
+# interpreter vosk-command, their manual pages, the guide and the example units. The
+# stand-ins (build/stand-ins) are never installed.
 include(GNUInstallDirs)
 
 set(VOSK_PACKAGE_NAME vosk-grudge)
@@ -8,13 +9,13 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(VOSK_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${VOSK_PACKAGE_NAME})
 
-install(TARGETS voskcfg voskprep voskmnt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS voskcfg voskprep voskmnt voskplayed vosk_command RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS dist/vosk-setup DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages and the changelog go in compressed, as Debian keeps them (gzip -9n: no name
 # or time in the header, so the same sources give the same bytes).
 find_program(VOSK_GZIP gzip REQUIRED)
-set(VOSK_MAN_PAGES VOSKCFG.EXE.1 VOSKPREP.EXE.1 VOSKMNT.EXE.1 vosk-setup.1)
+set(VOSK_MAN_PAGES VOSKCFG.EXE.1 VOSKPREP.EXE.1 VOSKMNT.EXE.1 vosk-setup.1 vosk-played.1 vosk-command.1)
 set(compressed)
 foreach(page ${VOSK_MAN_PAGES} changelog)
   if(page STREQUAL "changelog")
@@ -40,7 +41,7 @@ install(FILES dist/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/li
         RENAME ${VOSK_PACKAGE_NAME})
 # The README shows the screenshots by their paths in the repository.
 install(DIRECTORY doc/screens/ DESTINATION ${VOSK_DOC_DIR}/doc/screens)
-install(FILES dist/vosk-reset.cron dist/vosk-reset.service dist/vosk-reset.timer
+install(FILES dist/vosk-reset.cron dist/vosk-reset@.service dist/vosk-reset@.timer
         DESTINATION ${VOSK_DOC_DIR}/examples)
 
 # The package's maintainer: the team's address unless the builder names another
@@ -62,8 +63,10 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "The support programs of Vosk's Grudge, an 
 Zentari: ORVX, over a platform layer that stands in for MS-DOS and the PC:
 VOSKCFG.EXE adds the module to a planet of the host game and checks a board's
 setup, VOSKPREP.EXE lets each player in once a day, and VOSKMNT.EXE is the
-daily reset. vosk-setup puts them into a board's module directory. With the
-operator's guide and example cron and systemd timer units for the reset.")
+daily reset. vosk-setup puts them into a board's module directory; vosk-played
+shows today's players and lets one back in; vosk-command is the command
+interpreter a Linux board names in COMSPEC. With the operator's guide and
+example cron and systemd timer units for the reset.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -71,4 +74,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# After an upgrade the postinst says that each board keeps its old copies of the programs
+# until vosk-setup refreshes them.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/dist/postinst)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

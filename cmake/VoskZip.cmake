@@ -1,23 +1,29 @@
-# The Windows zip made by `cpack` in the Windows build: the three programs (stripped), the
-# README and the manual pages as text, all at the top of the zip, to be unpacked into the
-# board's module directory. Nothing from the test tools or the stand-ins.
-install(TARGETS voskcfg voskprep voskmnt RUNTIME DESTINATION .)
+# The Windows zip made by `cpack` in the Windows build: the three programs and vosk-played.exe
+# (stripped), the README, the licence and the manual pages as text, all at the top of the
+# zip, to be unpacked into the board's module directory. Nothing from the test tools or the
+# stand-ins.
+install(TARGETS voskcfg voskprep voskmnt voskplayed RUNTIME DESTINATION .)
 install(FILES README.md DESTINATION .)
 
-# The manual pages' text, formatted on the build host, with Windows line ends.
+# The manual pages' text in their Windows forms (-rwindows=1: Windows paths and commands),
+# formatted on the build host, with Windows line ends; the licence with them.
 find_program(VOSK_GROFF groff)
 if(VOSK_GROFF)
   set(pages)
-  foreach(page VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE)
+  foreach(page VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE vosk-played)
     set(txt ${CMAKE_BINARY_DIR}/dist/${page}.txt)
     add_custom_command(OUTPUT ${txt} COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/dist
-                       COMMAND sh -c "${VOSK_GROFF} -man -Tascii -P-cbou \"$0\" | sed 's/$/\\r/' > \"$1\""
+                       COMMAND sh -c "${VOSK_GROFF} -man -Tascii -P-cbou -rwindows=1 \"$0\" | sed 's/$/\\r/' > \"$1\""
                                ${CMAKE_SOURCE_DIR}/dist/man/${page}.1 ${txt}
                        DEPENDS ${CMAKE_SOURCE_DIR}/dist/man/${page}.1 VERBATIM)
     list(APPEND pages ${txt})
     install(FILES ${txt} DESTINATION .)
   endforeach()
-  add_custom_target(vosk_manual_text ALL DEPENDS ${pages})
+  set(licence ${CMAKE_BINARY_DIR}/dist/LICENSE.txt)
+  add_custom_command(OUTPUT ${licence} COMMAND sh -c "sed 's/$/\\r/' \"$0\" > \"$1\"" ${CMAKE_SOURCE_DIR}/LICENSE ${licence}
+                     DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE VERBATIM)
+  install(FILES ${licence} DESTINATION .)
+  add_custom_target(vosk_manual_text ALL DEPENDS ${pages} ${licence})
 endif()
 
 set(CPACK_PACKAGE_NAME vosk-grudge)

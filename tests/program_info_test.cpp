@@ -122,11 +122,13 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 // What a board copies from the build's bin directory are the programs themselves (and
-// vosk-setup, which copies them): the stand-ins of the module, the interpreter and the host live apart, in their own directory.
+// vosk-setup, which copies them, and vosk-played): the stand-ins of the module, the interpreter and the host live apart, in their own directory.
 TEST(BuildLayout, TheProgramsDirectoryHoldsNoStandIn) {
     for (const std::string& name : harness::FileNames(harness::BinDir())) {
         const bool program = name == "VOSKCFG.EXE" || name == "VOSKPREP.EXE" || name == "VOSKMNT.EXE";
-        EXPECT_TRUE(program || name == "vosk-setup") << name << " in " << harness::BinDir();
+        const bool tool = name == "vosk-setup" || name == "vosk-played" || name == "vosk-played.exe" ||
+                          name == "vosk-command";
+        EXPECT_TRUE(program || tool) << name << " in " << harness::BinDir();
     }
     for (const char* standIn : {"VOSK.EXE", "COMMAND.EXE", "ZHOST.EXE"}) {
         if (std::string(standIn) == "COMMAND.EXE" && !harness::DriveMapInUse()) continue;  // Windows has cmd

@@ -27,14 +27,17 @@ struct RightsBoard : Board {
         harness::WriteFile(module + "/VOSKGRDG.DAT", gatetest::ResetList);
         harness::WriteFile(module + "/VOSK.DAT", Lines({HostDos(), "2"}));
         WriteSlot(2, Lines({ModuleLine()}));
+        // The interpreter beside the board: the build's own may lie where only root may go.
+        fs::copy_file(harness::Interpreter(), interpreter);
         fs::permissions(temp.path(), fs::perms(0755));
     }
+    std::string interpreter = temp / "COMMAND.EXE";
 };
 
 harness::RunResult Check(const RightsBoard& board, bool asNobody) {
     harness::RunOptions options;
     options.dir = board.module;
-    options.env = {{"COMSPEC", DosPath(harness::Interpreter())}};
+    options.env = {{"COMSPEC", DosPath(board.interpreter)}};
     const std::string installer = board.module + "/VOSKCFG.EXE";
     if (!asNobody) {
         options.args = {"--check"};

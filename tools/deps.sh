@@ -5,8 +5,9 @@
 #   build    the programs and the demo
 #   test     the test suite (adds GoogleTest, tmux, strace, attr)
 #   slow     the slow checks (adds Samba and an SMB client library for the lock across machines)
-#   ci       everything .ci/run does (adds clang and libFuzzer, dpkg-dev and lintian for the
-#            package, groff for the manual pages' text in the Windows zip, zip tools)
+#   ci       everything .ci/run does (adds clang and libFuzzer, dpkg-dev, lintian and
+#            systemd-analyze for the package, groff for the manual pages' text in the
+#            Windows zip, zip tools)
 #   screens  the README's screenshots (tools/screenshots.sh: Xvfb, xterm, xwd, netpbm, a font)
 #   windows  the Windows build and its tests (MinGW-w64, GoogleTest's sources, Wine, tmux)
 set -euo pipefail
@@ -16,7 +17,7 @@ build=(cmake:cmake make:make g++:g++ lld:ld.lld)
 test=("${build[@]}" libgtest-dev:/usr/include/gtest/gtest.h googletest:/usr/src/googletest
       tmux:tmux strace:strace attr:setfattr util-linux:unshare)
 slow=("${test[@]}" samba:/usr/sbin/smbd python3-impacket:/usr/lib/python3/dist-packages/impacket/smb3.py)
-ci=("${slow[@]}" clang:clang++ dpkg-dev:dpkg-shlibdeps lintian:lintian groff-base:groff unzip:unzip
+ci=("${slow[@]}" clang:clang++ dpkg-dev:dpkg-shlibdeps lintian:lintian systemd:systemd-analyze groff-base:groff unzip:unzip
     libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14*/lib/linux/libclang_rt.fuzzer-x86_64.a)
 screens=("${build[@]}" tmux:tmux xvfb:Xvfb xterm:xterm x11-apps:xwd netpbm:pnmtopng
          fonts-dejavu-core:/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)

@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "platform/posix/dos_errno.h"
 #include "platform/dos_files.h"
@@ -33,6 +35,12 @@ DosError XattrResult(int rc, uint8_t bits) {
     return NoXattrSupport(errno) ? DosError::AccessDenied : DosErrorFromErrno(errno);
 }
 
+DosError WriteBits(const std::string& hostPath, uint8_t bits) {
+    if (bits == 0) return XattrResult(removexattr(hostPath.c_str(), XattrName), bits);
+    const std::string text = FormatDosAttrib(bits);
+    return XattrResult(setxattr(hostPath.c_str(), XattrName, text.data(), text.size(), 0), bits);
+}
+
 }  // namespace
 
 uint8_t ParseDosAttrib(std::string_view value) {
@@ -52,12 +60,21 @@ uint8_t ParseDosAttrib(std::string_view value) {
     return static_cast<uint8_t>(bits & 0xFF);
 }
 
-uint8_t ExtendedAttributeBits(const std::string& hostPath) {
+namespace {
+
+// The hidden, system and archive bits kept for the file; none when there is no attribute or
+// no extended attributes at all, and nothing known when it cannot be read.
+std::optional<uint8_t> StoredBits(const std::string& hostPath) {
     char value[64];
     const ssize_t n = getxattr(hostPath.c_str(), XattrName, value, sizeof value);
-    if (n <= 0) return 0;
-    return ParseDosAttrib(std::string_view(value, static_cast<size_t>(n))) & XattrBits;
+    if (n < 0 && errno != ENODATA && !NoXattrSupport(errno)) return std::nullopt;
+    if (n <= 0) return uint8_t{0};
+    return static_cast<uint8_t>(ParseDosAttrib(std::string_view(value, static_cast<size_t>(n))) & XattrBits);
 }
+
+}  // namespace
+
+uint8_t ExtendedAttributeBits(const std::string& hostPath) { return StoredBits(hostPath).value_or(0); }
 
 DosResult<uint8_t> HostAttributes(const std::string& hostPath) {
     struct stat st {};
@@ -70,9 +87,19 @@ DosResult<uint8_t> HostAttributes(const std::string& hostPath) {
 
 DosError SetExtendedAttributeBits(const std::string& hostPath, uint8_t attributes) {
     const uint8_t bits = attributes & XattrBits;
-    if (bits == 0) return XattrResult(removexattr(hostPath.c_str(), XattrName), bits);
-    const std::string text = FormatDosAttrib(bits);
-    return XattrResult(setxattr(hostPath.c_str(), XattrName, text.data(), text.size(), 0), bits);
+    const std::optional<uint8_t> stored = StoredBits(hostPath);
+    if (stored && *stored == bits) return DosError::None;
+    const DosError e = WriteBits(hostPath, bits);
+    if (e != DosError::AccessDenied) return e;
+    // Linux lets no one without write permission change a user attribute, not even the
+    // file's owner: the owner's own read-only file is made writable for the change alone.
+    struct stat st {};
+    if (stat(hostPath.c_str(), &st) != 0 || st.st_uid != geteuid() || (st.st_mode & S_IWUSR) != 0) return e;
+    const mode_t mode = st.st_mode & 07777;
+    if (chmod(hostPath.c_str(), mode | S_IWUSR) != 0) return e;
+    const DosError written = WriteBits(hostPath, bits);
+    if (chmod(hostPath.c_str(), mode) != 0) return DosErrorFromErrno(errno);
+    return written;
 }
 
 DosError SetExtendedAttributeBits(int fd, uint8_t attributes) {

@@ -16,8 +16,9 @@ uint8_t ParseDosAttrib(std::string_view value);
 DosResult<uint8_t> HostAttributes(const std::string& hostPath);
 // Hidden, system and archive bits only (0 when the file system has no extended attributes).
 uint8_t ExtendedAttributeBits(const std::string& hostPath);
-// Writes the hidden, system and archive bits of `attributes`; a file system without extended
-// attributes accepts only none of them.
+// Writes the hidden, system and archive bits of `attributes` (nothing when they are kept so
+// already); a file system without extended attributes accepts only none of them. By path, the
+// owner's read-only file takes them too: it is writable for the change alone.
 DosError SetExtendedAttributeBits(const std::string& hostPath, uint8_t attributes);
 DosError SetExtendedAttributeBits(int fd, uint8_t attributes);
 // Sets or clears read-only through the write bits.

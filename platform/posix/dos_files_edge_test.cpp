@@ -118,6 +118,7 @@ TEST_F(DosFilesEdgeTest, FileThatMayOnlyBeWrittenIsRefused) {
     if (holder.ok()) {
         EXPECT_EQ(DosClose(holder.value), DosError::None);
     }
+    fs::permissions(dir / "ONLYW.DAT", fs::perms(0644));  // readable again, to look at what it holds
     EXPECT_EQ(ReadHostFile(dir / "ONLYW.DAT"), "data");
 }
 

@@ -88,6 +88,34 @@ TEST_F(DosFilesTest, HiddenAndSystemComeFromTheDosattribXattr) {
     EXPECT_EQ(DosGetAttributes("SYSTEM.DAT").value, attr::Hidden | attr::ReadOnly);
 }
 
+// Linux lets no one without write permission change a user attribute, the file's owner
+// included: hidden still comes and goes on the owner's read-only file, which stays read-only.
+TEST_F(DosFilesTest, HiddenComesAndGoesOnTheOwnersReadOnlyFile) {
+    MakeFile("RO.DAT", "keep");
+    if (!SetXattr("RO.DAT", "0x0")) GTEST_SKIP() << "the file system refuses user extended attributes: " << xattrRefused;
+    const auto ownerMayWrite = [&] {
+        return (fs::status(dir / "RO.DAT").permissions() & fs::perms::owner_write) != fs::perms::none;
+    };
+    struct Step {
+        uint8_t set;
+        bool writable;
+    };
+    const std::vector<Step> steps = {
+        {attr::ReadOnly, false},
+        {attr::ReadOnly | attr::Hidden, false},
+        {attr::Hidden, true},
+        {attr::ReadOnly | attr::System, false},
+        {attr::ReadOnly, false},
+        {0, true},
+    };
+    for (const Step& step : steps) {
+        ASSERT_EQ(DosSetAttributes("RO.DAT", step.set), DosError::None) << int{step.set};
+        EXPECT_EQ(DosGetAttributes("RO.DAT").value, step.set);
+        EXPECT_EQ(ownerMayWrite(), step.writable) << int{step.set};
+    }
+    EXPECT_EQ(ReadHostFile(dir / "RO.DAT"), "keep");
+}
+
 // Makes every later fsync and fdatasync of this process fail with EIO, as on a failing disk.
 bool MakeFlushesFail() {
     sock_filter filter[] = {

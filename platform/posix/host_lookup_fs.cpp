@@ -51,7 +51,15 @@ std::optional<std::string> FindHostEntry(const std::string& dir, std::string_vie
     if (name.empty()) return std::nullopt;
     if (name == "." || name == "..") return std::string(name);
     struct stat st {};
-    if (!HasWildcards(name) && lstat(JoinHost(dir, name).c_str(), &st) == 0) return std::string(name);
+    if (!HasWildcards(name)) {
+        if (lstat(JoinHost(dir, name).c_str(), &st) == 0) return std::string(name);
+        // A directory on the way that this user may not enter hides whatever it holds: that is
+        // access denied, not a name that is missing.
+        if (errno == EACCES) {
+            if (error != nullptr) *error = DosError::AccessDenied;
+            return std::nullopt;
+        }
+    }
     DosError listed = DosError::None;
     std::vector<std::string> entries = ListDirectory(dir, listed);
     if (error != nullptr) *error = listed;

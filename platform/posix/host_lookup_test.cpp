@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/testing/temp_dir.h"
@@ -61,6 +62,32 @@ TEST_F(HostLookupDirTest, MissingLastComponentKeepsItsSpelling) {
 TEST_F(HostLookupDirTest, MissingOrNonDirectoryOnTheWayIsPathNotFound) {
     EXPECT_EQ(LookupHostPath(dir, {"NOPE", "X"}).error, DosError::PathNotFound);
     EXPECT_EQ(LookupHostPath(dir, {"DOORS", "FILE", "X"}).error, DosError::PathNotFound);
+}
+
+// A directory this user may not enter hides what it holds: whatever is looked for in it, or
+// below it, is access denied rather than missing. Root enters every directory: the lookup is
+// made as nobody then.
+TEST_F(HostLookupDirTest, WhatADirectoryTheUserMayNotEnterHoldsIsAccessDenied) {
+    fs::permissions(dir, fs::perms(0755));
+    fs::permissions(dir / "Doors", fs::perms::none);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        const std::vector<std::vector<std::string>> lookups = {
+            {"Doors", "vosk", "VoskCfg.Exe"},  // spelled as on the disk
+            {"DOORS", "VOSK", "VOSKCFG.EXE"},
+            {"Doors", "file"},
+            {"Doors", "NEW.DAT"},
+        };
+        for (const auto& parts : lookups)
+            if (LookupHostPath(dir, parts).error != DosError::AccessDenied) _exit(10 + static_cast<int>(parts.size()));
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    fs::permissions(dir / "Doors", fs::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: could not become nobody; 1x: a lookup of x parts was not refused";
 }
 
 }  // namespace

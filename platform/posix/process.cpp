@@ -1,4 +1,5 @@
 #include "platform/process.h"
+#include "platform/command_program.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -49,6 +50,22 @@ DosError SpawnError(int e) {
     return DosErrorFromErrno(e);
 }
 
+// Runs the program at `path` with `words` as its argv, and waits for its exit code.
+DosResult<int> SpawnAndWait(const std::string& path, std::vector<std::string> words) {
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (rc != 0) return {0, SpawnError(rc)};
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return {0, DosError::GeneralFailure};
+    }
+    if (WIFEXITED(status)) return {WEXITSTATUS(status), DosError::None};
+    return {128 + WTERMSIG(status), DosError::None};
+}
+
 }  // namespace
 
 void StartProcess(int argc, char** argv) {
@@ -84,25 +101,18 @@ std::vector<std::string> Environment() {
     return entries;
 }
 
+DosResult<int> RunCommandProgram(const std::string& hostPath, const std::vector<std::string>& words) {
+    return SpawnAndWait(hostPath, words.empty() ? std::vector<std::string>{hostPath} : words);
+}
+
 namespace host {
 
 bool MayRun(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
 DosResult<int> Run(const std::string& path, std::string_view program, std::string_view commandTail) {
-    std::string name(program);
-    std::string tail(commandTail);
-    std::vector<char*> argv{name.data()};
-    if (!tail.empty()) argv.push_back(tail.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (rc != 0) return {0, SpawnError(rc)};
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return {0, DosError::GeneralFailure};
-    }
-    if (WIFEXITED(status)) return {WEXITSTATUS(status), DosError::None};
-    return {128 + WTERMSIG(status), DosError::None};
+    std::vector<std::string> words{std::string(program)};
+    if (!commandTail.empty()) words.emplace_back(commandTail);
+    return SpawnAndWait(path, std::move(words));
 }
 
 }  // namespace host

@@ -10,7 +10,8 @@
 #   - install and uninstall (VOSKCFG) on a slot file with two other modules' lines (the
 #     install's VOSK.DAT too);
 #   - the gate's admission (VOSKPREP) on a played-today list with other players;
-#   - the reset (VOSKMNT) on a list with players.
+#   - the reset (VOSKMNT) on a list with players;
+#   - vosk-played forget on a list with players before and after the one forgotten.
 # Usage: tests/crash/run.sh [bin-dir] [seconds]    (default build/bin, 600 s in all)
 set -uo pipefail
 cd "$(dirname "$0")/../.."
@@ -18,7 +19,7 @@ BIN=$(realpath "${1:-build/bin}")
 STANDINS=$(realpath "$BIN/../stand-ins")
 LIMIT=${2:-600}
 command -v strace >/dev/null || { echo "strace is needed" >&2; exit 2; }
-for p in "$BIN/VOSKCFG.EXE" "$BIN/VOSKPREP.EXE" "$BIN/VOSKMNT.EXE" "$STANDINS/ZHOST.EXE" "$STANDINS/COMMAND.EXE" \
+for p in "$BIN/VOSKCFG.EXE" "$BIN/VOSKPREP.EXE" "$BIN/VOSKMNT.EXE" "$BIN/vosk-played" "$STANDINS/ZHOST.EXE" "$STANDINS/COMMAND.EXE" \
          "$STANDINS/VOSK.EXE"; do
     [ -x "$p" ] || { echo "missing $p" >&2; exit 2; }
 done
@@ -119,6 +120,17 @@ reset_setup() {
 reset_run() {
     local d=$1; shift
     (cd "$d" && timeout 20 setsid "$@" ./VOSKMNT.EXE </dev/null >/dev/null 2>&1) 2>/dev/null
+}
+forget_setup() {
+    local d=$1
+    mkdir -p "$d"
+    printf 'Credit line\r\n\r\nAnna\r\nBert\r\nCara\r\n' >"$d/VOSKGRDG.DAT"
+    cp "$d/VOSKGRDG.DAT" "$d/old"
+    printf 'Credit line\r\n\r\nAnna\r\nCara\r\n' >"$d/new"
+}
+forget_run() {
+    local d=$1; shift
+    (cd "$d" && timeout 20 setsid "$@" "$BIN/vosk-played" forget Bert </dev/null >/dev/null 2>&1) 2>/dev/null
 }
 list_check() {
     local list=$1/VOSKGRDG.DAT
@@ -227,6 +239,7 @@ crash_case install install_setup installer_run install_check
 crash_case uninstall uninstall_setup installer_run slot_check
 crash_case gate gate_setup gate_run list_check
 crash_case reset reset_setup reset_run list_check
+crash_case forget forget_setup forget_run list_check
 
 printf '%-10s %6s %6s %6s %6s %8s\n' case kills old new other "bak left"
 for line in "${REPORT[@]}"; do echo "$line"; done

@@ -27,13 +27,17 @@ for p in $programs; do
   [ -f "$scratch/usr/share/man/man1/$p.1.gz" ] || fail "no manual page for $p"
 done
 [ -x "$scratch/usr/bin/vosk-setup" ] || fail "bin/vosk-setup not installed"
-[ "$(ls "$scratch/usr/bin" | sort | tr '\n' ' ')" = "VOSKCFG.EXE VOSKMNT.EXE VOSKPREP.EXE vosk-setup " ] ||
-  fail "bin holds more than the programs and vosk-setup: $(ls "$scratch/usr/bin" | tr '\n' ' ')"
+[ -x "$scratch/usr/bin/vosk-played" ] || fail "bin/vosk-played not installed"
+[ -f "$scratch/usr/share/man/man1/vosk-played.1.gz" ] || fail "no manual page for vosk-played"
+[ -x "$scratch/usr/bin/vosk-command" ] && [ -f "$scratch/usr/share/man/man1/vosk-command.1.gz" ] ||
+  fail "bin/vosk-command or its manual page not installed"
+[ "$(ls "$scratch/usr/bin" | LC_ALL=C sort | tr '\n' ' ')" = "VOSKCFG.EXE VOSKMNT.EXE VOSKPREP.EXE vosk-command vosk-played vosk-setup " ] ||
+  fail "bin holds more than the programs, vosk-played, vosk-command and vosk-setup: $(ls "$scratch/usr/bin" | tr '\n' ' ')"
 if find "$scratch" -iname 'VOSK.EXE' -o -iname 'COMMAND.EXE' -o -iname 'ZHOST.EXE' | grep -q .; then
   fail "a stand-in is installed"
 fi
 for f in README.md copyright changelog.gz doc/screens/main-menu.png examples/vosk-reset.cron \
-         examples/vosk-reset.service examples/vosk-reset.timer; do
+         examples/vosk-reset@.service examples/vosk-reset@.timer; do
   [ -f "$scratch/usr/share/doc/vosk-grudge/$f" ] || fail "share/doc/vosk-grudge/$f not installed"
 done
 
@@ -59,9 +63,14 @@ for p in $programs; do
 done
 
 dpkg-deb -x "$deb" "$scratch/root"
-for p in VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE; do
+for p in VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE vosk-played; do
   "$scratch/root/usr/bin/$p" --version | grep -q "^$p (Vosk's Grudge) " || fail "$p --version from the package"
 done
+"$scratch/root/usr/bin/vosk-command" --version | grep -q "^vosk-command (Vosk's Grudge) " || fail "vosk-command --version"
+# After an upgrade, and only then, the postinst says that boards keep their old programs.
+dpkg-deb -e "$deb" "$scratch/control"
+[ -z "$(sh "$scratch/control/postinst" configure)" ] || fail "the postinst speaks at a first install"
+sh "$scratch/control/postinst" configure 0.9.0 | grep -q "vosk-setup MODULE-DIR" || fail "no note after an upgrade"
 # The installer in the package's bin refuses to take it for a module directory, and says
 # how to set one up; vosk-setup from there sets one up.
 if (cd "$scratch" && "$scratch/root/usr/bin/VOSKCFG.EXE" </dev/null >"$scratch/refused" 2>&1); then
@@ -73,6 +82,9 @@ grep -q "vosk-setup" "$scratch/refused" || fail "the refusal does not name vosk-
 for p in $programs; do
   cmp -s "$scratch/root/usr/bin/$p" "$scratch/board/DOORS/VOSK/$p" || fail "vosk-setup did not put $p in place"
 done
+# The guide's real-board path from the package alone.
+tests/package/board.sh "$scratch/root/usr/bin" "$scratch/root/usr/share/doc/vosk-grudge/examples" "$build/stand-ins" ||
+  fail "a board from the package"
 # On CI (root, a machine of its own) the package is installed for real, tried and removed.
 if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ] && ! dpkg -s vosk-grudge >/dev/null 2>&1; then
   dpkg -i "$deb" >/dev/null

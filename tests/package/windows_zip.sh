@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Windows zip with cpack in a Windows build and looks inside it: the three
-# programs, stripped, the README and the manual pages' text, and nothing else (no test
-# program, no stand-in).
+# programs and vosk-played.exe, stripped, the README and the manual pages' text, and
+# nothing else (no test program, no stand-in).
 # Usage: tests/package/windows_zip.sh [build-dir]   (default build-windows)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -17,8 +17,8 @@ zip=$(ls "$build"/vosk-grudge-*-windows-x64.zip)
 echo "== $zip"
 unzip -l "$zip"
 unzip -q "$zip" -d "$scratch"
-expected="README.md VOSKCFG.EXE VOSKCFG.EXE.txt VOSKMNT.EXE VOSKMNT.EXE.txt VOSKPREP.EXE VOSKPREP.EXE.txt "
-[ "$(cd "$scratch" && find . -type f | sed 's|^\./||' | sort | tr '\n' ' ')" = "$expected" ] ||
+expected="LICENSE.txt README.md VOSKCFG.EXE VOSKCFG.EXE.txt VOSKMNT.EXE VOSKMNT.EXE.txt VOSKPREP.EXE VOSKPREP.EXE.txt vosk-played.exe vosk-played.txt "
+[ "$(cd "$scratch" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')" = "$expected" ] ||
   fail "the zip holds $(cd "$scratch" && find . -type f | sort | tr '\n' ' '), not $expected"
 for p in VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE; do
   if x86_64-w64-mingw32-objdump -h "$scratch/$p" | grep -q '\.debug_'; then fail "$p is not stripped"; fi
@@ -26,5 +26,15 @@ for p in VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE; do
   [ "$size" -lt 4000000 ] || fail "$p is $size bytes"
   grep -q "EXIT STATUS" "$scratch/$p.txt" || fail "$p.txt holds no manual page"
   grep -q $'\r$' "$scratch/$p.txt" || fail "$p.txt has no Windows line ends"
+  # The Windows forms: no Linux path, command, drive map or manual-page reference.
+  # (The page's own header and footer name it with its section.)
+  if grep -vE "Vosk's Grudge +$p\(1\)|^vosk-grudge [0-9.]+ " "$scratch/$p.txt" |
+     grep -nE '\./VOSK|/usr/|/srv/|VOSK_DRIVE_C=|[A-Za-z.]\([18]\)|\bTERM\b'; then
+    fail "$p.txt holds a Linux form"
+  fi
+  grep -q "cd /d C:.BBS.DOORS.VOSK && $p" "$scratch/$p.txt" || fail "$p.txt has no Windows example"
 done
+if x86_64-w64-mingw32-objdump -h "$scratch/vosk-played.exe" | grep -q '\.debug_'; then fail "vosk-played.exe is not stripped"; fi
+grep -q "EXIT STATUS" "$scratch/vosk-played.txt" || fail "vosk-played.txt holds no manual page"
+grep -q "Copyright (c) 2026 the Vosk's Grudge authors" "$scratch/LICENSE.txt" || fail "no licence in the zip"
 echo "zip check: ok"
