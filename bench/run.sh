@@ -286,8 +286,8 @@ bench_engine() {
     local mbps
     mbps=$(awk -v t="$ours" 'BEGIN { printf "%.0f MB/s", 10 / (t / 1000) }')
     row "Colour engine, 10 MB of colour codes, ANSI and text into 80x25" "$(printf '%.1f ms (%s)' "$ours" "$mbps")" \
-        "libvterm 80x25, colour codes as SGR: $(printf '%.1f ms' "$vterm")" "$(ratio "$vterm" "$ours") faster" ">= 4x" \
-        "$(at_least "$vterm" "$ours" 4)"
+        "libvterm 80x25, colour codes as SGR: $(printf '%.1f ms' "$vterm")" "$(ratio "$vterm" "$ours") faster" ">= 6x" \
+        "$(at_least "$vterm" "$ours" 6)"
     row "" "" "libvterm 80x25, the same bytes: $(printf '%.1f ms' "$same")" "$(ratio "$same" "$ours") faster" "" ""
 }
 
