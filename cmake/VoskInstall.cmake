@@ -9,8 +9,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(VOSK_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${VOSK_PACKAGE_NAME})
 
-install(TARGETS voskcfg voskprep voskmnt voskplayed vosk_command RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(PROGRAMS dist/vosk-setup DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS voskcfg voskprep voskmnt voskplayed vosk_command vosksetup RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages and the changelog go in compressed, as Debian keeps them (gzip -9n: no name
 # or time in the header, so the same sources give the same bytes).

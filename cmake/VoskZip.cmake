@@ -1,8 +1,9 @@
-# The Windows zip made by `cpack` in the Windows build: the three programs and vosk-played.exe
-# (stripped), the README, the licence and the manual pages as text, all at the top of the
-# zip, to be unpacked into the board's module directory. Nothing from the test tools or the
-# stand-ins.
-install(TARGETS voskcfg voskprep voskmnt voskplayed RUNTIME DESTINATION .)
+# The Windows zip made by `cpack` in the Windows build: the three programs, vosk-played.exe
+# and vosk-setup.exe (stripped), the README, the licence and the manual pages as text, all
+# at the top of the zip, to be unpacked into the board's module directory (or elsewhere,
+# for vosk-setup.exe to copy the programs from on an upgrade). Nothing from the test tools
+# or the stand-ins.
+install(TARGETS voskcfg voskprep voskmnt voskplayed vosksetup RUNTIME DESTINATION .)
 install(FILES README.md DESTINATION .)
 
 # The manual pages' text in their Windows forms (-rwindows=1: Windows paths and commands),
@@ -10,7 +11,7 @@ install(FILES README.md DESTINATION .)
 find_program(VOSK_GROFF groff)
 if(VOSK_GROFF)
   set(pages)
-  foreach(page VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE vosk-played)
+  foreach(page VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE vosk-played vosk-setup)
     set(txt ${CMAKE_BINARY_DIR}/dist/${page}.txt)
     add_custom_command(OUTPUT ${txt} COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/dist
                        COMMAND sh -c "${VOSK_GROFF} -man -Tascii -P-cbou -rwindows=1 \"$0\" | sed 's/$/\\r/' > \"$1\""

@@ -40,6 +40,7 @@ bool Refill(FieldReader& reader) {
         return false;
     }
     reader.window = std::string_view(reader.buffer.data(), got.Value());
+    reader.handedIn += got.Value();
     ++reader.blocksRead;
     return true;
 }
@@ -120,8 +121,10 @@ int TakeRun(FieldReader& reader, Sink& sink, bool plain) {
 }
 
 // A comma ends the read, and so does a carriage return with one line feed straight after it;
-// any other byte is left for the next read.
-void TakeFieldEnd(FieldReader& reader, int c) {
+// any other byte is left for the next read. The end of the data (or a byte 26) ends it too,
+// but leaves the field open: `open` is then where the data stopped.
+void TakeFieldEnd(FieldReader& reader, int c, DataEnd open) {
+    reader.end = c < 0 || c == CtrlZ ? open : DataEnd::FieldEnded;
     if (c == Comma) Take(reader);
     if (c == Cr) {
         Take(reader);
@@ -131,7 +134,10 @@ void TakeFieldEnd(FieldReader& reader, int c) {
 
 void ReadQuoted(FieldReader& reader, Sink& sink) {
     Take(reader);  // the opening quote
-    if (TakeRun(reader, sink, false) != Quote) return;
+    if (TakeRun(reader, sink, false) != Quote) {
+        reader.end = DataEnd::InQuotes;
+        return;
+    }
     Take(reader);
     for (;;) {
         int c = Peek(reader);
@@ -139,7 +145,7 @@ void ReadQuoted(FieldReader& reader, Sink& sink) {
             Take(reader);
             continue;
         }
-        TakeFieldEnd(reader, c);
+        TakeFieldEnd(reader, c, DataEnd::AfterQuote);
         return;
     }
 }
@@ -151,7 +157,7 @@ void ReadPlain(FieldReader& reader, Sink& sink) {
             Take(reader);  // dropped from the field
             continue;
         }
-        TakeFieldEnd(reader, c);
+        TakeFieldEnd(reader, c, DataEnd::InPlainField);
         return;
     }
 }
@@ -166,11 +172,13 @@ bool TakeQuickPlain(FieldReader& reader, Sink& sink) {
     if (i < w.size() && w[i] == Comma) {
         sink.Add(w.substr(0, i));
         reader.window.remove_prefix(i + 1);
+        reader.end = DataEnd::FieldEnded;
         return true;
     }
     if (i + 1 < w.size() && w[i] == Cr && w[i + 1] == Lf) {
         sink.Add(w.substr(0, i));
         reader.window.remove_prefix(i + 2);
+        reader.end = DataEnd::FieldEnded;
         return true;
     }
     return false;
@@ -229,6 +237,7 @@ PlainScan TakePlainLines(FieldReader& reader, LineSearch& search) {
         reader.window.remove_prefix(plain.match);
         return {true, 0};
     }
+    if (plain.length > 0) reader.end = DataEnd::FieldEnded;  // past whole lines
     reader.window.remove_prefix(plain.length);
     if (plain.special == NoLine) return {};
     return {false, reader.window.size() - (plain.special - plain.length) - 1};

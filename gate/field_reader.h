@@ -19,6 +19,11 @@ namespace gate {
 
 constexpr uint8_t EndOfDataByte = bytes::EndOfData;
 
+// How the data read so far ends, for what is written after it: at a field's end (or at the
+// start), inside a field without quotes, inside quotes, or after a closing quote whose field
+// the data ended before a comma or line end closed.
+enum class DataEnd : uint8_t { FieldEnded, InPlainField, InQuotes, AfterQuote };
+
 struct FieldReader {
     explicit FieldReader(platform::DosHandle file) : handle(file) {}
     // Reads from bytes held in memory (the caller keeps them alive).
@@ -36,6 +41,10 @@ struct FieldReader {
     // that a read put there are looked at, and a drop file of a few hundred bytes touches one page.
     std::array<char, 61440> buffer;
     uint16_t blockSize = static_cast<uint16_t>(buffer.size());  // bytes asked of each DOS read
+    DataEnd end = DataEnd::FieldEnded;  // where the last read field left off
+    uint64_t handedIn = 0;              // bytes the reads have given so far
+    // The offset in the file of the next byte not yet taken.
+    uint64_t Offset() const { return handedIn - window.size(); }
 };
 
 enum class [[nodiscard]] FieldOutcome : uint8_t {

@@ -87,19 +87,21 @@ OpenedList OpenList() {
 }
 
 // An identity already on the list ends the gate at once: nothing written, nothing started.
-void LeaveIfListed(const OpenedList& list, std::string_view identity) {
+// Otherwise the scan has read the list to its end: how it ends there.
+ScanResult LeaveIfListed(const OpenedList& list, std::string_view identity) {
     EnterStep(At(Step::Scan));
     FieldReader reader(list.handle);
     const ScanResult scan = ScanList(reader, identity);
     if (scan.outcome != FieldOutcome::Read) FailField(scan.outcome, reader, At(Step::Scan));
     if (scan.found) platform::ExitProgram(0);
+    return scan;
 }
 
-void AppendIdentity(const OpenedList& list, std::string_view identity) {
+void AppendIdentity(const OpenedList& list, const ScanResult& scan, std::string_view identity) {
     EnterStep(At(Step::AppendOpen));
     if (list.writeError != platform::DosError::None) FailDos(list.writeError, At(Step::AppendOpen));
     AppendSpot spot;
-    if (const auto placed = PlaceForAppend(list.handle, spot); placed != platform::DosError::None)
+    if (const auto placed = PlaceForAppend(list.handle, scan, spot); placed != platform::DosError::None)
         FailDos(placed, At(Step::AppendOpen));
     EnterStep(At(Step::AppendWrite));
     const AppendResult appended = AppendEntry(list.handle, spot, identity);
@@ -149,8 +151,8 @@ void AdmitPlayer() {
     const auto lock = platform::AcquireExclusiveLock(ListName, ListLock, ListLockWaitMs);
     if (!lock.ok()) FailDos(lock.error, At(Step::List));
     const OpenedList list = OpenList();
-    LeaveIfListed(list, identity);
-    AppendIdentity(list, identity);
+    const ScanResult scan = LeaveIfListed(list, identity);
+    AppendIdentity(list, scan, identity);
     platform::ReleaseLock(lock.Value());
 
     StartModule(names.launchCommand);

@@ -85,11 +85,28 @@ std::string ListLine(std::string_view identity) {
 ScanResult ScanList(FieldReader& list, std::string_view identity) {
     ScanResult result;
     result.outcome = FindField(list, identity, result.found);
+    result.end = list.end;
+    result.endOffset = list.Offset();
     return result;
 }
 
-platform::DosError PlaceForAppend(platform::DosHandle list, AppendSpot& spot) {
+// The bytes that close what the list ends in, so the next line starts a field of its own.
+std::string_view Closing(DataEnd end, std::string_view lineEndAfterLastByte) {
+    switch (end) {
+        case DataEnd::InQuotes: return "\"\r\n";
+        case DataEnd::InPlainField:
+        case DataEnd::AfterQuote: return LineEnd;
+        case DataEnd::FieldEnded: break;
+    }
+    // Only the line feed of a lone carriage return, so that the file keeps whole lines.
+    return lineEndAfterLastByte == LineEnd.substr(1) ? lineEndAfterLastByte : std::string_view();
+}
+
+platform::DosError PlaceForAppend(platform::DosHandle list, const ScanResult& scan, AppendSpot& spot) {
     if (auto found = FindAppendSpot(list, spot); found != platform::DosError::None) return found;
+    // Past a byte 26 that lies before the last 256 bytes nothing is read: there the line end
+    // that the last byte lacks is enough.
+    if (scan.endOffset == spot.position) spot.lineEnd = Closing(scan.end, spot.lineEnd);
     auto moved = platform::DosSeek(list, static_cast<int32_t>(spot.position), platform::SeekOrigin::Start);
     return moved.ok() ? platform::DosError::None : moved.error;
 }

@@ -20,6 +20,8 @@ using common::ListName;
 struct [[nodiscard]] ScanResult {
     bool found = false;
     FieldOutcome outcome = FieldOutcome::Read;  // NoField or Failed when the scan broke off
+    DataEnd end = DataEnd::FieldEnded;          // how the list ends, when it was read to its end
+    uint64_t endOffset = 0;                     // where its data ends (its end, or a byte 26)
 };
 // Reads entries until one matches `identity` exactly or the data ends.
 ScanResult ScanList(FieldReader& list, std::string_view identity);
@@ -28,14 +30,17 @@ ScanResult ScanList(FieldReader& list, std::string_view identity);
 struct AppendSpot {
     uint32_t position = 0;
     std::string overwritten;  // from the position to the old end: empty, or at most 256 bytes
-    // What the list lacks before the new line so that it ends in a line end there: empty,
-    // LF after a lone CR, or CR LF after part of a line (left by a write that was cut off).
+    // What the list lacks before the new line so that the line reads back as an entry of its
+    // own: empty after a whole line or a comma; LF after a lone CR; CR LF inside a field (part
+    // of a line left by a write that was cut off, a line ended by a bare LF) or after a closing
+    // quote; a closing quote and CR LF inside quotes.
     std::string_view lineEnd;
 };
 
 // Places the file position of the list, open for writing, on the first byte 26 within its
-// last 256 bytes (so the new line overwrites it), else at the end.
-platform::DosError PlaceForAppend(platform::DosHandle list, AppendSpot& spot);
+// last 256 bytes (so the new line overwrites it), else at the end. `scan` tells how the list
+// ends where the scan found its data to end.
+platform::DosError PlaceForAppend(platform::DosHandle list, const ScanResult& scan, AppendSpot& spot);
 
 // The bytes of an identity's line: the identity and a line end, so that the field rules read
 // it back whole. One that would not read back as it is (a comma, a line end or a tab in it,

@@ -50,7 +50,7 @@ int CountSlotLines(const support::PString& name) {
         ++lines;
         check.At("AddSlotLine.Read");
         support::PString line = support::ReadLine(file);
-        if (line.contains(ModuleTitle)) {
+        if (IsModuleLine(line.view())) {
             check.At("AddSlotLine.Close");
             support::CloseText(file);
             return -1;
@@ -94,6 +94,10 @@ platform::LockToken LockSlotFile(const InstallerState& state) {
     return lock.Value();
 }
 
+bool IsModuleLine(std::string_view line) {
+    return line.substr(0, support::PString::MaxLength).find(ModuleTitle) != std::string_view::npos;
+}
+
 support::PString ModuleLine(const InstallerState& state) { return WholeModuleLine(state); }
 
 support::PString SlotFileName(const InstallerState& state, const char* extension) {
@@ -115,7 +119,9 @@ namespace {
 // written beside VOSK.DAT before the slot file changes, so a failure to save them changes
 // nothing.
 SlotResult CheckAndAppend(InstallerState& state, const support::PString& slotFile, int flags) {
-    if (support::FileExists(slotFile)) {
+    const bool found = support::FileFound(slotFile);
+    support::AutoCheckIo("AddSlotLine.Probe");
+    if (found) {
         int lines = CountSlotLines(slotFile);
         if (lines < 0) return SlotResult::AlreadyThere;
         if (flags + lines > MaxModulesBeforeFull) return SlotResult::Full;

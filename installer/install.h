@@ -2,14 +2,17 @@
 // Installing the module on a planet: the planet prompt, the slot file check and append,
 // and the install operation of the main menu.
 #include <cstdint>
+#include <string_view>
 
 #include "installer/installer_state.h"
 #include "platform/dos_files.h"
 
 namespace installer {
 
-// The module's title in a slot line; a line holding it anywhere belongs to the module.
+// The module's title in a slot line; a line holding it within its first 255 characters (as
+// much of a line as the installer's strings keep) belongs to the module.
 constexpr char ModuleTitle[] = "`1V`9o`1s`9k`4's Grudge";
+bool IsModuleLine(std::string_view line);
 
 // Results of AddSlotLine.
 enum class [[nodiscard]] SlotResult : uint8_t { Added = 0, Full = 1, AlreadyThere = 2 };

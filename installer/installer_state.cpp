@@ -4,10 +4,12 @@
 #include <string>
 
 #include "console/color_engine.h"
+#include "installer/check_commands.h"
 #include "platform/board_query.h"
 #include "platform/dos_files.h"
 #include "platform/file_rights.h"
 #include "platform/process.h"
+#include "platform/program_query.h"
 #include "support/file_utils.h"
 #include "support/format.h"
 #include "support/io_status.h"
@@ -31,6 +33,15 @@ namespace {
     platform::ExitProgram(1);
 }
 
+// The package's copy, found on PATH, run in a module directory: the directory's own copy
+// was meant.
+void RefusePackageCopy() {
+    if (!check::WorkingDirectoryHoldsOtherCopy()) return;
+    const std::string own = platform::ProgramHostPath();
+    Refuse("`\\  `bERROR`%: This is " + own + ", found on PATH: VOSKCFG.EXE was typed without ./ .",
+           "  The module directory's own copy is meant: run it as ./VOSKCFG.EXE there.`\\");
+}
+
 // A module directory holds the module, and is the board's own: an installer started from a
 // system directory (a package's /usr/bin) or from beside no VOSK.EXE would write VOSK.DAT
 // and a slot line for a directory the host cannot play from.
@@ -39,6 +50,7 @@ void CheckModuleDirectory(const support::PString& moduleDir) {
     const bool system = platform::IsSystemDirectory(host);
     const bool module = platform::DosFindFirst((moduleDir + "VOSK.EXE").view(), 0).ok();
     if (!system && module) return;
+    if (system) RefusePackageCopy();
     const std::string why = system ? "it is a system directory" : "it holds no VOSK.EXE";
     const support::PString first("`\\  `bERROR`%: " + host + " is no module directory: " + why + ".");
     if (platform::HostShell() == platform::OperatorShell::Cmd)
@@ -52,6 +64,7 @@ void CheckModuleDirectory(const support::PString& moduleDir) {
 // needs a DOS name for it that leads back to it, and one short enough for those names.
 void CheckOwnDirectory() {
     std::string own = platform::ProgramPath();
+    if (own.empty()) RefusePackageCopy();
     if (own.empty())
         Refuse("`\\  `bERROR`%: VOSKCFG.EXE lies outside every DOS drive, so its path cannot go into a slot file.",
                "  Set VOSK_DRIVE_C (or another letter) to a directory that holds it, then run it again.`\\");

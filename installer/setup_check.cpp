@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include "gate/field_reader.h"
+#include "installer/check_commands.h"
 #include "installer/install.h"
 #include "installer/installer_state.h"
 #include "installer/planet_roster.h"
-#include "gate/field_reader.h"
 #include "platform/board_query.h"
 #include "platform/dos_files.h"
 #include "platform/process.h"
@@ -19,9 +20,11 @@ namespace installer {
 
 namespace {
 
+using namespace check;
 using platform::DosError;
 
 constexpr char ListName[] = "VOSKGRDG.DAT";
+constexpr char LockName[] = "VOSK.LCK";
 constexpr char RosterName[] = "ZENTARI.DAT";
 constexpr char ModuleName[] = "VOSK.EXE";
 constexpr char DriveMapHint[] =
@@ -29,8 +32,8 @@ constexpr char DriveMapHint[] =
 
 struct Checks {
     std::vector<CheckLine> lines;
-    void Pass(std::string text) { lines.push_back({true, std::move(text)}); }
-    void Fail(std::string text) { lines.push_back({false, std::move(text)}); }
+    void Pass(std::string text) { lines.push_back({true, std::move(text), {}}); }
+    void Fail(std::string text, std::string fix = {}) { lines.push_back({false, std::move(text), std::move(fix)}); }
 };
 
 // What a DOS error says about a name, as the end of a sentence that starts with the name.
@@ -45,52 +48,12 @@ std::string Reason(DosError e) {
     }
 }
 
-std::string WithoutBackslash(std::string dir) {
-    if (dir.size() > 3 && dir.back() == '\\') dir.pop_back();
-    return dir;
-}
-
-std::string WithBackslash(std::string dir) {
-    if (dir.empty() || dir.back() != '\\') dir += '\\';
-    return dir;
-}
-
-// " (/host/path)" for a DOS name whose drive maps to a host directory, else "".
-std::string OnHost(std::string_view dosName) {
-    const std::string host = platform::HostPathOf(WithoutBackslash(std::string(dosName)));
-    return host.empty() ? "" : " (" + host + ")";
-}
-
-// The host path of a DOS name, or the DOS name when no drive maps it.
-std::string Host(std::string_view dosName) {
-    const std::string host = platform::HostPathOf(WithoutBackslash(std::string(dosName)));
-    return host.empty() ? std::string(dosName) : host;
-}
-
-bool Cmd() { return platform::HostShell() == platform::OperatorShell::Cmd; }
-
-// A command that runs `program` (and its arguments) in the DOS directory `dir`, as pasted.
-std::string RunIn(const std::string& dir, const std::string& program) {
-    return Cmd() ? "cd /d " + Host(dir) + " && " + program : "(cd " + Host(dir) + " && ./" + program + ")";
-}
-
-// A command that gives this user the right to write the file or directory `dosName`.
-std::string MakeWritable(const std::string& dosName, bool directory) {
-    const std::string host = Host(dosName);
-    if (Cmd()) {
-        return directory ? "icacls \"" + host + "\" /grant \"" + platform::CurrentUserName() + "\":(OI)(CI)M"
-                         : "attrib -r \"" + host + "\"";
-    }
-    const std::string bits = directory ? "u+wx" : "u+w";
-    if (platform::OwnedByOtherUser(dosName))
-        return "as root: chown " + platform::CurrentUserName() + " " + host + " && chmod " + bits + " " + host;
-    return "chmod " + bits + " " + host;
-}
-
 std::string DirectoryOf(const std::string& path, char separator) {
     const size_t cut = path.find_last_of(separator);
     return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
+
+std::string User() { return platform::CurrentUserName(); }
 
 // The whole file, opened for reading without denying anybody, so that the host's nodes
 // are not disturbed while it is read.
@@ -127,6 +90,13 @@ std::vector<std::string> TextLines(std::string bytes) {
     return lines;
 }
 
+// Whether the entry a DOS name names is a directory (found as DOS lists directories).
+bool IsDirectory(std::string_view dosName) {
+    const auto found = platform::DosFindFirst(dosName, platform::attr::Directory | platform::attr::Hidden |
+                                                           platform::attr::System);
+    return found.ok() && (found.Value().attributes & platform::attr::Directory) != 0;
+}
+
 std::string SetUpHint() {
     return Cmd() ? "copy VOSKCFG.EXE, VOSKPREP.EXE and VOSKMNT.EXE into the module's directory, beside its"
                    " VOSK.EXE, and run them there"
@@ -134,11 +104,22 @@ std::string SetUpHint() {
                    " put the module's VOSK.EXE there and run DIR/VOSKCFG.EXE";
 }
 
+// A package's copy run from a module directory (typed without ./, so found on PATH) checks
+// its own directory, not the board's: the board's own copy is meant.
+bool ChecksPackageCopy(Checks& checks) {
+    if (!WorkingDirectoryHoldsOtherCopy()) return false;
+    checks.Fail("this is " + platform::ProgramHostPath() + ", found on PATH because VOSKCFG.EXE was typed without"
+                " ./; the module directory's own copy is meant, run it as ./VOSKCFG.EXE",
+                Cmd() ? std::string(".\\VOSKCFG.EXE --check") : DriveMapSettings() + "./VOSKCFG.EXE --check");
+    return true;
+}
+
 // The installer finds its directory by cutting its own name's length off its DOS path, so
 // that path must exist and end in VOSKCFG.EXE. Returns the module directory, or "".
 std::string CheckModuleDir(Checks& checks) {
     const std::string dosPath = platform::ProgramPath();
     if (dosPath.empty()) {
+        if (ChecksPackageCopy(checks)) return {};
         checks.Fail("module directory " + DirectoryOf(platform::ProgramHostPath(), '/') +
                     " has no DOS form under the drive map: set VOSK_DRIVE_C (or another letter) to a"
                     " directory above it; " + DriveMapHint);
@@ -152,6 +133,7 @@ std::string CheckModuleDir(Checks& checks) {
     }
     const std::string dir = support::ProgramDir(OwnFileName).str();
     if (platform::IsSystemDirectory(Host(dir))) {
+        if (ChecksPackageCopy(checks)) return {};
         checks.Fail("module directory " + dir + OnHost(dir) + " is a system directory, no board's: " +
                     SetUpHint());
         return {};
@@ -160,21 +142,26 @@ std::string CheckModuleDir(Checks& checks) {
     return dir;
 }
 
+struct Settings {
+    std::string hostDir;  // "" when VOSK.DAT stops the installer
+    int planet = 0;
+};
+
 // VOSK.DAT as the installer's start-up reads it, through the same text-file layer, each
-// step's code taken instead of stopping. Returns the host directory the installer starts
-// with, or "" when the file stops the installer.
-std::string CheckSettings(Checks& checks, const std::string& moduleDir) {
+// step's code taken instead of stopping.
+Settings CheckSettings(Checks& checks, const std::string& moduleDir) {
     const std::string name = moduleDir + SettingsFileName;
+    const std::string remove = (Cmd() ? "del " : "rm ") + HostWord(name);
     const auto found = platform::DosFindFirst(name, platform::attr::Hidden | platform::attr::System);
     if (!found.ok()) {
-        checks.Fail(name + OnHost(name) + " is not there: the module is not installed yet: run " +
-                    RunIn(moduleDir, OwnFileName) + " and press I");
+        checks.Fail(name + OnHost(name) + " is not there: the module is not installed yet: run the installer and"
+                    " press I", RunIn(moduleDir, OwnFileName));
         return {};
     }
     if (found.Value().size > MaxSettingsBytes) {
         checks.Fail(name + OnHost(name) + " holds more than " + std::to_string(MaxSettingsBytes) +
-                    " bytes, so the installer refuses to start: delete it and install again (" +
-                    RunIn(moduleDir, OwnFileName) + ", press I)");
+                    " bytes, so the installer refuses to start: delete it and install again (press I)",
+                    remove + " && " + RunIn(moduleDir, OwnFileName));
         return {};
     }
     support::TextFile file;
@@ -189,18 +176,25 @@ std::string CheckSettings(Checks& checks, const std::string& moduleDir) {
     if (code == 0) code = support::TakeIoStatus();
     support::TakeIoStatus();
     if (code == 106) {
-        checks.Fail(name + ": line 2 is not a number, the installer stops with runtime error 106 at"
-                    " start; write the planet number there, or delete " + Host(name));
+        checks.Fail(name + ": line 2 is not a number, the installer stops with runtime error 106 at start; write"
+                    " the planet number there, or delete it", remove);
         return {};
     }
     if (code != 0) {
-        checks.Fail(name + " cannot be read (code " + std::to_string(code) + "), the installer stops"
-                    " at start; make it readable, or delete " + Host(name));
+        checks.Fail(name + " cannot be read (code " + std::to_string(code) + "), the installer stops at start; make"
+                    " it readable, or delete it", remove);
         return {};
     }
-    checks.Pass(name + " reads cleanly: host directory " + hostDir.str() + ", planet " +
-                std::to_string(static_cast<int8_t>(planet & 0xFF)));
-    return WithBackslash(hostDir.str());
+    const int remembered = static_cast<int8_t>(planet & 0xFF);
+    checks.Pass(name + " reads cleanly: host directory " + hostDir.str() + ", planet " + std::to_string(remembered));
+    return {WithBackslash(hostDir.str()), remembered};
+}
+
+// VOSK.DAT written anew by hand with the host directory and planet the operator names.
+std::string WriteSettingsCommand(const std::string& moduleDir) {
+    const std::string name = HostWord(moduleDir + SettingsFileName);
+    if (Cmd()) return "(echo C:\\HOSTDIR\\)> " + name + " & (echo PLANET)>> " + name;
+    return "printf '%s\\r\\n%s\\r\\n' 'C:\\HOSTDIR\\' PLANET > " + name;
 }
 
 struct Planet {
@@ -209,12 +203,21 @@ struct Planet {
 };
 
 // The roster in the host directory: whole records, as many as the installer loads.
-bool CheckRoster(Checks& checks, const std::string& hostDir, std::vector<Planet>& planets) {
+bool CheckRoster(Checks& checks, const Settings& settings, const std::string& moduleDir,
+                 std::vector<Planet>& planets) {
+    const std::string& hostDir = settings.hostDir;
     const DosError dirError = platform::CheckDirectory(WithoutBackslash(hostDir));
     if (dirError != DosError::None) {
-        checks.Fail("host directory " + hostDir + " " + Reason(dirError) + OnHost(hostDir) +
-                    ": at the installer's Directory prompt type the DOS form of the directory that"
-                    " holds " + RosterName + "; " + DriveMapHint);
+        // The host never reads VOSK.DAT, so visits may well work; but the installer would
+        // offer this directory and planet, and an install on another host's planet makes a
+        // second copy of the module's line.
+        checks.Fail("host directory " + hostDir + " " + Reason(dirError) + OnHost(hostDir) + ": VOSK.DAT is stale,"
+                    " left from an install on another host directory (or written under another drive map: " +
+                    DriveMapHint + "), so the slot lines were not checked. Do not install again, which would"
+                    " offer planet " + std::to_string(settings.planet) + " and could add a second copy; write into"
+                    " VOSK.DAT the DOS form of the host directory that holds " + RosterName + " (HOSTDIR) and the"
+                    " planet the module is installed on (PLANET), then check again",
+                    WriteSettingsCommand(moduleDir));
         return false;
     }
     const std::string name = hostDir + RosterName;
@@ -259,7 +262,7 @@ std::vector<SlotCommand> FindModuleLines(Checks& checks, const std::string& host
             continue;
         }
         for (const std::string& line : TextLines(slots.Value())) {
-            if (line.find(ModuleTitle) == std::string::npos) continue;
+            if (!IsModuleLine(line)) continue;
             const size_t bar = line.find('|');
             std::string command = bar == std::string::npos ? std::string() : line.substr(bar + 1);
             command = command.substr(0, command.find(' '));
@@ -279,8 +282,8 @@ std::string OwnDir() {
 bool CheckModuleLine(Checks& checks, const SlotCommand& line, const Planet& planet) {
     const std::string where = "planet " + std::to_string(line.planet) + " (" + planet.name + ")";
     if (planet.deleted) {
-        checks.Fail(where + " is deleted, no player can reach the module there: uninstall it and"
-                    " install on another planet");
+        checks.Fail(where + " is deleted, no player can reach the module there: uninstall it and install on"
+                    " another planet (press U, then I)", RunIn(OwnDir(), OwnFileName));
     }
     const std::string program = line.program;
     const DosError e = program.empty() ? DosError::FileNotFound : platform::CheckRunnable(program);
@@ -288,53 +291,126 @@ bool CheckModuleLine(Checks& checks, const SlotCommand& line, const Planet& plan
         checks.Pass(where + ": its slot line runs " + program + OnHost(program));
         return true;
     }
-    std::string fix = "uninstall and install again from the module directory: " + RunIn(OwnDir(), OwnFileName) +
-                      ", then U and I";
-    if (e == DosError::InvalidDrive)
-        fix = "no VOSK_DRIVE_<letter> maps its drive letter here; if the host runs with such a setting, " +
-              std::string(DriveMapHint) + "; else " + fix;
-    if (e == DosError::PathNotFound)
-        fix = "if the host runs with another VOSK_DRIVE_<letter> map, " + std::string(DriveMapHint) + "; else " + fix;
-    if (e == DosError::AccessDenied && !Cmd()) fix = "let the host's user run it: chmod a+x " + Host(program) + "; or " + fix;
-    checks.Fail(where + ": its slot line runs " + (program.empty() ? "nothing" : program) + ", which " +
-                Reason(e) + OnHost(program) + "; " + fix);
+    const std::string found = where + ": its slot line runs " + (program.empty() ? "nothing" : program) +
+                              ", which " + Reason(e) + OnHost(program) + "; ";
+    const std::string reinstall = "uninstall and install again from the module directory (press U, then I)";
+    if (e == DosError::AccessDenied && !Cmd() && !IsDirectory(program)) {
+        checks.Fail(found + "let the host's user run it" + AsRoot(program), MakeRunnable(program));
+    } else if (e == DosError::InvalidDrive) {
+        checks.Fail(found + "no VOSK_DRIVE_<letter> maps its drive letter here; if the host runs with such a"
+                    " setting, " + DriveMapHint + "; else " + reinstall, RunIn(OwnDir(), OwnFileName));
+    } else if (e == DosError::PathNotFound) {
+        checks.Fail(found + "if the host runs with another VOSK_DRIVE_<letter> map, " + DriveMapHint + "; else " +
+                    reinstall, RunIn(OwnDir(), OwnFileName));
+    } else {
+        checks.Fail(found + reinstall, RunIn(OwnDir(), OwnFileName));
+    }
+    return false;
+}
+
+// Root may write what the board's own user may not, so a check run as root on a board that
+// another user runs cannot tell what that user's gate and reset will meet.
+void CheckUser(Checks& checks, const std::string& moduleDir, const std::string& gateDir) {
+    const std::string list = gateDir + ListName;
+    const std::string owned = platform::DosFindFirst(list, platform::attr::Hidden | platform::attr::System).ok()
+                                  ? list : WithoutBackslash(gateDir);
+    const std::string owner = platform::OtherOwnerName(owned);
+    if (platform::RunsAsAdministrator() && !owner.empty()) {
+        checks.Fail("this check runs as " + User() + ", but the board belongs to " + owner + " (the owner of " +
+                    owned + OnHost(owned) + "), and " + User() + " may write what " + owner + "'s gate and reset"
+                    " may not: run the check as " + owner,
+                    "(cd " + HostWord(moduleDir) + " && " + DriveMapSettings() + "runuser -u " + Quoted(owner) +
+                    " -- ./" + OwnFileName + " --check)");
+        return;
+    }
+    checks.Pass("checked as " + User() + (owner.empty() ? ", the owner of " + owned : std::string()));
+}
+
+// A module directory on a read-only file system: the gate and the reset fail at once with
+// error 70 (write-protected, in the DOS table), and the host cannot write the drop file.
+bool CheckWritableMount(Checks& checks, const std::string& gateDir) {
+    const std::string mount = platform::ReadOnlyMountOf(WithoutBackslash(gateDir));
+    if (mount.empty()) return true;
+    checks.Fail(gateDir + OnHost(gateDir) + " lies on a read-only file system (mounted at " + mount + "), so every"
+                " gate and every reset fails at once with error 70 and the host cannot write INFO.<node> there:"
+                " mount it read-write" + (Cmd() ? std::string() : ", as root"),
+                Cmd() ? "" : "mount -o remount,rw " + Quoted(mount));
     return false;
 }
 
 // The played-today list where the host starts the gate: the gate opens it by its bare
 // name in its current directory, and the reset finds it among ordinary files only.
-void CheckList(Checks& checks, const std::string& gateDir) {
+void CheckList(Checks& checks, const std::string& gateDir, bool writable) {
     const std::string name = gateDir + ListName;
-    const std::string first = Cmd() ? "cd /d " + Host(gateDir) + " && type nul > " + ListName + " && VOSKMNT.EXE"
-                                    : "printf '\\r\\n' > " + Host(name) + " && " + RunIn(gateDir, "VOSKMNT.EXE");
+    const std::string first = Cmd() ? "cd /d " + HostWord(gateDir) + " && type nul > " + ListName + " && VOSKMNT.EXE"
+                                    : "printf '\\r\\n' > " + HostWord(name) + " && " + RunIn(gateDir, "VOSKMNT.EXE");
     const auto found = platform::DosFindFirst(name, 0);
     if (!found.ok()) {
         const auto special = platform::DosFindFirst(name, platform::attr::Hidden | platform::attr::System);
         if (special.ok()) {
             checks.Fail(name + OnHost(name) + " is hidden or system, so the daily reset does not find it: clear the"
-                        " attribute (" + (Cmd() ? "attrib -h -s \"" + Host(name) + "\"" :
-                                                  "setfattr -x user.DOSATTRIB " + Host(name)) + ")");
+                        " attribute", Cmd() ? "attrib -h -s " + HostWord(name) : "setfattr -x user.DOSATTRIB " +
+                                                                                     HostWord(name));
+        } else if (IsDirectory(name)) {
+            checks.Fail(name + OnHost(name) + " is a directory, which the gate and the reset refuse (error 75):"
+                        " remove it (rmdir takes only an empty one; move one that holds files) and make the first"
+                        " list in its place", (Cmd() ? "rmdir " : "rmdir ") + HostWord(name) + " && " + first);
         } else {
             checks.Fail(name + OnHost(name) + " " + Reason(found.error) + ", the gate fails with error 53 there: the"
-                        " host starts the gate in that directory, make the first list there: " + first);
+                        " host starts the gate in that directory, make the first list there", first);
         }
         return;
     }
     if (platform::IsLink(name)) {
         checks.Fail(name + OnHost(name) + " is a link, which the gate and the reset refuse (error 75): put the"
-                    " list itself in its place (" + (Cmd() ? "copy the list there" :
-                    "cp --remove-destination \"$(readlink -f " + Host(name) + ")\" " + Host(name)) + ")");
+                    " list itself in its place", Cmd() ? "" : "cp --remove-destination \"$(readlink -f " +
+                    HostWord(name) + ")\" " + HostWord(name));
+        return;
+    }
+    if (!writable) {
+        checks.Pass(name + " exists");
         return;
     }
     const auto open = platform::DosOpen(name, platform::openmode::ReadWrite | platform::openmode::DenyNone);
     if (!open.ok()) {
-        checks.Fail(name + OnHost(name) + " is not writable by " + platform::CurrentUserName() + " (DOS error " +
-                    std::to_string(platform::Code(open.error)) + "), the gate fails with error 75 there: " +
-                    MakeWritable(name, false));
+        checks.Fail(name + OnHost(name) + " is not writable by " + User() + " (DOS error " +
+                    std::to_string(platform::Code(open.error)) + "), the gate fails with error 75 there" +
+                    AsRoot(name), MakeWritable(name, false));
         return;
     }
     (void)platform::DosClose(open.Value());  // opened only to test the access: nothing written
     checks.Pass(name + " exists and is writable");
+}
+
+// The lock every gate and reset takes: a lock file this user cannot open for writing stops
+// them all. A missing one is made by the first of them (the directory check covers that).
+void CheckLock(Checks& checks, const std::string& gateDir) {
+    const std::string name = gateDir + LockName;
+    const std::string fails = ", so every gate fails with error 75 at pgm-ctr: 4 and every reset at pgm-ctr: 3";
+    const std::string remove = (Cmd() ? "del " : "rm ") + HostWord(name);
+    if (platform::IsLink(name)) {
+        checks.Fail(name + OnHost(name) + " is a link, which the programs refuse as their lock file" + fails +
+                    ": remove it (the next program makes it anew)", remove);
+        return;
+    }
+    if (IsDirectory(name)) {
+        checks.Fail(name + OnHost(name) + " is a directory" + fails + ": remove it (the next program makes the"
+                    " lock file)", "rmdir " + HostWord(name));
+        return;
+    }
+    if (!platform::DosFindFirst(name, platform::attr::Hidden | platform::attr::System).ok()) {
+        checks.Pass(name + " is made by the first gate or reset (the programs' lock)");
+        return;
+    }
+    const auto open = platform::DosOpen(name, platform::openmode::ReadWrite | platform::openmode::DenyNone);
+    if (!open.ok()) {
+        checks.Fail(name + OnHost(name) + " cannot be opened for writing by " + User() + " (DOS error " +
+                    std::to_string(platform::Code(open.error)) + ")" + fails + AsRoot(name),
+                    MakeWritable(name, false));
+        return;
+    }
+    (void)platform::DosClose(open.Value());  // opened only to test the access: nothing written
+    checks.Pass(name + " can be opened for writing (the programs' lock)");
 }
 
 // The whole list read with the gate's field rules, as a gate reads it for a player who is
@@ -349,7 +425,7 @@ void CheckListReads(Checks& checks, const std::string& gateDir) {
         if (gate::SkipField(reader) != gate::FieldOutcome::Read) {
             checks.Fail(name + OnHost(name) + " breaks off after " + std::to_string(entries) +
                         " entries (its end holds blanks or an unfinished line), so every gate fails with"
-                        " error 62: write it anew with the daily reset, " + RunIn(gateDir, "VOSKMNT.EXE"));
+                        " error 62: write it anew with the daily reset", RunIn(gateDir, "VOSKMNT.EXE"));
             return;
         }
         ++entries;
@@ -357,16 +433,18 @@ void CheckListReads(Checks& checks, const std::string& gateDir) {
     checks.Pass(name + " reads to its end: " + std::to_string(entries) + " entries");
 }
 
-// The reset writes its new list beside the old one, so it must be able to create files in
-// the directory where the host starts the gate.
+// The host writes the drop file where it starts the gate, and the reset writes its new
+// list beside the old one, so files must be creatable there.
 void CheckListDirectory(Checks& checks, const std::string& gateDir) {
     const DosError e = platform::CheckCanCreateFiles(WithoutBackslash(gateDir));
+    const std::string dir = WithoutBackslash(gateDir);
     if (e == DosError::None) {
-        checks.Pass(gateDir + " lets " + platform::CurrentUserName() + " create files (the reset's new list)");
+        checks.Pass(gateDir + " lets " + User() + " create files (the drop file, the reset's new list)");
     } else if (e == DosError::AccessDenied) {
-        checks.Fail(gateDir + OnHost(gateDir) + " does not let " + platform::CurrentUserName() +
-                    " create files, so every daily reset fails with error 75 (run the check as the user that"
-                    " runs the gate and the reset): " + MakeWritable(gateDir, true));
+        checks.Fail(gateDir + OnHost(gateDir) + " does not let " + User() + " create files, so the host cannot"
+                    " write the drop file INFO.<node> there (every visit fails) and every daily reset fails with"
+                    " error 75 (run the check as the user that runs the host, the gate and the reset)" + AsRoot(dir),
+                    MakeWritable(dir, true));
     } else {
         checks.Fail(gateDir + " " + Reason(e) + OnHost(gateDir) + ": " + DriveMapHint);
     }
@@ -376,8 +454,15 @@ void CheckListDirectory(Checks& checks, const std::string& gateDir) {
 // the gate starts in, then on the search path.
 void CheckModule(Checks& checks, const std::string& gateDir) {
     const std::string name = gateDir + ModuleName;
-    if (platform::CheckRunnable(name) == DosError::None) {
+    const DosError e = platform::CheckRunnable(name);
+    if (e == DosError::None) {
         checks.Pass(std::string(ModuleName) + " is in " + gateDir + OnHost(gateDir));
+        return;
+    }
+    if (e == DosError::AccessDenied && !IsDirectory(name)) {
+        checks.Fail(name + OnHost(name) + " is there but cannot be run by " + User() + " (no execute permission),"
+                    " so every admitted player's visit fails after the gate recorded the player: let every user"
+                    " run it" + AsRoot(name), MakeRunnable(name));
         return;
     }
     const std::string onPath = platform::FindOnSearchPath(ModuleName);
@@ -414,56 +499,47 @@ void CheckComspec(Checks& checks) {
     checks.Fail("COMSPEC is not set, so every admitted player's visit fails with error 5: " + fix);
 }
 
+// The directories the host starts the gate in: those of the installed slot lines' gates,
+// or the module directory while no line leads to one.
+std::vector<std::string> CheckInstall(Checks& checks, const std::string& moduleDir) {
+    std::vector<std::string> gateDirs = {moduleDir};
+    const Settings settings = CheckSettings(checks, moduleDir);
+    std::vector<Planet> planets;
+    if (settings.hostDir.empty() || !CheckRoster(checks, settings, moduleDir, planets)) return gateDirs;
+    const std::vector<SlotCommand> lines = FindModuleLines(checks, settings.hostDir, planets.size());
+    if (lines.empty()) {
+        checks.Fail("the module is installed on no planet of " + settings.hostDir + OnHost(settings.hostDir) +
+                    ": run the installer and press I", RunIn(moduleDir, OwnFileName));
+        return gateDirs;
+    }
+    gateDirs.clear();
+    for (const SlotCommand& line : lines) {
+        if (!CheckModuleLine(checks, line, planets[static_cast<size_t>(line.planet) - 1])) continue;
+        const std::string dir = DirectoryOf(line.program, '\\');
+        if (std::find(gateDirs.begin(), gateDirs.end(), dir) == gateDirs.end()) gateDirs.push_back(dir);
+    }
+    return gateDirs;
+}
+
 }  // namespace
 
 std::vector<CheckLine> CheckSetup() {
     Checks checks;
     const std::string moduleDir = CheckModuleDir(checks);
-    std::vector<std::string> gateDirs;
-    if (!moduleDir.empty()) {
-        gateDirs.push_back(moduleDir);
-        const std::string hostDir = CheckSettings(checks, moduleDir);
-        std::vector<Planet> planets;
-        if (!hostDir.empty() && CheckRoster(checks, hostDir, planets)) {
-            const std::vector<SlotCommand> lines = FindModuleLines(checks, hostDir, planets.size());
-            if (lines.empty()) {
-                checks.Fail("the module is installed on no planet of " + hostDir + OnHost(hostDir) + ": run " +
-                            RunIn(moduleDir, OwnFileName) + " and press I");
-            }
-            if (!lines.empty()) gateDirs.clear();
-            for (const SlotCommand& line : lines) {
-                if (!CheckModuleLine(checks, line, planets[static_cast<size_t>(line.planet) - 1])) continue;
-                const std::string dir = DirectoryOf(line.program, '\\');
-                if (std::find(gateDirs.begin(), gateDirs.end(), dir) == gateDirs.end()) gateDirs.push_back(dir);
-            }
-        }
-    }
+    const std::vector<std::string> gateDirs = moduleDir.empty() ? std::vector<std::string>() : CheckInstall(checks, moduleDir);
+    if (!gateDirs.empty()) CheckUser(checks, moduleDir, gateDirs.front());
     for (const std::string& dir : gateDirs) {
-        CheckList(checks, dir);
+        const bool writable = CheckWritableMount(checks, dir);
+        CheckList(checks, dir, writable);
         CheckListReads(checks, dir);
-        CheckListDirectory(checks, dir);
+        if (writable) {
+            CheckLock(checks, dir);
+            CheckListDirectory(checks, dir);
+        }
         CheckModule(checks, dir);
     }
     CheckComspec(checks);
     return checks.lines;
-}
-
-int RunSetupCheck(bool quiet) {
-    const std::vector<CheckLine> lines = CheckSetup();
-    size_t failed = 0;
-    std::string out;
-    for (const CheckLine& line : lines) {
-        if (!line.passed || !quiet) out += (line.passed ? "ok    " : "FAIL  ") + line.text + "\n";
-        if (!line.passed) ++failed;
-    }
-    if (quiet && failed == 0) {
-        platform::WriteStdout(out);
-        return 0;
-    }
-    out += failed == 0 ? "All " + std::to_string(lines.size()) + " checks passed.\n"
-                       : std::to_string(failed) + " of " + std::to_string(lines.size()) + " checks failed.\n";
-    platform::WriteStdout(out);
-    return failed == 0 ? 0 : 1;
 }
 
 }  // namespace installer

@@ -51,7 +51,7 @@ CopyCounts CopyOtherLines(const support::PString& slotFile, const support::PStri
         ++counts.read;
         check.At("UninstallModule.Read");
         if (!support::ReadBoundedLine(slot, line, MaxCopiedLine)) check.Leave(support::iocode::HeapOverflow);
-        if (line.find(ModuleTitle) != std::string::npos) {
+        if (IsModuleLine(line)) {
             ++counts.removed;
         } else {
             check.At("UninstallModule.Write");
@@ -142,7 +142,9 @@ void UninstallModule(InstallerState& state) {
     support::PString slotFile = SlotFileName(state, ".DAT");
     support::PString backupFile = SlotFileName(state, ".BAK");
     console::WriteColorLn("");
-    if (!support::FileExists(slotFile)) {
+    const bool found = support::FileFound(slotFile);
+    support::AutoCheckIo("UninstallModule.Probe");
+    if (!found) {
         console::WriteColorLn("  `bERROR: `%There are no IGM's installed on that planet.`\\");
         console::PauseMore();
         return;

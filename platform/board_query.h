@@ -32,6 +32,21 @@ bool IsLink(std::string_view dosName);
 // The name of the user this process runs as.
 std::string CurrentUserName();
 
+// The name of the user that owns the file or directory a DOS name names, when that is
+// another user than this process's; "" when it is this user's, or cannot be told.
+std::string OtherOwnerName(std::string_view dosName);
+
+// Whether this process runs with the rights of the system's administrator (root), who may
+// write what the board's own user may not.
+bool RunsAsAdministrator();
+
+// The mount point of the read-only file system that holds what a DOS name names, or ""
+// when that file system may be written (or the name leads nowhere).
+std::string ReadOnlyMountOf(std::string_view dosName);
+
+// The host path of this process's working directory.
+std::string HostWorkingDirectory();
+
 // How the operator's commands are written on this system: a POSIX shell's, or cmd's.
 enum class OperatorShell { Posix, Cmd };
 OperatorShell HostShell();

@@ -61,7 +61,7 @@ DosError CheckExistingFile(const host::Resolved& r) {
     if (r.error != DosError::None) return r.error;
     if (r.parts.empty()) return DosError::AccessDenied;
     if (HasWildcards(r.parts.back()) || !r.entry.named || !r.entry.exists) return DosError::FileNotFound;
-    if (r.entry.directory) return DosError::AccessDenied;
+    if (r.entry.directory || r.entry.refused) return DosError::AccessDenied;
     return DosError::None;
 }
 
@@ -75,7 +75,7 @@ DosResult<DosHandle> AddHandle(host::File file, ShareAccess access, bool created
     auto& handles = Files().handles;
     for (size_t h = FirstFileHandle; h < handles.size(); ++h) {
         if (!handles[h].open) {
-            handles[h] = {file, true, access, host::IsStandard(file), created};
+            handles[h] = {file, true, access, false, created};  // a file opened by name is no device
             return {static_cast<DosHandle>(h), DosError::None};
         }
     }
@@ -85,8 +85,8 @@ DosResult<DosHandle> AddHandle(host::File file, ShareAccess access, bool created
 
 // An open refused for sharing is "access denied", with the reason kept as the extended
 // error, as DOS reports it.
-DosResult<host::File> OpenShared(const std::string& path, ShareOpen share, host::Disposition how) {
-    const DosResult<host::File> f = host::Open(path, share, how);
+DosResult<host::File> OpenShared(const host::Resolved& r, ShareOpen share, host::Disposition how) {
+    const DosResult<host::File> f = host::Open(r, share, how);
     if (f.error == DosError::SharingViolation || f.error == DosError::LockViolation) {
         (void)Fail(f.error);
         return {{}, DosError::AccessDenied};
@@ -113,7 +113,7 @@ DosResult<DosHandle> DosOpen(std::string_view name, uint8_t mode) {
     if (shareAccess != ShareAccess::Read && (r.entry.readOnly || r.entry.link))
         return FailWith<DosHandle>(DosError::AccessDenied);
     const ShareOpen share = ShareOpenOf(shareAccess, static_cast<ShareDeny>(sharing), r.entry.readOnly);
-    const DosResult<host::File> f = OpenShared(r.path, share, host::Disposition::Existing);
+    const DosResult<host::File> f = OpenShared(r, share, host::Disposition::Existing);
     if (!f.ok()) return {-1, f.error};
     return AddHandle(f.value, shareAccess);
 }
@@ -129,8 +129,8 @@ DosError CheckNameToCreate(const host::Resolved& r) {
     return DosError::None;
 }
 
-DosResult<DosHandle> FinishCreate(host::File f, const std::string& path, uint8_t attributes) {
-    if (const DosError e = host::SetCreatedAttributes(f, path, attributes); e != DosError::None) {
+DosResult<DosHandle> FinishCreate(host::File f, const host::Resolved& r, uint8_t attributes) {
+    if (const DosError e = host::SetCreatedAttributes(f, r, attributes); e != DosError::None) {
         (void)host::Close(f);
         return FailWith<DosHandle>(e);
     }
@@ -147,13 +147,13 @@ DosResult<DosHandle> DosCreate(std::string_view name, uint8_t attributes) {
         return FailWith<DosHandle>(DosError::AccessDenied);
     // The file is emptied only once the sharing check has let the open through.
     const DosResult<host::File> f =
-        OpenShared(r.path, {ShareAccess::ReadWrite, ShareDeny::Compat}, host::Disposition::OpenOrCreate);
+        OpenShared(r, {ShareAccess::ReadWrite, ShareDeny::Compat}, host::Disposition::OpenOrCreate);
     if (!f.ok()) return {-1, f.error};
     if (const DosError e = host::CutHere(f.value); e != DosError::None) {
         (void)host::Close(f.value);
         return FailWith<DosHandle>(e);
     }
-    return FinishCreate(f.value, r.path, attributes);
+    return FinishCreate(f.value, r, attributes);
 }
 
 // Anything under the name (a file, a directory, a link that may lead nowhere) is in the way.
@@ -162,9 +162,9 @@ DosResult<DosHandle> DosCreateNew(std::string_view name, uint8_t attributes) {
     if (const DosError e = CheckNameToCreate(r); e != DosError::None) return FailWith<DosHandle>(e);
     if (r.entry.named) return FailWith<DosHandle>(DosError::FileExists);
     const DosResult<host::File> f =
-        OpenShared(r.path, {ShareAccess::ReadWrite, ShareDeny::Compat}, host::Disposition::CreateNew);
+        OpenShared(r, {ShareAccess::ReadWrite, ShareDeny::Compat}, host::Disposition::CreateNew);
     if (!f.ok()) return {-1, f.error};
-    return FinishCreate(f.value, r.path, attributes);
+    return FinishCreate(f.value, r, attributes);
 }
 
 DosResult<uint16_t> DosRead(DosHandle h, void* buffer, uint16_t count) {
@@ -254,15 +254,15 @@ DosError DosCommit(DosHandle h) {
 DosError DosDelete(std::string_view name) {
     const host::Resolved r = host::Resolve(name);
     if (r.error == DosError::None && !NamesNothing(r) && r.entry.named && r.entry.link) {
-        const DosError e = host::Delete(r.path);
+        const DosError e = host::Delete(r);
         return e == DosError::None ? e : Fail(e);
     }
     if (const DosError e = CheckExistingFile(r); e != DosError::None) return Fail(e);
     // DOS looks for the file among ordinary files: a hidden or system file is not found.
-    const DosResult<uint8_t> a = host::GetAttributes(r.path);
+    const DosResult<uint8_t> a = host::GetAttributes(r);
     if (a.ok() && (a.value & (attr::Hidden | attr::System)) != 0) return Fail(DosError::FileNotFound);
     if (r.entry.readOnly) return Fail(DosError::AccessDenied);
-    if (const DosError e = host::Delete(r.path); e != DosError::None) return Fail(e);
+    if (const DosError e = host::Delete(r); e != DosError::None) return Fail(e);
     return DosError::None;
 }
 
@@ -290,7 +290,7 @@ DosError DosRename(std::string_view from, std::string_view to) {
     const RenamePair p = ResolveRename(from, to);
     if (p.error != DosError::None) return Fail(p.error);
     if (p.to.entry.named) return Fail(DosError::AccessDenied);
-    if (const DosError e = host::Rename(p.from.path, p.to.path); e != DosError::None) return Fail(e);
+    if (const DosError e = host::Rename(p.from, p.to); e != DosError::None) return Fail(e);
     return DosError::None;
 }
 
@@ -303,7 +303,7 @@ DosError DosReplace(std::string_view from, std::string_view to) {
     const host::Entry& b = p.to.entry;
     if (a.link || !a.ordinary || (b.named && (b.link || !b.ordinary || b.readOnly)))
         return Fail(DosError::AccessDenied);
-    if (const DosError e = host::Replace(p.from.path, p.to.path); e != DosError::None) return Fail(e);
+    if (const DosError e = host::Replace(p.from, p.to); e != DosError::None) return Fail(e);
     return DosError::None;
 }
 
@@ -312,7 +312,7 @@ DosError DosMakeDir(std::string_view name) {
     if (r.error != DosError::None) return Fail(r.error);
     if (r.parts.empty() || r.entry.named) return Fail(DosError::AccessDenied);
     if (HasWildcards(r.parts.back())) return Fail(DosError::PathNotFound);
-    if (const DosError e = host::MakeDirectory(r.path); e != DosError::None) return Fail(e);
+    if (const DosError e = host::MakeDirectory(r); e != DosError::None) return Fail(e);
     return DosError::None;
 }
 
@@ -320,6 +320,7 @@ DosError DosChangeDir(std::string_view name) {
     const host::Resolved r = host::Resolve(name);
     if (r.error != DosError::None) return Fail(r.error);
     if (!r.parts.empty() && HasWildcards(r.parts.back())) return Fail(DosError::PathNotFound);
+    if (r.entry.refused) return Fail(DosError::AccessDenied);
     if (!r.entry.named || !r.entry.directory) return Fail(DosError::PathNotFound);
     host::EnterDirectory(r);
     return DosError::None;
@@ -329,7 +330,7 @@ DosResult<uint8_t> DosGetAttributes(std::string_view name) {
     const host::Resolved r = host::Resolve(name);
     if (r.error != DosError::None) return FailWith<uint8_t>(r.error);
     if (NamesNothing(r) || !r.entry.named) return FailWith<uint8_t>(DosError::FileNotFound);
-    const DosResult<uint8_t> a = host::GetAttributes(r.path);
+    const DosResult<uint8_t> a = host::GetAttributes(r);
     if (!a.ok()) return FailWith<uint8_t>(a.error);
     return a;
 }
@@ -339,7 +340,7 @@ DosError DosSetAttributes(std::string_view name, uint8_t attributes) {
     const host::Resolved r = host::Resolve(name);
     if (r.error != DosError::None) return Fail(r.error);
     if (NamesNothing(r) || !r.entry.named) return Fail(DosError::FileNotFound);
-    if (const DosError e = host::SetAttributes(r.path, attributes); e != DosError::None) return Fail(e);
+    if (const DosError e = host::SetAttributes(r, attributes); e != DosError::None) return Fail(e);
     return DosError::None;
 }
 
@@ -348,11 +349,9 @@ DosResult<FindResult> DosFindFirst(std::string_view name, uint8_t attributeMask)
     const host::Resolved r = host::Resolve(name);
     if (r.error != DosError::None) return FailWith<FindResult>(r.error);
     if (r.parts.empty()) return FailWith<FindResult>(DosError::NoMoreFiles);
-    const DosResult<std::string> dir = host::ParentDirectory(r);
-    if (!dir.ok()) return FailWith<FindResult>(dir.error);
     const std::string& pattern = r.parts.back();
     DosResult<std::vector<host::ListedEntry>> found =
-        host::ListDirectory(dir.value, [&](std::string_view n) { return WildcardMatch(pattern, n); });
+        host::ListDirectory(r, [&](std::string_view n) { return WildcardMatch(pattern, n); });
     // A listing that fails is reported by the error table: too many open files is not "no such file".
     if (!found.ok()) return FailWith<FindResult>(found.error);
     std::vector<host::ListedEntry>& entries = found.value;

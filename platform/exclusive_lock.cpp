@@ -3,6 +3,7 @@
 #include "platform/internal/backend.h"
 #include "platform/dos_files.h"
 #include "platform/internal/dos_names.h"
+#include "platform/internal/host_files.h"
 #include "platform/internal/lock_table.h"
 #include "platform/internal/test_state.h"
 
@@ -54,9 +55,9 @@ DosResult<LockToken> AcquireExclusiveLock(std::string_view dosName, uint16_t loc
 }
 
 DosResult<LockToken> AcquireExclusiveLock(std::string_view dosName, uint16_t lock, uint32_t timeoutMs) {
-    const HostName name = ResolveDosName(LockFileBeside(dosName));
+    const host::Resolved name = host::Resolve(LockFileBeside(dosName));
     if (name.error != DosError::None) return {{}, RecordDosError(name.error)};
-    const DosResult<backend::LockFile> file = backend::OpenLockFile(name.path);
+    const DosResult<backend::LockFile> file = backend::OpenLockFile(name, dosName);
     if (!file.ok()) return {{}, RecordDosError(file.error)};
     const DosResult<int> token = Locks().Acquire({file.value, lock}, timeoutMs, TakeLock);
     if (!token.ok()) return {{}, RecordDosError(token.error)};

@@ -1,17 +1,20 @@
 #include "platform/file_rights.h"
 
 #include "platform/internal/dos_names.h"
+#include "platform/internal/host_files.h"
 #include "platform/internal/host_process.h"
 
 namespace platform {
 
 DosError CopyFileRights(std::string_view fromDosName, std::string_view toDosName) {
-    const HostName from = ResolveDosName(fromDosName);
-    const HostName to = ResolveDosName(toDosName);
+    const host::Resolved from = host::Resolve(fromDosName);
+    const host::Resolved to = host::Resolve(toDosName);
     if (from.error != DosError::None) return RecordDosError(from.error);
     if (to.error != DosError::None) return RecordDosError(to.error);
-    if (!from.exists || !to.exists) return RecordDosError(DosError::FileNotFound);
-    const DosError copied = host::CopyRights(from.path, to.path);
+    const auto exists = [](const host::Resolved& r) { return !r.parts.empty() && r.entry.named && r.entry.exists; };
+    if (!exists(from) || !exists(to)) return RecordDosError(DosError::FileNotFound);
+    if (from.entry.refused) return RecordDosError(DosError::AccessDenied);
+    const DosError copied = host::CopyRights(from, to);
     return copied == DosError::None ? DosError::None : RecordDosError(copied);
 }
 

@@ -19,17 +19,6 @@ std::optional<std::string> FindHostEntry(const std::string& dir, std::string_vie
 // The chosen entry among `entries` for `name`, as FindHostEntry chooses (pure, for tests).
 std::optional<std::string> ChooseEntry(const std::vector<std::string>& entries, std::string_view name);
 
-struct HostLookup {
-    std::string path;          // host path, the found spelling of each component
-    bool exists = false;       // the last component exists
-    DosError error = DosError::None;  // PathNotFound when a directory on the way is missing, or why
-                                      // a directory could not be listed
-};
-
-// Walks `parts` below the host directory `root`. Every component but the last must be an
-// existing directory; a missing last component keeps the spelling given (for creating it).
-HostLookup LookupHostPath(const std::string& root, const std::vector<std::string>& parts);
-
 std::string JoinHost(const std::string& dir, std::string_view name);
 
 }  // namespace platform

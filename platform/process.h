@@ -32,6 +32,13 @@ DosResult<int> RunProgram(std::string_view program, std::string_view commandTail
 void WriteStdout(std::string_view bytes);
 // Writes bytes to standard error, for a program's usage message; nothing is drawn.
 void WriteStderr(std::string_view bytes);
+// Standard output as a terminal: its width in columns (0 when standard output is no
+// terminal), and whether it shows ANSI colours.
+struct StdoutTerminal {
+    int columns = 0;
+    bool colours = false;
+};
+StdoutTerminal StdoutTerminalOf();
 
 // A failure the program ends with, for whoever watches it: when no terminal shows the local
 // screen (cron, a service, a terminal that cannot place the cursor), the line goes to

@@ -22,7 +22,7 @@ DosResult<int> RunProgram(std::string_view program, std::string_view commandTail
     const host::Resolved r = host::Resolve(program);
     if (r.error != DosError::None) return Refused(r.error);
     if (r.parts.empty() || !r.entry.named || !r.entry.exists) return Refused(DosError::FileNotFound);
-    if (r.entry.directory || !host::MayRun(r.path)) return Refused(DosError::AccessDenied);
+    if (r.entry.directory || r.entry.refused || !host::MayRun(r.path)) return Refused(DosError::AccessDenied);
     std::fflush(nullptr);
     // The child gets the terminal or console in its own mode, with our last screen drawn on
     // it; what it leaves there stays when it ends.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,19 +49,29 @@ std::string CompletePath(std::string p, const std::string& current) {
     return base + '\\' + p;
 }
 
+// The byte before the position of a file open for writing: none at the start.
+platform::DosResult<std::optional<uint8_t>> ByteBefore(platform::DosHandle handle) {
+    using Result = platform::DosResult<std::optional<uint8_t>>;
+    const platform::DosResult<uint32_t> pos = HandleSeek(handle, 0, SeekFromCurrent);
+    if (!pos.ok()) return pos.Failure<std::optional<uint8_t>>();
+    if (pos.Value() == 0) return {};
+    const auto back = HandleSeek(handle, static_cast<int32_t>(pos.Value() - 1), SeekFromStart);
+    if (!back.ok()) return back.Failure<std::optional<uint8_t>>();
+    uint8_t last = 0;
+    const platform::DosResult<uint16_t> read = HandleRead(handle, &last, 1);
+    if (!read.ok()) return read.Failure<std::optional<uint8_t>>();
+    if (read.Value() != 1) return Result{{}, platform::DosError::ReadFault};
+    const auto again = HandleSeek(handle, static_cast<int32_t>(pos.Value()), SeekFromStart);
+    if (!again.ok()) return again.Failure<std::optional<uint8_t>>();
+    return Result{last, platform::DosError::None};
+}
+
 // The line end that the text before an append's position lacks: none after a line feed
 // or at the start, a line feed after a lone carriage return, both after any other byte, so
 // the appended line never runs on from the last line of the file.
-std::string_view MissingLineEnd(const TextFile& file) {
-    if (file.mode != TextMode::Output || file.handle == -1) return {};
-    uint32_t pos = HandleSeek(file.handle, 0, SeekFromCurrent);
-    if (pos == 0) return {};
-    HandleSeek(file.handle, static_cast<int32_t>(pos - 1), SeekFromStart);
-    uint8_t last = 0;
-    uint16_t read = HandleRead(file.handle, &last, 1);
-    HandleSeek(file.handle, static_cast<int32_t>(pos), SeekFromStart);
-    if (read != 1 || last == '\n') return {};
-    return last == '\r' ? "\n" : "\r\n";
+std::string_view MissingLineEnd(std::optional<uint8_t> last) {
+    if (!last || *last == '\n') return {};
+    return *last == '\r' ? "\n" : "\r\n";
 }
 
 }  // namespace
@@ -77,17 +88,42 @@ bool FileExists(std::string_view name) {
     return true;
 }
 
+bool FileFound(std::string_view name) {
+    const UncheckedIo tested;
+    SetShareMode(ReadDenyNone);
+    TextFile file;
+    AssignText(file, name);
+    OpenRead(file);
+    const int32_t opened = TakeIoStatus();
+    if (opened == platform::Code(platform::DosError::FileNotFound) ||
+        opened == platform::Code(platform::DosError::PathNotFound))
+        return false;
+    if (opened != 0) {
+        LeaveIoStatus(opened);
+        return false;
+    }
+    CloseText(file);
+    return PeekIoStatus() == 0;
+}
+
 void AppendLine(std::string_view line, std::string_view name) {
     const UncheckedIo leftPending;
     TextFile file;
     AssignShared(file, name);
-    std::string text;
-    if (FileExists(name)) {
-        OpenAppend(file);
-        text = MissingLineEnd(file);
-    } else {
-        OpenWrite(file);
+    // The append makes the file only when it is not there: a failed probe or open never
+    // empties a file that holds other lines.
+    OpenAppend(file);
+    if (PeekIoStatus() != 0) return;
+    const platform::DosResult<std::optional<uint8_t>> last = ByteBefore(file.handle);
+    if (!last.ok()) {
+        // Nothing was written, so there is nothing to flush: the handle only goes back.
+        (void)platform::DosClose(file.handle);
+        file.mode = TextMode::Closed;
+        file.handle = -1;
+        LeaveDosError(last.error);
+        return;
     }
+    std::string text(MissingLineEnd(last.Value()));
     text += line;
     WriteLine(file, text);
     CloseText(file);

@@ -12,8 +12,13 @@ namespace support {
 // True when the file opens for reading. Leaves OpenMode at the ReadDenyNone value. A failed
 // close after the open falls to the automatic check.
 [[nodiscard]] bool FileExists(std::string_view name);
+// For a decision that must not take a failure for absence: true when the file opens for
+// reading, false when it is not there (no such file or path); any other failure of the open
+// or the close is left pending, for the caller's check, and gives false.
+[[nodiscard]] bool FileFound(std::string_view name);
 // Appends `line` and a line end through the shared-access driver, creating the file when it
-// is absent. Failures are left pending. Leaves OpenMode at 2.
+// is not there; a file that is there but fails to open, position or read is left as it was.
+// Failures are left pending. Leaves OpenMode at 2.
 void AppendLine(std::string_view line, std::string_view name);
 // Deletes the file when FileExists reports it; a failed delete is left pending.
 void DeleteFile(std::string_view name);

@@ -46,29 +46,53 @@ bool FillNameBuffer(const PString& name) {
 
 std::string_view BufferedName() { return std::string_view(nameBuffer.data()); }
 
+// A failed read is reported, not taken for the end of the file.
 int32_t SharedInput(TextFile& file) {
-    file.bufferEnd = HandleRead(file.handle, file.buffer.data(), file.bufferSize);
+    const platform::DosResult<uint16_t> r = HandleRead(file.handle, file.buffer.data(), file.bufferSize);
+    file.bufferEnd = r.ok() ? r.Value() : 0;
     file.bufferPos = 0;
-    return 0;
+    return platform::Code(r.error);
 }
 
-// A failed or short write leaves 101: the buffered text did not reach the file.
+// A failed write leaves its error, a short one 101: the buffered text did not reach the file.
 int32_t SharedOutput(TextFile& file) {
     uint16_t count = file.bufferPos;
-    uint16_t written = count == 0 ? 0 : HandleWrite(file.handle, file.buffer.data(), count);
     file.bufferPos = 0;
     file.bufferEnd = 0;
-    return written == count ? 0 : iocode::WriteError;
+    if (count == 0) return 0;
+    const platform::DosResult<uint16_t> r = HandleWrite(file.handle, file.buffer.data(), count);
+    if (!r.ok()) return platform::Code(r.error);
+    return r.Value() == count ? 0 : iocode::WriteError;
 }
 
 int32_t SharedFlush(TextFile&) { return 0; }
 
+// The close flushes the file to the disk: a flush that fails is reported, the text may be lost.
 int32_t SharedClose(TextFile& file) {
-    HandleClose(file.handle);
+    const platform::DosError closed = HandleClose(file.handle);
     file.bufferPos = 0;
     file.bufferEnd = 0;
     SetShareMode(ReadWriteCompat);
-    return 0;
+    return platform::Code(closed);
+}
+
+// Appending opens the existing file; only a file that is not there is made, and made anew
+// so that a file that appeared meanwhile is never emptied. Any other failure of the open, or
+// of the search for the end, is reported and leaves the file as it was.
+platform::DosHandle OpenForAppend() {
+    platform::DosHandle handle = HandleOpen(BufferedName(), openMode);
+    if (handle == -1) {
+        if (lastDosError != platform::Code(platform::DosError::FileNotFound)) return -1;
+        const platform::DosResult<platform::DosHandle> made = platform::DosCreateNew(BufferedName(), 0);
+        lastDosError = platform::Code(made.error);
+        return made.ok() ? made.Value() : platform::DosHandle{-1};
+    }
+    if (const platform::DosError placed = FindEofMark(handle); placed != platform::DosError::None) {
+        (void)platform::DosClose(handle);  // nothing was written: nothing to flush
+        lastDosError = platform::Code(placed);
+        return -1;
+    }
+    return handle;
 }
 
 platform::DosHandle OpenShared(TextFile& file) {
@@ -91,10 +115,7 @@ platform::DosHandle OpenShared(TextFile& file) {
             SetShareMode(ReadWriteCompat);
             file.inOutStep = SharedOutput;
             file.mode = TextMode::Output;
-            platform::DosHandle handle = HandleOpen(BufferedName(), openMode);
-            if (handle == -1) return HandleCreate(BufferedName());
-            FindEofMark(handle);
-            return handle;
+            return OpenForAppend();
         }
     }
 }
@@ -146,17 +167,19 @@ void AssignShared(TextFile& file, std::string_view name) {
     file.openStep = SharedOpen;
 }
 
-void FindEofMark(platform::DosHandle handle) {
-    uint32_t size = HandleSeek(handle, 0, SeekFromEnd);
-    if (size == 0) return;
+platform::DosError FindEofMark(platform::DosHandle handle) {
+    const platform::DosResult<uint32_t> size = HandleSeek(handle, 0, SeekFromEnd);
+    if (!size.ok() || size.Value() == 0) return size.error;
     // The whole position is kept, so a file of 16 MB or more is not written into its middle.
-    uint32_t block = (size - 1) & ~uint32_t{TextBufferSize - 1};
-    HandleSeek(handle, static_cast<int32_t>(block), SeekFromStart);
+    uint32_t block = (size.Value() - 1) & ~uint32_t{TextBufferSize - 1};
+    if (const auto moved = HandleSeek(handle, static_cast<int32_t>(block), SeekFromStart); !moved.ok())
+        return moved.error;
     std::array<uint8_t, TextBufferSize> bytes{};
-    uint16_t n = HandleRead(handle, bytes.data(), TextBufferSize);
+    const platform::DosResult<uint16_t> n = HandleRead(handle, bytes.data(), TextBufferSize);
+    if (!n.ok()) return n.error;
     uint32_t pos = block;
-    for (uint16_t i = 0; i < n && bytes[i] != EndOfFileMark; ++i) ++pos;
-    HandleSeek(handle, static_cast<int32_t>(pos), SeekFromStart);
+    for (uint16_t i = 0; i < n.Value() && bytes[i] != EndOfFileMark; ++i) ++pos;
+    return HandleSeek(handle, static_cast<int32_t>(pos), SeekFromStart).error;
 }
 
 uint16_t LastDosError() { return lastDosError; }
@@ -176,22 +199,18 @@ platform::DosHandle HandleCreate(std::string_view name) {
     return -1;
 }
 
-uint32_t HandleSeek(platform::DosHandle handle, int32_t offset, uint8_t origin) {
-    platform::DosResult<uint32_t> r = platform::DosSeek(handle, offset, static_cast<platform::SeekOrigin>(origin));
-    return r.ok() ? r.Value() : 0;
+platform::DosResult<uint32_t> HandleSeek(platform::DosHandle handle, int32_t offset, uint8_t origin) {
+    return platform::DosSeek(handle, offset, static_cast<platform::SeekOrigin>(origin));
 }
 
-uint16_t HandleRead(platform::DosHandle handle, void* buffer, uint16_t count) {
-    platform::DosResult<uint16_t> r = platform::DosRead(handle, buffer, count);
-    return r.ok() ? r.Value() : 0;
+platform::DosResult<uint16_t> HandleRead(platform::DosHandle handle, void* buffer, uint16_t count) {
+    return platform::DosRead(handle, buffer, count);
 }
 
-uint16_t HandleWrite(platform::DosHandle handle, const void* buffer, uint16_t count) {
-    platform::DosResult<uint16_t> r = platform::DosWrite(handle, buffer, count);
-    return r.ok() ? r.Value() : 0;
+platform::DosResult<uint16_t> HandleWrite(platform::DosHandle handle, const void* buffer, uint16_t count) {
+    return platform::DosWrite(handle, buffer, count);
 }
 
-// The driver's close step passes no failure on, so neither does this.
-void HandleClose(platform::DosHandle handle) { (void)platform::DosClose(handle); }
+platform::DosError HandleClose(platform::DosHandle handle) { return platform::DosClose(handle); }
 
 }  // namespace support

@@ -36,24 +36,26 @@ double StartTimer();
 void AssignShared(TextFile& file, std::string_view name);
 
 // Places the position of an open file before the first end-of-file mark (byte 26) in its
-// last 128-byte block, or at its end when that block holds none.
-void FindEofMark(platform::DosHandle handle);
+// last 128-byte block, or at its end when that block holds none. A failed seek or read is
+// given back, and the position is then not to be written at.
+[[nodiscard]] platform::DosError FindEofMark(platform::DosHandle handle);
 
 // DOS code of the driver's last failed open or create.
 uint16_t LastDosError();
 
 // Thin handle operations. HandleOpen and HandleCreate give -1 on failure and set LastDosError
-// (HandleOpen clears it first). HandleRead gives the bytes read and HandleWrite the bytes written
-// (0 on failure); HandleSeek the new position.
+// (HandleOpen clears it first). HandleRead gives the bytes read, HandleWrite the bytes written,
+// HandleSeek the new position, HandleClose the close's (and its flush's) failure: each failure
+// is the caller's to report, never a count of 0.
 [[nodiscard]] platform::DosHandle HandleOpen(std::string_view name, uint8_t mode);
 [[nodiscard]] platform::DosHandle HandleCreate(std::string_view name);
 // Origins of HandleSeek.
 constexpr uint8_t SeekFromStart = 0;
 constexpr uint8_t SeekFromCurrent = 1;
 constexpr uint8_t SeekFromEnd = 2;
-uint32_t HandleSeek(platform::DosHandle handle, int32_t offset, uint8_t origin);
-uint16_t HandleRead(platform::DosHandle handle, void* buffer, uint16_t count);
-uint16_t HandleWrite(platform::DosHandle handle, const void* buffer, uint16_t count);
-void HandleClose(platform::DosHandle handle);
+platform::DosResult<uint32_t> HandleSeek(platform::DosHandle handle, int32_t offset, uint8_t origin);
+platform::DosResult<uint16_t> HandleRead(platform::DosHandle handle, void* buffer, uint16_t count);
+platform::DosResult<uint16_t> HandleWrite(platform::DosHandle handle, const void* buffer, uint16_t count);
+[[nodiscard]] platform::DosError HandleClose(platform::DosHandle handle);
 
 }  // namespace support

@@ -116,9 +116,9 @@ TEST_P(FindEofMarkTest, PositionsAtTheFirstMarkOfTheLastBlock) {
     WriteBytes(dir.Host("F.TXT"), GetParam().content);
     platform::DosHandle handle = HandleOpen(dir.Dos("F.TXT"), 2);
     ASSERT_NE(handle, -1);
-    FindEofMark(handle);
-    EXPECT_EQ(HandleSeek(handle, 0, SeekFromCurrent), GetParam().position);
-    HandleClose(handle);
+    EXPECT_EQ(FindEofMark(handle), platform::DosError::None);
+    EXPECT_EQ(HandleSeek(handle, 0, SeekFromCurrent).Value(), GetParam().position);
+    EXPECT_EQ(HandleClose(handle), platform::DosError::None);
 }
 
 const std::string X128(128, 'x');
@@ -144,9 +144,9 @@ TEST(FindEofMarkBigFileTest, KeepsTheWholePosition) {
     std::filesystem::resize_file(dir.Host("BIG.TXT"), Size);  // sparse: no data is written
     platform::DosHandle handle = HandleOpen(dir.Dos("BIG.TXT"), 2);
     ASSERT_NE(handle, -1);
-    FindEofMark(handle);
-    EXPECT_EQ(HandleSeek(handle, 0, SeekFromCurrent), Size);
-    HandleClose(handle);
+    EXPECT_EQ(FindEofMark(handle), platform::DosError::None);
+    EXPECT_EQ(HandleSeek(handle, 0, SeekFromCurrent).Value(), Size);
+    EXPECT_EQ(HandleClose(handle), platform::DosError::None);
 }
 
 struct AppendCase {
@@ -281,8 +281,7 @@ bool OpensWith(uint8_t selector, const std::string& name) {
     platform::DosHandle handle = HandleOpen(name, OpenMode());
     SetShareMode(ReadWriteCompat);
     if (handle == -1) return false;
-    HandleClose(handle);
-    return true;
+    return HandleClose(handle) == platform::DosError::None;
 }
 
 // Another node holds the file open for writing: a read that denies writers is refused with 5,

@@ -54,7 +54,11 @@ platform::DosResult<platform::DosHandle> OpenPlain(TextFile& file) {
             file.inOutStep = PlainOutput;
             file.mode = TextMode::Output;
             auto r = platform::DosOpen(file.name.view(), platform::openmode::ReadWrite);
-            if (r.ok()) FindEofMark(r.Value());
+            if (!r.ok()) return r;
+            if (const platform::DosError placed = FindEofMark(r.Value()); placed != platform::DosError::None) {
+                (void)platform::DosClose(r.Value());  // nothing was written: nothing to flush
+                return {-1, placed};
+            }
             return r;
         }
     }

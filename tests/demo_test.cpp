@@ -58,7 +58,7 @@ TEST(Demo, VisitsThePlanetInstalledOnWithinEightyColumns) {
     const harness::RunResult r = harness::Run("/bin/bash", options);
 
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("All 9 checks passed."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("All 11 checks passed."), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Ann Player on node 3 picks the module on planet 4 (line 1 of IGM4.DAT)"),
               std::string::npos)
         << r.out;

@@ -98,5 +98,53 @@ TEST(Faults, ResetOnAFullDiskShows61) {
     }
 }
 
+// The gate run by bash (which, unlike dash, passes an ignored signal on) after `prelude`.
+harness::RunOptions GateUnderShell(const std::string& dir, const std::string& prelude) {
+    harness::RunOptions options = GateRun(dir, {"-c", prelude + " exec '" + harness::Program("VOSKPREP.EXE") + "' 3"});
+    return options;
+}
+
+// A host that starts the gate with its standard descriptors closed: the list must not take
+// the place of standard error, so no failure line is written into it and it is flushed
+// and cut back like any file.
+TEST(Faults, GateStartedWithoutStandardDescriptorsKeepsTheListClean) {
+    harness::TempDir dir;
+    const std::string closed = "exec 0<&- 1>&- 2>&-;";
+    harness::WriteFile(dir / "INFO.3", DropFile("Kira Vos\r\n"));
+
+    harness::WriteFile(dir / "VOSKGRDG.DAT", ResetList);
+    harness::RunOptions noComspec = GateUnderShell(dir.path(), closed);
+    noComspec.unsetEnv = {"COMSPEC"};
+    std::erase_if(noComspec.env, [](const auto& kv) { return kv.first == "COMSPEC"; });
+    EXPECT_EQ(harness::Run("/bin/bash", noComspec).exitCode, 0);
+    EXPECT_EQ(harness::ReadFile(dir / "VOSKGRDG.DAT"), ResetList + "Kira Vos\r\n");
+
+    harness::WriteFile(dir / "VOSKGRDG.DAT", ResetList);
+    harness::RunOptions full = GateUnderShell(dir.path(), closed);
+    full.fileSizeLimit = ResetList.size() + 3;
+    full.ignoreSigxfsz = true;
+    EXPECT_EQ(harness::Run("/bin/bash", full).exitCode, 0);
+    EXPECT_EQ(harness::ReadFile(dir / "VOSKGRDG.DAT"), ResetList) << "the cut-back was skipped";
+    EXPECT_FALSE(harness::FileExists(dir / "VOSKRUN.LOG"));
+
+    harness::WriteFile(dir / "VOSKGRDG.DAT", ResetList);
+    EXPECT_EQ(harness::Run("/bin/bash", GateUnderShell(dir.path(), closed)).exitCode, 0);
+    EXPECT_EQ(harness::ReadFile(dir / "VOSKGRDG.DAT"), ResetList + "Kira Vos\r\n");
+    EXPECT_EQ(harness::ReadFile(dir / "VOSKRUN.LOG"), ModuleRun("3", dir.path()));
+}
+
+// A host that ignores SIGCHLD: the module is still waited for, and a visit that went well
+// shows no failure.
+TEST(Faults, GateOfAHostThatIgnoresChildSignalsWaitsForTheModule) {
+    harness::TempDir dir;
+    harness::WriteFile(dir / "INFO.3", DropFile("Kira Vos\r\n"));
+    harness::WriteFile(dir / "VOSKGRDG.DAT", ResetList);
+    const harness::RunResult run = harness::Run("/bin/bash", GateUnderShell(dir.path(), "trap '' CHLD;"));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(FailureLine(run.screen), "");
+    EXPECT_EQ(harness::ReadFile(dir / "VOSKRUN.LOG"), ModuleRun("3", dir.path()));
+}
+
 }  // namespace
 }  // namespace gatetest

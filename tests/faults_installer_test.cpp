@@ -201,9 +201,11 @@ TEST_F(ReadOnlyMail, ReadOnlyModuleDirectoryStopsTheInstallBeforeTheSlotFile) {
     harness::RunOptions options;
     options.dir = board.module;
     options.keyScript = board.Install();
+    // The programs find their names from the directory they start in: the shell enters the
+    // read-only mount before it starts the installer there.
     options.args = {"-rm", "sh", "-c",
                     "mount --bind " + board.module + " " + board.module + " && mount -o remount,bind,ro " +
-                        board.module + " && exec ./VOSKCFG.EXE"};
+                        board.module + " && cd " + board.module + " && exec ./VOSKCFG.EXE"};
     harness::RunResult run = harness::Run("/usr/bin/unshare", options);
     ExpectStoppedByCheck(run);
     EXPECT_EQ(run.out.substr(0, 14), "Runtime error ");
@@ -226,6 +228,64 @@ TEST_F(ReadOnlyMail, InstallAndUninstallChangeNothing) {
         EXPECT_EQ(board.Settings(), OldSettings);
     }
 }
+
+// One system call on the slot file made to fail (strace fault injection on that path only):
+// whichever call it is, the install stops through the check, the slot file keeps its lines,
+// no second copy of the module's line is added, and neither success nor new settings follow.
+struct SlotFault {
+    const char* call;
+    int when;
+    const char* error;
+    bool installed;   // the slot file already holds the module's line
+    bool afterWrite;  // the line has gone out: the flush or the close failed
+};
+
+void PrintTo(const SlotFault& f, std::ostream* os) {
+    *os << f.call << "#" << f.when << "=" << f.error << (f.installed ? " (installed)" : "");
+}
+
+class SlotFileFault : public ::testing::TestWithParam<SlotFault> {};
+
+TEST_P(SlotFileFault, StopsTheInstallAndKeepsTheSlotFile) {
+    const std::string strace = "/usr/bin/strace";
+    if (access(strace.c_str(), X_OK) != 0) GTEST_SKIP() << "strace is needed";
+    const SlotFault& fault = GetParam();
+    FaultBoard board;
+    const std::string old = fault.installed ? Lines({Other1, board.ModuleLine()}) : Lines({Other1});
+    board.WriteSlot(2, old);
+    harness::RunOptions options;
+    options.dir = board.module;
+    options.keyScript = board.Install();
+    const std::string call = fault.call;
+    // The name opened relative to MAIL's descriptor is matched by itself: strace matches a name
+    // given relative to a directory's descriptor as it is written.
+    options.args = {"-qq", "-o", "/dev/null", "-P", board.SlotPath(2), "-P", "IGM2.DAT", "-e", "trace=" + call,
+                    "-e", "inject=" + call + ":error=" + fault.error + ":when=" + std::to_string(fault.when),
+                    "./VOSKCFG.EXE"};
+    harness::RunResult run = harness::Run(strace, options);
+    EXPECT_TRUE(RowsWith(run.screen, "WORLD INSTALLED.").empty()) << run.out;
+    ExpectStoppedByCheck(run);
+    // A flush that fails comes after the write: the line may be there, but it is not shown as
+    // installed, and the settings stay as they were.
+    EXPECT_EQ(board.Slot(2), fault.afterWrite ? old + board.ModuleLine() + "\r\n" : old);
+    EXPECT_EQ(board.Settings(), OldSettings);
+}
+
+// Calls of the probe, the count of the lines and the append: the opens, the seeks and reads that
+// find the end and the byte before it, the look at the opened file and the sharing markers'
+// locks, the flush at the close.
+INSTANTIATE_TEST_SUITE_P(
+    Calls, SlotFileFault,
+    ::testing::Values(SlotFault{"openat", 1, "EIO", false, false}, SlotFault{"openat", 1, "EIO", true, false},
+                      SlotFault{"openat", 1, "EACCES", true, false}, SlotFault{"openat", 2, "EIO", true, false},
+                      SlotFault{"openat", 3, "EIO", false, false}, SlotFault{"openat", 3, "ENOMEM", false, false},
+                      SlotFault{"lseek", 1, "EIO", false, false}, SlotFault{"lseek", 2, "EIO", false, false},
+                      SlotFault{"lseek", 4, "EIO", false, false}, SlotFault{"lseek", 5, "EIO", false, false},
+                      SlotFault{"read", 1, "EIO", false, false}, SlotFault{"read", 4, "EIO", false, false},
+                      SlotFault{"read", 6, "EIO", false, false}, SlotFault{"newfstatat", 6, "EIO", false, false},
+                      SlotFault{"fcntl", 2, "ENOMEM", false, false}, SlotFault{"fcntl", 8, "EIO", false, false},
+                      SlotFault{"fsync", 1, "EIO", false, true},
+                      SlotFault{"close", 3, "EIO", false, true}));
 
 // A VOSK.DAT that is a FIFO nothing writes is refused without waiting on it.
 TEST(StartUp, SettingsFileThatIsNotAPlainFileIsRefused) {

@@ -2,6 +2,7 @@
 // that can be brought about here, the screen after each and the bytes of every file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -155,16 +156,34 @@ TEST_F(GateProgram, ListStartingWithByte26IsEmptyForTheScan) {
     EXPECT_EQ(ReadFile(Path("VOSKGRDG.DAT")), list + "\r\nKira\r\n");
 }
 
-// What a cut-off write left at the end of the list (part of an identity without its line
-// end) never takes in the next player's line: that player is recorded and let in once.
-TEST_F(GateProgram, PartOfALineAtTheEndNeverSwallowsTheNextEntry) {
-    WriteFile(Path("VOSKGRDG.DAT"), ResetList + "Kira V");
-    WriteFile(Path("INFO.3"), DropFile("Bert\r\n"));
-    EXPECT_EQ(RunGate({"3"}).exitCode, 0);
-    EXPECT_EQ(ModuleLog(), ModuleRun("3", dir.path()));
-    EXPECT_EQ(RunGate({"3"}).exitCode, 0);
-    EXPECT_EQ(ModuleLog(), ModuleRun("3", dir.path())) << "admitted twice";
-    EXPECT_EQ(ReadFile(Path("VOSKGRDG.DAT")), ResetList + "Kira V\r\nBert\r\n");
+// Whatever the list ends in (part of a line that a cut-off write left, part of an identity in
+// quotes, a line ended by a bare line feed, which the field rules join to the next line), the
+// next player's line is an entry of its own: that player is recorded once and let in once.
+TEST_F(GateProgram, WhatTheListEndsInNeverSwallowsTheNextEntry) {
+    struct Ending {
+        const char* name;
+        std::string tail;
+        std::string closing;  // what the gate puts before the new line
+    };
+    const std::vector<Ending> endings = {
+        {"part of a line", "Kira V", "\r\n"},
+        {"part of a quoted identity", "\"Smi", "\"\r\n"},
+        {"quoted identity without its line end", "\"Smith, Jo\" \t", "\r\n"},
+        {"line ended by a bare line feed", "Ann\n", "\r\n"},
+        {"line ended by a tab", "Ann\t", "\r\n"},
+        {"lone carriage return", "Ann\r", "\n"},
+        {"whole line", "Ann\r\n", ""},
+        {"comma", "Ann,", ""},
+    };
+    for (const Ending& e : endings) {
+        SCOPED_TRACE(e.name);
+        WriteFile(Path("VOSKGRDG.DAT"), ResetList + e.tail);
+        WriteFile(Path("INFO.3"), DropFile("Bert\r\n"));
+        std::filesystem::remove(Path("VOSKRUN.LOG"));
+        for (int visit = 1; visit <= 3; ++visit) EXPECT_EQ(RunGate({"3"}).exitCode, 0);
+        EXPECT_EQ(ModuleLog(), ModuleRun("3", dir.path())) << "admitted more than once";
+        EXPECT_EQ(ReadFile(Path("VOSKGRDG.DAT")), ResetList + e.tail + e.closing + "Bert\r\n");
+    }
 }
 
 struct TailCase {

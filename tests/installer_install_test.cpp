@@ -10,6 +10,13 @@ const std::string Other1 = "`!Dark `9Forest|C:\\DOORS\\FOREST\\FOREST.EXE *";
 const std::string Other2 = "`4Arena|C:\\DOORS\\ARENA\\ARENA.BAT";
 const std::string Other3 = "`2Bazaar|C:\\DOORS\\BAZAAR.EXE * /N";
 
+// Another module's long line with the module's title starting at column `column`.
+std::string TitleAt(int column) {
+    std::string line = "`2Long|C:\\DOORS\\LONG.EXE";
+    line.resize(static_cast<std::size_t>(column - 1), 'x');
+    return line + Title;
+}
+
 // Planet 2's slot file before and after Enter at the install question for planet 2.
 struct SlotCase {
     const char* name;
@@ -65,7 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
         SlotCase{"ModuleOnSecondLine", 0, true, {Other1, "`1V`9o`1s`9k`4's Grudge|C:\\OLD\\VOSKPREP.EXE *", Other2},
                  Already, false},
         // The title is matched exactly, letter case included.
-        SlotCase{"TitleInOtherCase", 0, true, {"`1v`9o`1s`9k`4's grudge|C:\\X.EXE"}, Installed, true}),
+        SlotCase{"TitleInOtherCase", 0, true, {"`1v`9o`1s`9k`4's grudge|C:\\X.EXE"}, Installed, true},
+        // The title is looked for where the host reads a slot line: in its first 255 characters.
+        SlotCase{"TitlePastColumn255", 0, true, {TitleAt(256)}, Installed, true},
+        SlotCase{"TitleAcrossColumn255", 0, true, {TitleAt(250)}, Installed, true},
+        SlotCase{"TitleEndingAtColumn255", 0, true, {TitleAt(256 - static_cast<int>(Title.size()))}, Already, false}),
     [](const ::testing::TestParamInfo<SlotCase>& p) { return std::string(p.param.name); });
 
 TEST(Install, RemembersHostAndPlanetAndEndsWithTheNewOptionText) {

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <regex>
+#include <thread>
 
 #include "tests/installer_fixture.h"
 #include "tests/tmux_terminal.h"
@@ -145,13 +147,51 @@ TEST(Terminal, SmallTerminalIsAskedToGrow) {
     ASSERT_TRUE(terminal.WaitFor("Yes master? [I] :"));
     EXPECT_EQ(terminal.Pane().find("Please make"), std::string::npos);
     EXPECT_NE(PaneRow(terminal.Pane(), "Installer & Such").find("Vosk's Grudge Installer & Such"), std::string::npos);
-    // Made smaller while waiting for a key, and whole again.
+    // Made smaller while waiting for a key, and whole again. The keys typed meanwhile, which
+    // the operator could not see answer anything, are thrown away: "i" and Enter would have
+    // started an install.
     terminal.Run("resize-window -t t -x 60 -y 25");
     ASSERT_TRUE(terminal.WaitFor("(it is 60x25)"));
+    terminal.Key("i", true);
+    terminal.Key("Enter");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     terminal.Run("resize-window -t t -x 80 -y 25");
     ASSERT_TRUE(terminal.WaitFor("Yes master? [I] :"));
     terminal.Key("q", true);
-    ASSERT_TRUE(terminal.WaitFor("Buh-bye."));
+    ASSERT_TRUE(terminal.WaitFor("Buh-bye.")) << terminal.Pane();
+    EXPECT_EQ(terminal.Raw().find("Directory :"), std::string::npos);
+}
+
+// The setup check at a terminal: FAIL in red and ok in green, each finding wrapped between
+// words within the width, and the command to paste alone on its indented line; no colours
+// with NO_COLOR set.
+TEST(Terminal, SetupCheckColoursItsFindingsAndPutsTheCommandOnALineOfItsOwn) {
+    if (!Terminal::Available()) GTEST_SKIP() << "tmux is not installed";
+    for (const bool noColor : {false, true}) {
+        Board board;
+        Terminal terminal("vosk-check");
+        terminal.Start("cd " + Quote(board.module) + " && " + (noColor ? "NO_COLOR=1 " : "") +
+                           "./VOSKCFG.EXE --check; echo \"exit $?\"; exec sleep 60",
+                       board.temp.path(), 60, 25);
+        ASSERT_TRUE(terminal.WaitFor("exit 1"));
+        const std::string raw = terminal.Raw();
+        EXPECT_EQ(raw.find("\x1b[31mFAIL\x1b[0m  ") != std::string::npos, !noColor) << raw;
+        EXPECT_EQ(raw.find("\x1b[32mok\x1b[0m    ") != std::string::npos, !noColor) << raw;
+        if (noColor) {
+            EXPECT_EQ(raw.find('\x1b'), std::string::npos) << raw;
+        }
+        // The finding ends its last line with a colon; the command follows, indented.
+        const std::string pane = terminal.Pane();
+        const std::string command = "        (cd " + board.module + " && ./VOSKCFG.EXE)";
+        EXPECT_NE(pane.find("press I:\n" + command + "\n"), std::string::npos) << pane;
+        std::size_t start = 0;
+        for (std::size_t stop; (stop = pane.find('\n', start)) != std::string::npos; start = stop + 1) {
+            const std::string row = pane.substr(start, stop - start);
+            if (row.rfind("        ", 0) == 0) continue;  // a command: as long as it is
+            EXPECT_LT(row.size(), 60u) << row;
+            EXPECT_NE(row.back(), ' ') << row;
+        }
+    }
 }
 
 }  // namespace

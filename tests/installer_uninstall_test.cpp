@@ -65,6 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
                       UninstallCase{"EmptyFile", "", "\r\n", 0},
                       UninstallCase{"BlankLinesKept", Lines({Other1, "", "@", ""}), Lines({Other1, "", ""}), 1},
                       UninstallCase{"LongLineKeptWhole", Lines({LongLine(), "@"}), Lines({LongLine()}), 1},
+                      // The title counts only in the first 255 characters, as the install
+                      // looks for it: past them the line is another module's, kept whole.
+                      UninstallCase{"TitlePastColumn255", Lines({LongLine() + Title, "@"}), Lines({LongLine() + Title}), 1},
                       // The last line without its line end is kept, and gets one.
                       UninstallCase{"LastLineUnended", "@\r\n" + Other1, Lines({Other1}), 1}),
     [](const ::testing::TestParamInfo<UninstallCase>& p) { return std::string(p.param.name); });

@@ -127,7 +127,7 @@ TEST(BuildLayout, TheProgramsDirectoryHoldsNoStandIn) {
     for (const std::string& name : harness::FileNames(harness::BinDir())) {
         const bool program = name == "VOSKCFG.EXE" || name == "VOSKPREP.EXE" || name == "VOSKMNT.EXE";
         const bool tool = name == "vosk-setup" || name == "vosk-played" || name == "vosk-played.exe" ||
-                          name == "vosk-command";
+                          name == "vosk-command" || name == "vosk-setup.exe";
         EXPECT_TRUE(program || tool) << name << " in " << harness::BinDir();
     }
     for (const char* standIn : {"VOSK.EXE", "COMMAND.EXE", "ZHOST.EXE"}) {

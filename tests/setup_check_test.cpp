@@ -66,13 +66,14 @@ TEST(SetupCheck, AWellSetUpBoardPassesEveryCheck) {
     EXPECT_EQ(r.err, "");
     EXPECT_FALSE(r.screen.present);
     const std::vector<std::string> lines = OutputLines(r.out);
-    ASSERT_EQ(lines.size(), 10u) << r.out;
+    ASSERT_EQ(lines.size(), 12u) << r.out;
     for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i].rfind("ok    ", 0), 0u) << lines[i];
     EXPECT_EQ(lines[0], "ok    module directory " + board.ModuleDos() + " (" + board.module + ")");
     EXPECT_NE(r.out.find("planet 2 (Kessel Drift): its slot line runs " + board.ModuleDos() + "VOSKPREP.EXE"),
               std::string::npos);
     EXPECT_NE(r.out.find("3 planets"), std::string::npos);
-    EXPECT_EQ(lines.back(), "All 9 checks passed.");
+    EXPECT_EQ(lines.back(), "All 11 checks passed.");
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << "no colours when the output is no terminal";
     EXPECT_EQ(Snapshot(board.temp.path()), before);
 
     // Quiet, for a scheduler: nothing when all pass.
@@ -92,35 +93,70 @@ TEST(SetupCheck, QuietShowsOnlyTheFailures) {
     const std::vector<std::string> lines = OutputLines(r.out);
     ASSERT_EQ(lines.size(), 2u) << r.out;
     EXPECT_EQ(lines[0].rfind("FAIL  VOSK.EXE is neither in " + board.module, 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1], "1 of 9 checks failed.");
+    EXPECT_EQ(lines[1], "1 of 11 checks failed.");
 }
 
 struct BrokenCase {
     std::string name;
     std::function<void(CheckedBoard&)> breakIt;
-    std::string failure;  // the text the one failing line holds
+    std::string failure;   // the text the one failing line holds
+    std::string fix = {};  // the text its command line holds ("": any or none)
+    // Whether the command, pasted into a shell (its words in capitals filled in), mends the
+    // board so that every check passes.
+    bool fixMends = false;
 };
+
+// The failing finding and the command on the line below it, if any.
+struct Finding {
+    std::string text, fix;
+};
+std::vector<Finding> Failures(const std::string& out) {
+    std::vector<Finding> failures;
+    const std::vector<std::string> lines = OutputLines(out);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].rfind("FAIL  ", 0) != 0) continue;
+        const bool command = i + 1 < lines.size() && lines[i + 1].rfind("        ", 0) == 0;
+        failures.push_back({lines[i], command ? lines[i + 1].substr(8) : ""});
+    }
+    return failures;
+}
 
 void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
 class SetupCheckBroken : public testing::TestWithParam<BrokenCase> {};
 
 TEST_P(SetupCheckBroken, NamesTheOneThingToFixAndChangesNothing) {
-    if (GetParam().name == "GateNotExecutable" && !harness::FilesHaveExecuteBits()) GTEST_SKIP() << "no execute bits";
-    if (GetParam().name == "ListIsALink" && !harness::SymbolicLinksCanBeMade()) GTEST_SKIP() << "no symbolic links";
+    const BrokenCase& c = GetParam();
+    if ((c.name == "GateNotExecutable" || c.name == "ModuleNotExecutable") && !harness::FilesHaveExecuteBits())
+        GTEST_SKIP() << "no execute bits";
+    if (c.name == "ListIsALink" && !harness::SymbolicLinksCanBeMade()) GTEST_SKIP() << "no symbolic links";
+    if (c.name == "SettingsMissingUnderADriveMap" && !harness::DriveMapInUse()) GTEST_SKIP() << "no drive map on this system";
     CheckedBoard board;
-    GetParam().breakIt(board);
+    c.breakIt(board);
     const auto before = Snapshot(board.temp.path());
     const harness::RunResult r = board.Check();
     EXPECT_EQ(r.exitCode, 1) << r.out;
     EXPECT_FALSE(r.screen.present);
-    std::vector<std::string> failures;
-    for (const std::string& line : OutputLines(r.out))
-        if (line.rfind("FAIL  ", 0) == 0) failures.push_back(line);
+    const std::vector<Finding> failures = Failures(r.out);
     ASSERT_EQ(failures.size(), 1u) << r.out;
-    EXPECT_NE(failures[0].find(GetParam().failure), std::string::npos) << failures[0];
+    EXPECT_NE(failures[0].text.find(c.failure), std::string::npos) << failures[0].text;
+    EXPECT_NE(failures[0].fix.find(c.fix), std::string::npos) << r.out;
+    EXPECT_EQ(failures[0].text.back() == ':', !failures[0].fix.empty()) << r.out;
     EXPECT_NE(r.out.find("1 of "), std::string::npos) << r.out;
     EXPECT_EQ(Snapshot(board.temp.path()), before);
+#ifndef _WIN32
+    if (!c.fixMends) return;
+    std::string command = failures[0].fix;
+    for (const auto& [word, value] : std::vector<std::pair<std::string, std::string>>{{"C:\\HOSTDIR\\", board.HostDos()},
+                                                                                   {"PLANET", "2"}})
+        if (const size_t at = command.find(word); at != std::string::npos) command.replace(at, word.size(), value);
+    harness::RunOptions shell = board.options;
+    shell.args = {"-c", command};
+    const harness::RunResult mend = harness::Run("/bin/sh", shell);
+    EXPECT_EQ(mend.exitCode, 0) << command << "\n" << mend.err;
+    const harness::RunResult again = board.Check();
+    EXPECT_EQ(again.exitCode, 0) << command << "\n" << again.out;
+#endif
 }
 
 std::string CaseName(const testing::TestParamInfo<BrokenCase>& info) { return info.param.name; }
@@ -138,9 +174,24 @@ const std::vector<BrokenCase> BrokenBoards = {
      "drive letter that maps to no host directory"},
     {"ListMissing", [](CheckedBoard& b) { fs::remove(b.module + "/VOSKGRDG.DAT"); },
      "VOSKGRDG.DAT) does not exist, the gate fails with error 53 there: the host starts the gate in that"
-     " directory, make the first list there: "},
+     " directory, make the first list there:", "VOSKMNT.EXE", true},
+    {"ListIsADirectory",
+     [](CheckedBoard& b) {
+         fs::remove(b.module + "/VOSKGRDG.DAT");
+         fs::create_directory(b.module + "/VOSKGRDG.DAT");
+     },
+     "VOSKGRDG.DAT) is a directory, which the gate and the reset refuse (error 75)", "rmdir ", true},
     {"ListReadOnly", [](CheckedBoard& b) { harness::SetReadOnly(b.module + "/VOSKGRDG.DAT", true); },
-     "VOSKGRDG.DAT) is not writable by "},
+     "VOSKGRDG.DAT) is not writable by ", "", true},
+    {"LockIsADirectory", [](CheckedBoard& b) { fs::create_directory(b.module + "/VOSK.LCK"); },
+     "VOSK.LCK) is a directory, so every gate fails with error 75 at pgm-ctr: 4 and every reset at pgm-ctr: 3",
+     "rmdir ", true},
+    {"LockReadOnly",
+     [](CheckedBoard& b) {
+         harness::WriteFile(b.module + "/VOSK.LCK", "");
+         harness::SetReadOnly(b.module + "/VOSK.LCK", true);
+     },
+     "VOSK.LCK) cannot be opened for writing by ", "", true},
     {"ListIsALink",
      [](CheckedBoard& b) {
          const std::string list = b.module + "/VOSKGRDG.DAT";
@@ -149,14 +200,25 @@ const std::vector<BrokenCase> BrokenBoards = {
      },
      "VOSKGRDG.DAT) is a link, which the gate and the reset refuse (error 75): put the list itself in its place"},
     {"ListHidden", [](CheckedBoard& b) { ASSERT_TRUE(harness::SetDosAttrib(b.module + "/VOSKGRDG.DAT", 0x02)); },
-     "VOSKGRDG.DAT) is hidden or system"},
+     "VOSKGRDG.DAT) is hidden or system", "", true},
     {"ListEndsInBlanks", [](CheckedBoard& b) { harness::WriteFile(b.module + "/VOSKGRDG.DAT", gatetest::ResetList + "Kira\r\n   "); },
      "VOSKGRDG.DAT) breaks off after 3 entries (its end holds blanks or an unfinished line), so every gate fails"
-     " with error 62"},
+     " with error 62", "VOSKMNT.EXE", true},
     {"ModuleMissing", [](CheckedBoard& b) { fs::remove(b.module + "/VOSK.EXE"); },
      "VOSK.EXE is neither in "},
+    {"ModuleNotExecutable",
+     [](CheckedBoard& b) { fs::permissions(b.module + "/VOSK.EXE", fs::perms::owner_exec | fs::perms::group_exec |
+                                           fs::perms::others_exec, fs::perm_options::remove); },
+     "VOSK.EXE) is there but cannot be run by ", "chmod a+x ", true},
     {"SettingsMissing", [](CheckedBoard& b) { fs::remove(b.module + "/VOSK.DAT"); },
-     "VOSK.DAT) is not there: the module is not installed yet: run "},
+     "VOSK.DAT) is not there: the module is not installed yet: run the installer and press I:",
+     "VOSKCFG.EXE"},
+    {"SettingsMissingUnderADriveMap",
+     [](CheckedBoard& b) {
+         fs::remove(b.module + "/VOSK.DAT");
+         b.options.env.push_back({"VOSK_DRIVE_C", "/"});
+     },
+     "VOSK.DAT) is not there", "&& VOSK_DRIVE_C=/ ./VOSKCFG.EXE)"},
     {"SettingsTooLarge", [](CheckedBoard& b) { harness::WriteFile(b.module + "/VOSK.DAT", Lines({b.HostDos(), "2"}) + std::string(1100, ' ')); },
      "VOSK.DAT) holds more than 1024 bytes, so the installer refuses to start"},
     {"GateMissing", [](CheckedBoard& b) { fs::remove(b.module + "/VOSKPREP.EXE"); },
@@ -174,9 +236,9 @@ const std::vector<BrokenCase> BrokenBoards = {
     {"NotInstalled", [](CheckedBoard& b) { fs::remove(b.SlotPath(2)); }, "installed on no planet"},
     {"SettingsPlanetNotANumber", [](CheckedBoard& b) { harness::WriteFile(b.module + "/VOSK.DAT", Lines({b.HostDos(), "two"})); },
      "line 2 is not a number, the installer stops with runtime error 106"},
-    {"HostDirectoryMissing",
+    {"SettingsStale",
      [](CheckedBoard& b) { harness::WriteFile(b.module + "/VOSK.DAT", Lines({b.HostDos() + "GONE\\", "2"})); },
-     "GONE\\ is in a directory that does not exist"},
+     "GONE): VOSK.DAT is stale, left from an install on another host directory", "PLANET", true},
     {"RosterMissing", [](CheckedBoard& b) { fs::remove(b.host + "/ZENTARI.DAT"); }, "ZENTARI.DAT does not exist"},
     {"RosterEndsInAPartRecord",
      [](CheckedBoard& b) { harness::WriteFile(b.host + "/ZENTARI.DAT", harness::ReadFile(b.host + "/ZENTARI.DAT") + "xx"); },
@@ -202,6 +264,51 @@ TEST(SetupCheck, ModuleOutsideTheDriveMapIsNamed) {
     EXPECT_NE(r.out.find("FAIL  module directory " + board.module + "/ has no DOS form under the drive map"),
               std::string::npos)
         << r.out;
+}
+
+// A drive map relative to where a program starts names another directory for each program:
+// every program refuses it, the check too, before doing anything.
+TEST(SetupCheck, RelativeDriveMapIsRefusedByEveryProgram) {
+    if (!harness::DriveMapInUse()) GTEST_SKIP() << "no drive map on this system";
+    CheckedBoard board;
+    const auto before = Snapshot(board.temp.path());
+    for (const std::vector<std::string>& run : std::vector<std::vector<std::string>>{
+             {"VOSKCFG.EXE", "--check"}, {"VOSKCFG.EXE"}, {"VOSKPREP.EXE", "3"}, {"VOSKMNT.EXE"}}) {
+        harness::RunOptions options = board.options;
+        options.env.push_back({"VOSK_DRIVE_C", "../.."});
+        options.args.assign(run.begin() + 1, run.end());
+        const harness::RunResult r = harness::Run(board.module + "/" + run[0], options);
+        EXPECT_EQ(r.exitCode, 1) << run[0];
+        EXPECT_EQ(r.err, "VOSK_DRIVE_C=../.. is not a directory from the root (/): each program would take it from the"
+                         " directory it starts in. Set it to the whole path (for example VOSK_DRIVE_C=/srv/bbs) for"
+                         " every program.\n") << run[0];
+    }
+    EXPECT_EQ(Snapshot(board.temp.path()), before);
+}
+
+// The package's copy (found on PATH, outside the board's drive map) run in the module
+// directory: the module directory's own copy is meant.
+TEST(SetupCheck, PackageCopyRunInTheModuleDirectoryPointsToTheOwnCopy) {
+    if (!harness::DriveMapInUse()) GTEST_SKIP() << "no drive map on this system";
+    CheckedBoard board;
+    const std::string package = board.temp / "usr-bin";
+    fs::create_directory(package);
+    fs::copy_file(harness::Program("VOSKCFG.EXE"), package + "/VOSKCFG.EXE");
+    board.options.env.push_back({"VOSK_DRIVE_C", board.module});
+    const harness::RunResult check = harness::Run(package + "/VOSKCFG.EXE", board.options);
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_NE(check.out.find("FAIL  this is " + package + "/VOSKCFG.EXE, found on PATH because VOSKCFG.EXE was typed"
+                             " without ./; the module directory's own copy is meant, run it as ./VOSKCFG.EXE:\n"
+                             "        VOSK_DRIVE_C=" + board.module + " ./VOSKCFG.EXE --check\n"),
+              std::string::npos)
+        << check.out;
+    board.options.args.clear();
+    const harness::RunResult installer = harness::Run(package + "/VOSKCFG.EXE", board.options);
+    EXPECT_EQ(installer.exitCode, 1);
+    EXPECT_NE(installer.err.find("This is " + package + "/VOSKCFG.EXE, found on PATH: VOSKCFG.EXE was typed without"
+                                 " ./ . The module directory's own copy is meant: run it as ./VOSKCFG.EXE there."),
+              std::string::npos)
+        << installer.err;
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 
+namespace platform::host {
+struct Resolved;
+}  // namespace platform::host
+
 namespace platform::backend {
 
 // The host's local time of day, to the millisecond.
@@ -40,9 +44,11 @@ struct LockFile {
     uint64_t volume = 0;
     uint64_t index = 0;
 };
-// Opens the lock file at host path `path` for reading and writing, making it (hidden) when
-// missing; a read-only file, or one that is no ordinary file, is AccessDenied.
-DosResult<LockFile> OpenLockFile(const std::string& path);
+// Opens the lock file that `name` resolved for reading and writing, making it (hidden) when
+// missing, with the owner and rights that let whoever may write `guardedDosName` (the file
+// it guards, or a directory) take it; a read-only file, a link, or one that is no ordinary
+// file, is AccessDenied.
+DosResult<LockFile> OpenLockFile(const host::Resolved& name, std::string_view guardedDosName);
 // None when this open now holds the exclusive lock on byte `offset`; LockViolation while
 // another open holds it; else the failure. Never waits.
 DosError TryLockByte(const LockFile& file, uint32_t offset);

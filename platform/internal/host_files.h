@@ -4,6 +4,7 @@
 // handle table, the extended error) are the service's; the backend only names and opens.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,12 @@ struct Entry {
     bool ordinary = false;   // a file on a disk: no directory, FIFO or device
     bool readOnly = false;
     bool link = false;       // the name itself is a link (on Windows, any reparse point)
+    bool refused = false;    // a link the walk may not follow (see the backend's walk)
 };
+
+// Where a resolved name stands, as the backend found it (POSIX: the opened directory that
+// holds it); null where the backend works on host paths.
+struct Location;
 
 // A DOS name mapped to the host: the drive, the components from the drive's root with '.'
 // and '..' applied, the host path and what stands there. `error`: the drive is invalid or a
@@ -34,11 +40,9 @@ struct Resolved {
     std::string path;
     Entry entry;
     std::string root;  // where `parts` start from on the host
+    std::shared_ptr<const Location> at;
 };
 Resolved Resolve(std::string_view dosName);
-// The host path of the directory that a resolved name's last component is looked for in;
-// PathNotFound (or the lookup's own failure) when there is none.
-DosResult<std::string> ParentDirectory(const Resolved& r);
 // Makes the resolved directory the current one of its drive.
 void EnterDirectory(const Resolved& r);
 
@@ -55,15 +59,13 @@ struct File {
 };
 // The process's standard input, output and error (0-2).
 File StandardFile(int which);
-// One of the standard streams, which is a device to DOS: not closed, cut or waited on.
-bool IsStandard(File f);
 
 enum class Disposition { Existing, OpenOrCreate, CreateNew };
 // Opens an ordinary file with the sharing rules (AccessDenied for anything else, or for a
 // link when writing); a refusal for sharing is SharingViolation or LockViolation.
-DosResult<File> Open(const std::string& path, ShareOpen share, Disposition how);
+DosResult<File> Open(const Resolved& r, ShareOpen share, Disposition how);
 // Gives a file just made its DOS attributes.
-DosError SetCreatedAttributes(File f, const std::string& path, uint8_t attributes);
+DosError SetCreatedAttributes(File f, const Resolved& r, uint8_t attributes);
 // One read or write of at most `count` bytes; 0 read at the end, 0 written when the disk is full.
 DosResult<uint32_t> Read(File f, void* buffer, uint32_t count);
 DosResult<uint32_t> Write(File f, const void* buffer, uint32_t count);
@@ -75,23 +77,25 @@ DosResult<int64_t> Seek(File f, int32_t offset, From from);
 DosError Flush(File f, bool created);
 DosError Close(File f);
 
-DosError Delete(const std::string& path);
-DosError MakeDirectory(const std::string& path);
+DosError Delete(const Resolved& r);
+// A directory made for the host by root takes the owner and group of the one it is made in.
+DosError MakeDirectory(const Resolved& r);
 // Renames where no entry has the new name.
-DosError Rename(const std::string& from, const std::string& to);
+DosError Rename(const Resolved& from, const Resolved& to);
 // Puts `from` in the place of `to`, durably: data first, then the names.
-DosError Replace(const std::string& from, const std::string& to);
-DosResult<uint8_t> GetAttributes(const std::string& path);
-DosError SetAttributes(const std::string& path, uint8_t attributes);
+DosError Replace(const Resolved& from, const Resolved& to);
+DosResult<uint8_t> GetAttributes(const Resolved& r);
+DosError SetAttributes(const Resolved& r, uint8_t attributes);
 
-// A directory's entries ('.' and '..' left out) whose names `wanted` takes, with their DOS
+// The entries ('.' and '..' left out) of the directory that the resolved name's last
+// component is looked for in (PathNotFound when there is none) whose names `wanted` takes, with their DOS
 // attributes and sizes (0 for a directory; a size past 4 GiB reads as 4 GiB - 1).
 struct ListedEntry {
     std::string name;
     uint8_t attributes = 0;
     uint32_t size = 0;
 };
-DosResult<std::vector<ListedEntry>> ListDirectory(const std::string& dir,
+DosResult<std::vector<ListedEntry>> ListDirectory(const Resolved& r,
                                                   const std::function<bool(std::string_view)>& wanted);
 
 }  // namespace platform::host

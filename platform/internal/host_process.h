@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/dos_error.h"
+#include "platform/internal/host_files.h"
 
 namespace platform::host {
 
@@ -13,8 +14,8 @@ bool MayRun(const std::string& path);
 // Runs the program at host path `path` (known to the program as `name`) with the command
 // tail, the process's standard handles and environment, and waits for its exit code.
 DosResult<int> Run(const std::string& path, std::string_view name, std::string_view tail);
-// Gives the ordinary file at `to` the rights of the file at `from` (see file_rights.h),
-// never through a link at `to`.
-DosError CopyRights(const std::string& from, const std::string& to);
+// Gives the ordinary file that `to` names the rights of what `from` names (see
+// file_rights.h), never through a link at `to`.
+DosError CopyRights(const Resolved& from, const Resolved& to);
 
 }  // namespace platform::host

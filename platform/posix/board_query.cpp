@@ -2,10 +2,13 @@
 
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <array>
+#include <climits>
 #include <cstdlib>
+#include <fstream>
 
 #include "platform/internal/dos_names.h"
 #include "platform/host_lookup.h"
@@ -68,6 +71,48 @@ bool IsLink(std::string_view dosName) {
 std::string CurrentUserName() {
     const struct passwd* user = getpwuid(geteuid());
     return user != nullptr && user->pw_name != nullptr ? user->pw_name : std::to_string(geteuid());
+}
+
+std::string OtherOwnerName(std::string_view dosName) {
+    const HostName host = ResolveDosName(dosName);
+    struct stat st {};
+    if (host.error != DosError::None || lstat(host.path.c_str(), &st) != 0 || st.st_uid == geteuid()) return {};
+    const struct passwd* owner = getpwuid(st.st_uid);
+    return owner != nullptr && owner->pw_name != nullptr ? owner->pw_name : std::to_string(st.st_uid);
+}
+
+bool RunsAsAdministrator() { return geteuid() == 0; }
+
+// The mount point is the longest mount point of the system's mount table that holds the
+// path (a bind mount shares its device with the directory above it).
+std::string ReadOnlyMountOf(std::string_view dosName) {
+    const HostName host = ResolveDosName(dosName);
+    struct statvfs fs {};
+    if (host.error != DosError::None || statvfs(host.path.c_str(), &fs) != 0 || (fs.f_flag & ST_RDONLY) == 0) return {};
+    char real[PATH_MAX];
+    const std::string path = realpath(host.path.c_str(), real) != nullptr ? real : host.path;
+    std::ifstream mounts("/proc/self/mounts");
+    std::string best = "/";
+    for (std::string device, point, rest; mounts >> device >> point && std::getline(mounts, rest);) {
+        // Blanks and other odd bytes in a mount point are written as \ooo.
+        std::string decoded;
+        for (size_t i = 0; i < point.size(); ++i) {
+            if (point[i] == '\\' && i + 3 < point.size()) {
+                decoded += static_cast<char>(std::stoi(point.substr(i + 1, 3), nullptr, 8));
+                i += 3;
+            } else {
+                decoded += point[i];
+            }
+        }
+        const bool holds = path == decoded || (path.starts_with(decoded) && (decoded == "/" || path[decoded.size()] == '/'));
+        if (holds && decoded.size() > best.size()) best = decoded;
+    }
+    return best;
+}
+
+std::string HostWorkingDirectory() {
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) != nullptr ? buffer : std::string();
 }
 
 OperatorShell HostShell() { return OperatorShell::Posix; }

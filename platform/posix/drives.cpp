@@ -10,6 +10,7 @@
 
 #include "platform/internal/dos_path.h"
 #include "platform/host_lookup.h"
+#include "platform/posix/dir_walk.h"
 
 namespace platform {
 
@@ -74,8 +75,9 @@ std::string HostDirOf(const DriveState& s, char drive) {
 
 // Keeps the process's working directory on the DOS current directory, for the programs
 // it starts. A directory that cannot be entered leaves the DOS state as it is.
-void FollowDirectory(const std::string& hostDir) {
-    if (chdir(hostDir.c_str()) != 0) return;
+// `fd`, when given, is the directory already opened by the walk, entered as it is.
+void FollowDirectory(const std::string& hostDir, int fd = -1) {
+    if (fd >= 0 ? fchdir(fd) != 0 : chdir(hostDir.c_str()) != 0) return;
 }
 
 DriveState& Drives() {
@@ -174,24 +176,27 @@ std::vector<std::string> DriveDirectory(char drive) {
     return Drives().dirs[drive - 'A'];
 }
 
-void SetDriveDirectory(char drive, std::vector<std::string> parts) {
+void SetDriveDirectory(char drive, std::vector<std::string> parts, int dirFd) {
     DriveState& s = Drives();
     if (drive < 'A' || drive > 'Z') return;
     s.dirs[drive - 'A'] = std::move(parts);
     if (drive != s.current) return;
     s.unmapped.clear();
-    FollowDirectory(HostDirOf(s, drive));
+    FollowDirectory(HostDirOf(s, drive), dirFd);
 }
 
 std::string UnmappedDirectory() { return Drives().unmapped; }
 
-void EnterUnmappedDirectory(const std::string& hostDir) {
+void EnterUnmappedDirectory(const std::string& hostDir, int dirFd) {
     Drives().unmapped = hostDir;
-    FollowDirectory(hostDir);
+    FollowDirectory(hostDir, dirFd);
 }
 
 namespace host {
-void ForgetDrives() { State().reset(); }
+void ForgetDrives() {
+    State().reset();
+    walk::ForgetWalked();
+}
 }  // namespace host
 
 }  // namespace platform

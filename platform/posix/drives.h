@@ -33,13 +33,14 @@ char CurrentDrive();
 bool SelectCurrentDrive(char drive);  // false when the letter maps to nothing
 std::vector<std::string> DriveDirectory(char drive);
 // Also moves the process's working directory when `drive` is the current drive, so that
-// programs started later begin in the DOS current directory.
-void SetDriveDirectory(char drive, std::vector<std::string> parts);
+// programs started later begin in the DOS current directory (`dirFd`, when given: that
+// directory, already opened).
+void SetDriveDirectory(char drive, std::vector<std::string> parts, int dirFd = -1);
 // The directory the program was started in when no drive holds it: names without a drive
 // letter and not from the root resolve against it, as they would on DOS, until the program
 // changes its current drive or directory. Empty when a drive holds the start directory.
 std::string UnmappedDirectory();
 // A change of directory from there to `hostDir`, which no drive needs to hold either.
-void EnterUnmappedDirectory(const std::string& hostDir);
+void EnterUnmappedDirectory(const std::string& hostDir, int dirFd = -1);
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "platform/posix/dir_walk.h"
 #include "platform/posix/dos_errno.h"
 
 namespace platform {
@@ -28,13 +29,14 @@ DosError GiveRights(int fd, const struct stat& from) {
 
 namespace host {
 
-// The rights go to the file under the name itself, through a descriptor: never through a
-// link put there meanwhile, nor to a file with other names (a hard link planted in a
-// directory that others may write).
-DosError CopyRights(const std::string& fromPath, const std::string& toPath) {
-    struct stat st {};
-    if (stat(fromPath.c_str(), &st) != 0) return DosErrorFromErrno(errno);
-    const int fd = open(toPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+// The rights go to the file under the name itself, opened in the directory the walk reached:
+// never through a link put there meanwhile, nor to a file with other names (a hard link
+// planted in a directory that others may write). The rights taken are those of what the
+// walk found under `from`.
+DosError CopyRights(const Resolved& from, const Resolved& to) {
+    if (!from.at || !to.at || !to.at->dir) return DosError::PathNotFound;
+    const struct stat& st = from.at->target;
+    const int fd = walk::OpenAt(to.at->dir, to.at->name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return errno == ELOOP ? DosError::AccessDenied : DosErrorFromErrno(errno);
     const DosError copied = GiveRights(fd, st);
     close(fd);

@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <map>
 
 #include "platform/dos_files.h"
 #include "platform/internal/dos_path.h"
 #include "platform/host_lookup.h"
 #include "platform/posix/dos_attributes.h"
+#include "platform/posix/dir_walk.h"
 #include "platform/posix/dos_errno.h"
 #include "platform/posix/drives.h"
 #include "platform/posix/sharing_markers.h"
@@ -28,20 +30,12 @@ DosError LastError() { return DosErrorFromErrno(errno); }
 
 int Fd(File f) { return static_cast<int>(f.handle); }
 
-Entry EntryAt(const std::string& path, bool named) {
-    Entry e;
-    e.named = named;
-    if (!named) return e;
-    struct stat st {};
-    // What a name that is no link leads to is the name itself: only a link needs a second look.
-    const bool seen = lstat(path.c_str(), &st) == 0;
-    e.link = seen && S_ISLNK(st.st_mode);
-    if ((!seen || e.link) && stat(path.c_str(), &st) != 0) return e;
-    e.exists = true;
-    e.directory = S_ISDIR(st.st_mode);
-    e.ordinary = S_ISREG(st.st_mode);
-    e.readOnly = (st.st_mode & S_IWUSR) == 0;
-    return e;
+// The start directory is the first one kept: names relative to it are found from it.
+void KeepStartDirectory() {
+    const walk::DirectoryRef here = walk::Adopt(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const std::string unmapped = UnmappedDirectory();
+    if (!unmapped.empty()) walk::KeepEntered(unmapped, {}, here);
+    else walk::KeepEntered(DriveRoot(platform::CurrentDrive()), platform::DriveDirectory(platform::CurrentDrive()), here);
 }
 
 }  // namespace
@@ -54,35 +48,33 @@ Resolved Resolve(std::string_view dosName) {
         r.error = DosError::InvalidDrive;
         return r;
     }
+    if (walk::NothingKept()) KeepStartDirectory();
     // A relative name from a start directory that no drive holds means that directory.
     const std::string unmapped = path.drive == 0 && !path.absolute ? UnmappedDirectory() : std::string();
     r.root = unmapped.empty() ? DriveRoot(r.drive) : unmapped;
     r.parts = ApplyDosPath(unmapped.empty() ? platform::DriveDirectory(r.drive) : std::vector<std::string>{}, path);
-    const HostLookup found = LookupHostPath(r.root, r.parts);
-    r.error = found.error;
-    r.path = found.path;
-    r.entry = EntryAt(r.path, found.exists);
+    walk::Walked w = walk::WalkDos(r.root, r.parts);
+    r.error = w.error;
+    r.entry = w.entry;
+    r.path = std::move(w.path);
+    r.at = std::move(w.at);
     return r;
 }
 
-DosResult<std::string> ParentDirectory(const Resolved& r) {
-    const std::vector<std::string> dirParts(r.parts.begin(), r.parts.end() - 1);
-    const HostLookup dir = LookupHostPath(r.root, dirParts);
-    if (dir.error != DosError::None && dir.error != DosError::PathNotFound) return {{}, dir.error};
-    struct stat st {};
-    if (dir.error != DosError::None || !dir.exists || stat(dir.path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return {{}, DosError::PathNotFound};
-    return {dir.path, DosError::None};
-}
-
-// Keeps the host spelling of each component, as the lookup found it.
+// Keeps the host spelling of each component, as the walk found it. The directory entered is
+// the one the walk reached, kept for the names relative to it.
 void EnterDirectory(const Resolved& r) {
+    const int fd = r.at ? walk::OpenAt(r.at->targetDir, r.at->targetName, O_PATH | O_DIRECTORY) : -1;
+    const walk::DirectoryRef dir = walk::Adopt(fd);
     if (r.root != DriveRoot(r.drive)) {
-        EnterUnmappedDirectory(r.path);
+        EnterUnmappedDirectory(r.path, fd);
+        walk::KeepEntered(r.path, {}, dir);
         return;
     }
     const std::string& root = r.root;
-    SetDriveDirectory(r.drive, ParseDosPath(r.path.substr(root == "/" ? 0 : root.size())).parts);
+    std::vector<std::string> parts = ParseDosPath(r.path.substr(root == "/" ? 0 : root.size())).parts;
+    SetDriveDirectory(r.drive, parts, fd);
+    walk::KeepEntered(r.root, parts, dir);
 }
 
 char CurrentDrive() { return platform::CurrentDrive(); }
@@ -94,9 +86,14 @@ std::string FormatDosPath(char drive, const std::vector<std::string>& parts) {
 }
 
 File StandardFile(int which) { return {which}; }
-bool IsStandard(File f) { return Fd(f) <= 2; }
 
 namespace {
+
+// The files this process made, with the directory each was made in, for the flush of its name.
+std::map<int, walk::DirectoryRef>& MadeIn() {
+    static std::map<int, walk::DirectoryRef> made;
+    return made;
+}
 
 // Opens with the sharing rules. The host descriptor is always readable, since the sharing
 // markers need a readable descriptor: a file that this process may write but not read is
@@ -104,13 +101,16 @@ namespace {
 // Only plain files are opened: a FIFO or a device would block the open or never end a
 // read. O_NONBLOCK keeps the open itself from waiting on a FIFO; it is cleared again. The
 // descriptor is checked again, should the name have become a FIFO since it was looked at.
-// With O_NOFOLLOW a link met at the name is refused as a file that is no ordinary file.
-DosResult<File> OpenWithMarkers(const std::string& path, int flags, ShareOpen share) {
-    const int fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-    if (fd < 0 && errno == ELOOP && (flags & O_NOFOLLOW) != 0) return {{}, DosError::AccessDenied};
+// A link met at the name is refused as a file that is no ordinary file; what a link the walk
+// followed leads to is opened in its own directory, and must be what the walk checked.
+DosResult<File> OpenWithMarkers(const Location& at, bool throughLink, int flags, ShareOpen share) {
+    const walk::DirectoryRef& dir = throughLink ? at.targetDir : at.dir;
+    const int fd = walk::OpenAt(dir, throughLink ? at.targetName : at.name, flags | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd < 0 && errno == ELOOP) return {{}, DosError::AccessDenied};
     if (fd < 0) return {{}, LastError()};
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        (throughLink && (st.st_ino != at.target.st_ino || st.st_dev != at.target.st_dev))) {
         close(fd);
         return {{}, DosError::AccessDenied};
     }
@@ -120,38 +120,80 @@ DosResult<File> OpenWithMarkers(const std::string& path, int flags, ShareOpen sh
         close(fd);
         return {{}, DosError::SharingViolation};
     }
+    if ((flags & O_CREAT) != 0) MadeIn()[fd] = at.dir;
     return {{fd}, DosError::None};
 }
 
 // O_EXCL neither follows a link nor opens an existing file. No other open can hold a file
 // this new; the markers are taken all the same, so that later opens see this one.
-DosResult<File> OpenNew(const std::string& path, ShareOpen share) {
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+DosResult<File> OpenNew(const Location& at, ShareOpen share) {
+    const int fd = walk::OpenAt(at.dir, at.name, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, 0666);
     if (fd < 0) return {{}, errno == EEXIST ? DosError::FileExists : LastError()};
     if (!ClaimSharing(fd, share)) {
         close(fd);
-        (void)unlink(path.c_str());
+        (void)unlinkat(at.dir->fd, at.name.c_str(), 0);
         return {{}, DosError::AccessDenied};
     }
+    MadeIn()[fd] = at.dir;
     return {{fd}, DosError::None};
+}
+
+// The walk leaves no location only when it failed on the way, which the service has reported.
+const Location* At(const Resolved& r) { return r.at && r.at->dir ? r.at.get() : nullptr; }
+
+// A path through the process's own descriptor of what the name leads to, opened without
+// following a link and checked to be what the walk found: the calls that take only a path
+// (extended attributes, chmod) reach that file, whatever is put under its name meanwhile.
+struct Pinned {
+    int fd = -1;
+    std::string path;
+    Pinned() = default;
+    Pinned(const Pinned&) = delete;
+    Pinned& operator=(const Pinned&) = delete;
+    ~Pinned() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+// Where no /proc is mounted, the calls take the host path as found.
+bool ProcMounted() {
+    static const bool mounted = access("/proc/self/fd", X_OK) == 0;
+    return mounted;
+}
+
+DosError Pin(const Resolved& r, Pinned& pin) {
+    const Location& at = *r.at;
+    pin.fd = walk::OpenAt(at.targetDir, at.targetName, O_PATH);
+    if (pin.fd < 0) return errno == ELOOP ? DosError::AccessDenied : LastError();
+    struct stat st {};
+    if (fstat(pin.fd, &st) != 0 || st.st_ino != at.target.st_ino || st.st_dev != at.target.st_dev)
+        return DosError::AccessDenied;
+    pin.path = ProcMounted() ? "/proc/self/fd/" + std::to_string(pin.fd) : r.path;
+    return DosError::None;
 }
 
 }  // namespace
 
-DosResult<File> Open(const std::string& path, ShareOpen share, Disposition how) {
+DosResult<File> Open(const Resolved& r, ShareOpen share, Disposition how) {
+    const Location* at = At(r);
+    if (at == nullptr) return {{}, DosError::PathNotFound};
     switch (how) {
         case Disposition::Existing:
-            return OpenWithMarkers(path, share.access != ShareAccess::Read ? O_RDWR | O_NOFOLLOW : O_RDONLY, share);
-        case Disposition::OpenOrCreate: return OpenWithMarkers(path, O_RDWR | O_CREAT | O_NOFOLLOW, share);
+            if (share.access == ShareAccess::Read) return OpenWithMarkers(*at, r.entry.link, O_RDONLY, share);
+            return OpenWithMarkers(*at, false, O_RDWR, share);
+        case Disposition::OpenOrCreate: return OpenWithMarkers(*at, false, O_RDWR | O_CREAT, share);
         case Disposition::CreateNew: break;
     }
-    return OpenNew(path, share);
+    return OpenNew(*at, share);
 }
 
-DosError SetCreatedAttributes(File f, const std::string& path, uint8_t attributes) {
+// Read-only goes on the descriptor itself: the file just made, whatever its name holds now.
+DosError SetCreatedAttributes(File f, const Resolved&, uint8_t attributes) {
     DosError e = SetExtendedAttributeBits(Fd(f), attributes);
-    if (e == DosError::None && (attributes & attr::ReadOnly) != 0) e = SetReadOnly(path, true);
-    return e;
+    if (e != DosError::None || (attributes & attr::ReadOnly) == 0) return e;
+    struct stat st {};
+    if (fstat(Fd(f), &st) != 0) return LastError();
+    return fchmod(Fd(f), st.st_mode & 07777 & ~mode_t{S_IWUSR | S_IWGRP | S_IWOTH}) == 0 ? DosError::None : LastError();
 }
 
 DosResult<uint32_t> Read(File f, void* buffer, uint32_t count) {
@@ -197,13 +239,9 @@ DosError FlushDescriptor(int fd) {
     return DosError::None;
 }
 
-std::string HostDirectoryOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
-
-// Flushes a file or directory by its host name. O_NONBLOCK: opening a FIFO must not wait
-// for a writer.
-DosError FlushHostPath(const std::string& path, int flags) {
-    int fd = open(path.c_str(), flags | O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0 && errno == EACCES && flags == 0) fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+// Flushes a directory the walk opened: its entries reach the device.
+DosError FlushDirectory(const walk::DirectoryRef& dir) {
+    const int fd = walk::ReadableDirectory(dir);
     if (fd < 0) return LastError();
     const DosError flushed = FlushDescriptor(fd);
     close(fd);
@@ -211,17 +249,14 @@ DosError FlushHostPath(const std::string& path, int flags) {
 }
 
 // A new file's name lives in its directory, which fsync of the file alone need not write
-// out. The directory is found by the name the system keeps for the descriptor; a file that
-// has none left (deleted while open) or is no regular file needs no directory entry. A file
+// out. A file that has no name left (deleted while open) needs no directory entry. A file
 // that was opened, not created, already had its name on the disk: whoever made it flushed it.
 DosError FlushDirectoryOfDescriptor(int fd) {
+    const auto made = MadeIn().find(fd);
+    if (made == MadeIn().end()) return DosError::None;
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink == 0) return DosError::None;
-    char target[PATH_MAX];
-    const std::string link = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t n = readlink(link.c_str(), target, sizeof target);
-    if (n <= 0 || n == static_cast<ssize_t>(sizeof target) || target[0] != '/') return DosError::None;
-    return FlushHostPath(HostDirectoryOf(std::string(target, static_cast<size_t>(n))), O_DIRECTORY);
+    return FlushDirectory(made->second);
 }
 
 }  // namespace
@@ -231,54 +266,110 @@ DosError Flush(File f, bool created) {
     return created ? FlushDirectoryOfDescriptor(Fd(f)) : DosError::None;
 }
 
-DosError Close(File f) { return close(Fd(f)) == 0 || errno == EINTR ? DosError::None : LastError(); }
+DosError Close(File f) {
+    MadeIn().erase(Fd(f));
+    return close(Fd(f)) == 0 || errno == EINTR ? DosError::None : LastError();
+}
 
-DosError Delete(const std::string& path) { return unlink(path.c_str()) == 0 ? DosError::None : LastError(); }
+DosError Delete(const Resolved& r) {
+    const Location* at = At(r);
+    if (at == nullptr) return DosError::PathNotFound;
+    return unlinkat(at->dir->fd, at->name.c_str(), 0) == 0 ? DosError::None : LastError();
+}
 
-DosError MakeDirectory(const std::string& path) { return mkdir(path.c_str(), 0777) == 0 ? DosError::None : LastError(); }
+// Made by root in a directory another user owns (the host's), the new directory is that
+// user's, as it would be had the host made it. It is given away through a descriptor of the
+// directory just made, never by its name.
+DosError MakeDirectory(const Resolved& r) {
+    const Location* at = At(r);
+    if (at == nullptr) return DosError::PathNotFound;
+    if (mkdirat(at->dir->fd, at->name.c_str(), 0777) != 0) return LastError();
+    if (geteuid() != 0) return DosError::None;
+    struct stat parent {}, made {};
+    const int fd = walk::OpenAt(at->dir, at->name, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return LastError();
+    DosError e = DosError::None;
+    if (fstat(at->dir->fd, &parent) != 0 || fstat(fd, &made) != 0) e = LastError();
+    else if (made.st_uid != 0) e = DosError::AccessDenied;  // not the directory this call made
+    else if ((parent.st_uid != made.st_uid || parent.st_gid != made.st_gid) && fchown(fd, parent.st_uid, parent.st_gid) != 0)
+        e = LastError();
+    close(fd);
+    return e;
+}
 
-DosError Rename(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return DosError::None;
+DosError Rename(const Resolved& from, const Resolved& to) {
+    const Location* a = At(from);
+    const Location* b = At(to);
+    if (a == nullptr || b == nullptr) return DosError::PathNotFound;
+    if (renameat2(a->dir->fd, a->name.c_str(), b->dir->fd, b->name.c_str(), RENAME_NOREPLACE) == 0) return DosError::None;
     if (errno != EINVAL && errno != ENOSYS) return LastError();
     struct stat st {};
-    if (lstat(to.c_str(), &st) == 0) return DosError::AccessDenied;
-    return rename(from.c_str(), to.c_str()) == 0 ? DosError::None : LastError();
+    if (fstatat(b->dir->fd, b->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return DosError::AccessDenied;
+    return renameat(a->dir->fd, a->name.c_str(), b->dir->fd, b->name.c_str()) == 0 ? DosError::None : LastError();
 }
 
 // The new file's bytes reach the device before its name takes the old one's place, and the
 // directory after: a power cut leaves the old file or the whole new one, and a replace that
 // reports success stays done. A flush that fails after the rename is still reported.
-DosError Replace(const std::string& from, const std::string& to) {
-    if (DosError e = FlushHostPath(from, 0); e != DosError::None) return e;
-    if (rename(from.c_str(), to.c_str()) != 0) return LastError();
-    if (DosError e = FlushHostPath(HostDirectoryOf(to), O_DIRECTORY); e != DosError::None) return e;
-    if (HostDirectoryOf(from) != HostDirectoryOf(to)) return FlushHostPath(HostDirectoryOf(from), O_DIRECTORY);
+DosError Replace(const Resolved& from, const Resolved& to) {
+    const Location* a = At(from);
+    const Location* b = At(to);
+    if (a == nullptr || b == nullptr) return DosError::PathNotFound;
+    int fd = walk::OpenAt(a->dir, a->name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0 && errno == EACCES) fd = walk::OpenAt(a->dir, a->name, O_WRONLY | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return errno == ELOOP ? DosError::AccessDenied : LastError();
+    const DosError flushed = FlushDescriptor(fd);
+    close(fd);
+    if (flushed != DosError::None) return flushed;
+    if (renameat(a->dir->fd, a->name.c_str(), b->dir->fd, b->name.c_str()) != 0) return LastError();
+    if (DosError e = FlushDirectory(b->dir); e != DosError::None) return e;
+    if (a->dir != b->dir) return FlushDirectory(a->dir);
     return DosError::None;
 }
 
-DosResult<uint8_t> GetAttributes(const std::string& path) { return HostAttributes(path); }
-
-DosError SetAttributes(const std::string& path, uint8_t attributes) {
-    if (DosError e = SetExtendedAttributeBits(path, attributes); e != DosError::None) return e;
-    return SetReadOnly(path, (attributes & attr::ReadOnly) != 0);
+DosResult<uint8_t> GetAttributes(const Resolved& r) {
+    const Location* at = At(r);
+    if (at == nullptr) return {0, DosError::PathNotFound};
+    if (r.entry.refused) return {0, DosError::AccessDenied};
+    Pinned pin;
+    if (DosError e = Pin(r, pin); e != DosError::None) return {0, e};
+    return HostAttributes(pin.path);
 }
 
-DosResult<std::vector<ListedEntry>> ListDirectory(const std::string& dir,
+DosError SetAttributes(const Resolved& r, uint8_t attributes) {
+    const Location* at = At(r);
+    if (at == nullptr) return DosError::PathNotFound;
+    if (r.entry.refused) return DosError::AccessDenied;
+    Pinned pin;
+    if (DosError e = Pin(r, pin); e != DosError::None) return e;
+    if (DosError e = SetExtendedAttributeBits(pin.path, attributes); e != DosError::None) return e;
+    return SetReadOnly(pin.path, (attributes & attr::ReadOnly) != 0);
+}
+
+// Each entry's attributes and size are read through the listed directory's descriptor.
+DosResult<std::vector<ListedEntry>> ListDirectory(const Resolved& r,
                                                   const std::function<bool(std::string_view)>& wanted) {
+    const Location* at = At(r);
+    if (at == nullptr || r.parts.empty()) return {{}, DosError::PathNotFound};
     std::vector<ListedEntry> found;
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) return {{}, LastError()};
+    const int fd = walk::ReadableDirectory(at->dir);
+    if (fd < 0) return {{}, errno == ENOENT || errno == ENOTDIR ? DosError::PathNotFound : LastError()};
+    DIR* d = fdopendir(fd);
+    if (d == nullptr) {
+        close(fd);
+        return {{}, LastError()};
+    }
+    const std::string in = ProcMounted() ? "/proc/self/fd/" + std::to_string(fd) : r.path.substr(0, r.path.rfind('/') + 1);
     for (;;) {
         errno = 0;
         dirent* e = readdir(d);
         if (e == nullptr) break;
         const std::string_view n = e->d_name;
         if (n == "." || n == ".." || !wanted(n)) continue;
-        const std::string path = JoinHost(dir, n);
-        const DosResult<uint8_t> a = HostAttributes(path);
+        const DosResult<uint8_t> a = HostAttributes(JoinHost(in, n));
         if (!a.ok()) continue;
         struct stat st {};
-        stat(path.c_str(), &st);
+        fstatat(fd, e->d_name, &st, 0);
         const uint32_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint32_t>(std::min<off_t>(st.st_size, UINT32_MAX));
         found.push_back({std::string(n), a.value, size});
     }

@@ -38,13 +38,6 @@ std::vector<std::string> ListDirectory(const std::string& dir, DosError& error) 
     return names;
 }
 
-bool IsDirectory(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool IsPlainName(std::string_view name) { return !name.empty() && name != "." && name != ".." && !HasWildcards(name); }
-
 }  // namespace
 
 std::optional<std::string> FindHostEntry(const std::string& dir, std::string_view name, DosError* error) {
@@ -64,44 +57,6 @@ std::optional<std::string> FindHostEntry(const std::string& dir, std::string_vie
     std::vector<std::string> entries = ListDirectory(dir, listed);
     if (error != nullptr) *error = listed;
     return ChooseEntry(entries, name);
-}
-
-HostLookup LookupHostPath(const std::string& root, const std::vector<std::string>& parts) {
-    HostLookup result;
-    result.path = root;
-    result.exists = true;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        const bool last = i + 1 == parts.size();
-        // A directory on the way spelled as the host spells it: one look settles both questions.
-        if (!last && IsPlainName(parts[i]) && IsDirectory(JoinHost(result.path, parts[i]))) {
-            result.path = JoinHost(result.path, parts[i]);
-            continue;
-        }
-        DosError listed = DosError::None;
-        std::optional<std::string> entry = FindHostEntry(result.path, parts[i], &listed);
-        if (!entry && listed != DosError::None) {
-            result.error = listed;
-            result.exists = false;
-            return result;
-        }
-        if (!entry) {
-            if (!last) {
-                result.error = DosError::PathNotFound;
-                result.exists = false;
-                return result;
-            }
-            result.path = JoinHost(result.path, parts[i]);
-            result.exists = false;
-            return result;
-        }
-        result.path = JoinHost(result.path, *entry);
-        if (!last && !IsDirectory(result.path)) {
-            result.error = DosError::PathNotFound;
-            result.exists = false;
-            return result;
-        }
-    }
-    return result;
 }
 
 }  // namespace platform

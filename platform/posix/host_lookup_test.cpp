@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/posix/dir_walk.h"
 #include "platform/testing/temp_dir.h"
 
 namespace platform {
@@ -46,22 +47,22 @@ protected:
 };
 
 TEST_F(HostLookupDirTest, WalksComponentsIgnoringCase) {
-    HostLookup found = LookupHostPath(dir, {"DOORS", "VOSK", "VOSKCFG.EXE"});
+    walk::Walked found = walk::WalkDos(dir, {"DOORS", "VOSK", "VOSKCFG.EXE"});
     EXPECT_EQ(found.error, DosError::None);
-    EXPECT_TRUE(found.exists);
+    EXPECT_TRUE(found.entry.exists);
     EXPECT_EQ(found.path, (dir / "Doors" / "vosk" / "VoskCfg.Exe").string());
 }
 
 TEST_F(HostLookupDirTest, MissingLastComponentKeepsItsSpelling) {
-    HostLookup found = LookupHostPath(dir, {"doors", "New.Dat"});
+    walk::Walked found = walk::WalkDos(dir, {"doors", "New.Dat"});
     EXPECT_EQ(found.error, DosError::None);
-    EXPECT_FALSE(found.exists);
+    EXPECT_FALSE(found.entry.exists);
     EXPECT_EQ(found.path, (dir / "Doors" / "New.Dat").string());
 }
 
 TEST_F(HostLookupDirTest, MissingOrNonDirectoryOnTheWayIsPathNotFound) {
-    EXPECT_EQ(LookupHostPath(dir, {"NOPE", "X"}).error, DosError::PathNotFound);
-    EXPECT_EQ(LookupHostPath(dir, {"DOORS", "FILE", "X"}).error, DosError::PathNotFound);
+    EXPECT_EQ(walk::WalkDos(dir, {"NOPE", "X"}).error, DosError::PathNotFound);
+    EXPECT_EQ(walk::WalkDos(dir, {"DOORS", "FILE", "X"}).error, DosError::PathNotFound);
 }
 
 // A directory this user may not enter hides what it holds: whatever is looked for in it, or
@@ -80,7 +81,7 @@ TEST_F(HostLookupDirTest, WhatADirectoryTheUserMayNotEnterHoldsIsAccessDenied) {
             {"Doors", "NEW.DAT"},
         };
         for (const auto& parts : lookups)
-            if (LookupHostPath(dir, parts).error != DosError::AccessDenied) _exit(10 + static_cast<int>(parts.size()));
+            if (walk::WalkDos(dir, parts).error != DosError::AccessDenied) _exit(10 + static_cast<int>(parts.size()));
         _exit(0);
     }
     int status = 0;

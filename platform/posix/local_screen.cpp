@@ -201,6 +201,10 @@ bool WaitForInput(int milliseconds) {
     return ::poll(&p, 1, milliseconds) > 0;
 }
 
+void DiscardTypedKeys() {
+    if (InputDescriptor() >= 0) (void)::tcflush(live.fd, TCIFLUSH);
+}
+
 void Detach() {
     Restore();
     live.disabled = true;

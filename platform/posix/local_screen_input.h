@@ -6,5 +6,7 @@ namespace platform::local_screen {
 int InputDescriptor();
 // Waits up to `milliseconds` (-1: no limit) for input; false on time-out or interruption.
 bool WaitForInput(int milliseconds);
+// Throws away what was typed and not read yet.
+void DiscardTypedKeys();
 
 }  // namespace platform::local_screen

@@ -1,7 +1,9 @@
 #include "platform/process.h"
 #include "platform/command_program.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,12 +13,14 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/internal/backend.h"
 #include "platform/internal/host_process.h"
 #include "platform/posix/dos_errno.h"
 #include "platform/dos_files.h"
 #include "platform/internal/dos_names.h"
+#include "platform/internal/dos_path.h"
 #include "platform/internal/local_screen.h"
 #include "platform/text_screen.h"
 
@@ -44,13 +48,46 @@ void WriteAll(int fd, std::string_view bytes) {
     }
 }
 
+// A drive map names directories from the root: a relative one would name another directory
+// for each program that starts elsewhere (the host, the installer, the reset, the
+// interpreter), and slot lines written under one would lead nowhere under another.
+void RefuseRelativeDriveMap() {
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+        const std::string_view entry(*e);
+        const size_t equals = entry.find('=');
+        if (equals == std::string_view::npos || DosUpper(std::string(entry.substr(0, 11))) != "VOSK_DRIVE_") continue;
+        const std::string_view value = entry.substr(equals + 1);
+        if (value.empty() || value.front() == '/') continue;
+        const std::string line = std::string(entry) + " is not a directory from the root (/): each program would take it"
+                                 " from the directory it starts in. Set it to the whole path (for example " +
+                                 std::string(entry.substr(0, equals)) + "=/srv/bbs) for every program.\n";
+        WriteAll(STDERR_FILENO, line);
+        std::exit(1);
+    }
+}
+
 DosError SpawnError(int e) {
     if (e == ENOMEM || e == EAGAIN) return DosError::NotEnoughMemory;
     if (e == ENOENT) return DosError::FileNotFound;
     return DosErrorFromErrno(e);
 }
 
-// Runs the program at `path` with `words` as its argv, and waits for its exit code.
+// A host may start a program with its standard descriptors closed. The next file opened
+// would then take one of them, and be written as standard error (the failure line) or
+// taken for a device. /dev/null takes each closed one first, as daemons do.
+void FillClosedStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int opened = open("/dev/null", O_RDWR | O_NOCTTY);
+        if (opened == -1) opened = open("/", O_RDONLY | O_DIRECTORY);  // holds the place; writes fail
+        if (opened != -1 && opened != fd) close(opened);  // taken by another thread: nothing to do
+    }
+}
+
+// Runs the program at `path` with `words` as its argv, and waits for its exit code. The
+// program is waited for to its end: a wait that fails is tried again (an interruption at
+// once, any other failure after a pause, for at most about 10 s of failures); only a child
+// that can no longer be waited for, or a wait that keeps failing, is a failure.
 DosResult<int> SpawnAndWait(const std::string& path, std::vector<std::string> words) {
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
@@ -59,8 +96,11 @@ DosResult<int> SpawnAndWait(const std::string& path, std::vector<std::string> wo
     const int rc = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
     if (rc != 0) return {0, SpawnError(rc)};
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return {0, DosError::GeneralFailure};
+    constexpr int MaxFailedWaits = 1000;
+    for (int failed = 0; waitpid(pid, &status, 0) < 0;) {
+        if (errno == EINTR) continue;
+        if (errno == ECHILD || ++failed == MaxFailedWaits) return {0, DosError::GeneralFailure};
+        usleep(10000);
     }
     if (WIFEXITED(status)) return {WEXITSTATUS(status), DosError::None};
     return {128 + WTERMSIG(status), DosError::None};
@@ -69,12 +109,17 @@ DosResult<int> SpawnAndWait(const std::string& path, std::vector<std::string> wo
 }  // namespace
 
 void StartProcess(int argc, char** argv) {
-    ProcessState& p = Process();
-    p.args.clear();
-    for (int i = 1; i < argc; ++i) p.args.emplace_back(argv[i]);
     // Past a file-size limit a write comes back short, as on a full DOS disk, instead of
     // the signal ending the program.
     signal(SIGXFSZ, SIG_IGN);
+    // A host that ignores SIGCHLD would leave the module unwaitable (its end reaped by the
+    // system, the wait failing) and pass the ignoring on to the interpreter and the module.
+    signal(SIGCHLD, SIG_DFL);
+    FillClosedStandardDescriptors();
+    ProcessState& p = Process();
+    p.args.clear();
+    for (int i = 1; i < argc; ++i) p.args.emplace_back(argv[i]);
+    RefuseRelativeDriveMap();
     // Before any file: at the open-file limit the failure line still has a screen.
     local_screen::Claim();
 }
@@ -126,5 +171,14 @@ void WriteStandard(StandardStream stream, std::string_view bytes) {
 std::string_view StandardLineEnd() { return "\n"; }
 
 }  // namespace backend
+
+StdoutTerminal StdoutTerminalOf() {
+    if (isatty(STDOUT_FILENO) == 0) return {};
+    winsize size{};
+    const bool known = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0;
+    const char* term = std::getenv("TERM");
+    const bool colours = term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+    return {known ? static_cast<int>(size.ws_col) : 80, colours};
+}
 
 }  // namespace platform

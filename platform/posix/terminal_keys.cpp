@@ -43,9 +43,12 @@ uint8_t ReadLocalKey() {
     int fd = local_screen::InputDescriptor();
     screen::Present();
     while (s.decoded.empty()) {
-        // Keys typed meanwhile wait in the terminal until the screen can be seen.
+        // Keys typed while the screen cannot be seen are thrown away: the operator could not
+        // see what they would answer.
         if (local_screen::AwaitingResize()) {
             local_screen::WaitForResize();
+            local_screen::DiscardTypedKeys();
+            s.decoder = keyboard::Decoder{};
             screen::Present();
             continue;
         }

@@ -83,6 +83,28 @@ std::string CurrentUserName() {
     return win32::Narrow(std::wstring_view(buffer, size - 1));
 }
 
+// Rights come from access lists here, which the hints name instead of owners.
+std::string OtherOwnerName(std::string_view) { return {}; }
+bool RunsAsAdministrator() { return false; }
+
+std::string ReadOnlyMountOf(std::string_view dosName) {
+    const HostName host = ResolveDosName(dosName);
+    if (host.error != DosError::None) return {};
+    wchar_t root[MAX_PATH + 1];
+    DWORD flags = 0;
+    if (!GetVolumePathNameW(win32::Wide(host.path).c_str(), root, MAX_PATH + 1) ||
+        !GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) ||
+        (flags & FILE_READ_ONLY_VOLUME) == 0)
+        return {};
+    return win32::Narrow(root);
+}
+
+std::string HostWorkingDirectory() {
+    wchar_t buffer[MAX_PATH + 1];
+    const DWORD n = GetCurrentDirectoryW(MAX_PATH + 1, buffer);
+    return n > 0 && n <= MAX_PATH ? win32::Narrow(std::wstring_view(buffer, n)) : std::string();
+}
+
 OperatorShell HostShell() { return OperatorShell::Cmd; }
 
 }  // namespace platform

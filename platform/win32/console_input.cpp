@@ -38,6 +38,8 @@ void ReadEvents(HANDLE in, DWORD milliseconds) {
     for (DWORD i = 0; i < n; ++i) {
         const INPUT_RECORD& r = records[i];
         if (r.EventType == KEY_EVENT) {
+            // A key typed while the window is too small answers nothing the operator could see.
+            if (local_screen::AwaitingResize()) continue;
             // A held key repeats as the PC's typematic does.
             for (WORD k = 0; k < std::max<WORD>(r.Event.KeyEvent.wRepeatCount, 1); ++k)
                 keyboard::TranslateConsoleKey(EventOf(r.Event.KeyEvent), Pending());
@@ -52,7 +54,8 @@ void ReadEvents(HANDLE in, DWORD milliseconds) {
 
 bool LocalKeyPending() { return !Pending().empty(); }
 
-// Keys typed while the window is too small wait until the screen can be seen.
+// Keys typed while the window is too small are thrown away; the screen is drawn again once
+// it can be seen.
 uint8_t ReadLocalKey() {
     HANDLE in = win32::ConsoleInput();
     if (in == INVALID_HANDLE_VALUE) keyboard::EndForWantOfKeys("keyboard closed");

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/internal/backend.h"
+#include "platform/internal/host_files.h"
 #include "platform/internal/lock_table.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/wide.h"
@@ -65,8 +66,9 @@ DWORD WINAPI WaitForByte(void* parameter) {
 // under Wine by root) may get it; it is refused here all the same. A reparse point under the
 // name is opened itself, never followed (a dangling one would make the file elsewhere), and
 // refused.
-DosResult<LockFile> OpenLockFile(const std::string& path) {
-    const HANDLE file = CreateFileW(win32::Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+// The file takes the access list that new files get in its directory, which is the board's.
+DosResult<LockFile> OpenLockFile(const host::Resolved& name, std::string_view) {
+    const HANDLE file = CreateFileW(win32::Wide(name.path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {{}, win32::LastDosError()};

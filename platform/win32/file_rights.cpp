@@ -10,7 +10,9 @@
 
 namespace platform::host {
 
-DosError CopyRights(const std::string& fromPath, const std::string& toPath) {
+DosError CopyRights(const Resolved& from, const Resolved& to) {
+    const std::string& fromPath = from.path;
+    const std::string& toPath = to.path;
     // The list goes to the file under the name itself, never through a link put there.
     const DWORD toAttributes = GetFileAttributesW(win32::Wide(toPath).c_str());
     if (toAttributes == INVALID_FILE_ATTRIBUTES) return win32::LastDosError();

@@ -4,6 +4,7 @@
 #include "platform/internal/host_files.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include "platform/dos_files.h"
 #include "platform/internal/dos_path.h"
@@ -37,19 +38,51 @@ Entry EntryOf(DWORD attributes) {
     return e;
 }
 
+// The final path of what `path` leads to, reparse points followed; empty when it cannot be
+// opened.
+std::wstring FinalPath(const std::string& path) {
+    HANDLE h = CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    wchar_t buffer[MAX_PATH * 4];
+    const DWORD n = GetFinalPathNameByHandleW(h, buffer, MAX_PATH * 4, FILE_NAME_NORMALIZED);
+    CloseHandle(h);
+    if (n == 0 || n >= MAX_PATH * 4) return {};
+    std::wstring final(buffer, n);
+    CharUpperBuffW(final.data(), static_cast<DWORD>(final.size()));
+    return final;
+}
+
+// A reparse point (a junction, a directory link) on the way leads out of the directory it
+// stands in when what it leads to is not below that directory: its maker could have pointed
+// it anywhere. Windows gives no owner rule to go by, so the walk keeps to the tree.
+bool LeadsOut(const std::string& dir, const std::string& link) {
+    const std::wstring inside = FinalPath(dir);
+    const std::wstring target = FinalPath(link);
+    if (inside.empty() || target.empty()) return true;
+    const std::wstring prefix = inside.back() == L'\\' ? inside : inside + L'\\';
+    return target.compare(0, prefix.size(), prefix) != 0;
+}
+
 // The components as the file system spells them, as far as they exist; the rest as given
-// (a name about to be created keeps the program's spelling).
-void TakeSystemSpelling(char drive, std::vector<std::string>& parts) {
+// (a name about to be created keeps the program's spelling). A directory on the way that is
+// a reparse point leading out of its directory is access denied.
+DosError TakeSystemSpelling(char drive, std::vector<std::string>& parts) {
     std::string path{drive, ':', '\\'};
-    for (std::string& part : parts) {
-        if (part == "." || part == ".." || HasWildcards(part)) return;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        std::string& part = parts[i];
+        if (part == "." || part == ".." || HasWildcards(part)) return DosError::None;
         WIN32_FIND_DATAW data{};
         HANDLE find = FindFirstFileW(Wide(path + part).c_str(), &data);
-        if (find == INVALID_HANDLE_VALUE) return;
+        if (find == INVALID_HANDLE_VALUE) return DosError::None;
         FindClose(find);
         part = win32::Narrow(data.cFileName);
+        const bool onTheWay = i + 1 < parts.size();
+        if (onTheWay && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && LeadsOut(path, path + part))
+            return DosError::AccessDenied;
         path += part + "\\";
     }
+    return DosError::None;
 }
 
 // The attributes of a directory, given by its components from the drive's root.
@@ -73,9 +106,10 @@ Resolved Resolve(std::string_view dosName) {
         return r;
     }
     r.parts = ApplyDosPath(win32::DriveDirectory(r.drive), path);
-    TakeSystemSpelling(r.drive, r.parts);
+    r.error = TakeSystemSpelling(r.drive, r.parts);
     r.path = win32::SystemPath(r.drive, r.parts);
     r.root = win32::SystemPath(r.drive, {});
+    if (r.error != DosError::None) return r;
     if (r.parts.empty()) {
         r.entry = EntryOf(FILE_ATTRIBUTE_DIRECTORY);
         return r;
@@ -95,11 +129,18 @@ Resolved Resolve(std::string_view dosName) {
     return r;
 }
 
+namespace {
+
+// The host path of the directory that a resolved name's last component is looked for in;
+// PathNotFound when there is none.
 DosResult<std::string> ParentDirectory(const Resolved& r) {
+    if (r.parts.empty()) return {{}, DosError::PathNotFound};
     const std::vector<std::string> dirParts(r.parts.begin(), r.parts.end() - 1);
     if (!IsDirectory(DirectoryAttributes(r.drive, dirParts))) return {{}, DosError::PathNotFound};
     return {win32::SystemPath(r.drive, dirParts), DosError::None};
 }
+
+}  // namespace
 
 void EnterDirectory(const Resolved& r) { win32::SetDriveDirectory(r.drive, r.parts); }
 
@@ -116,8 +157,6 @@ File StandardFile(int which) {
     return {reinterpret_cast<intptr_t>(GetStdHandle(standard[which]))};
 }
 
-// The standard streams are known by their place in the table; no file opened later is one.
-bool IsStandard(File) { return false; }
 
 namespace {
 
@@ -159,18 +198,100 @@ bool IsReparsePoint(HANDLE h) {
     return GetFileInformationByHandle(h, &info) != 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+// The directory that holds a resolved name, opened as itself (never through a reparse point
+// under its name) and kept from being renamed or removed while it is held: the name is then
+// opened relative to it. INVALID_HANDLE_VALUE when it cannot be opened so, or is a reparse
+// point.
+HANDLE OpenParent(const Resolved& r) {
+    if (r.parts.empty()) return INVALID_HANDLE_VALUE;
+    const std::vector<std::string> dirParts(r.parts.begin(), r.parts.end() - 1);
+    HANDLE dir = CreateFileW(Wide(win32::SystemPath(r.drive, dirParts)).c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (dir != INVALID_HANDLE_VALUE && IsReparsePoint(dir)) {
+        CloseHandle(dir);
+        return INVALID_HANDLE_VALUE;
+    }
+    return dir;
+}
+
+using NtCreateFileCall = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER,
+                                          ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
+using StatusToErrorCall = ULONG(NTAPI*)(NTSTATUS);
+
+// ntdll's own open, relative to a directory handle; null where the system has none.
+NtCreateFileCall RelativeOpenCall() {
+    static const auto call = reinterpret_cast<NtCreateFileCall>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtCreateFile")));
+    return call;
+}
+
+DosError DosErrorOfStatus(NTSTATUS status) {
+    static const auto toError = reinterpret_cast<StatusToErrorCall>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlNtStatusToDosError")));
+    return toError != nullptr ? win32::DosErrorFromSystem(toError(status)) : DosError::AccessDenied;
+}
+
+ULONG NtDispositionOf(Disposition how) {
+    switch (how) {
+        case Disposition::Existing: return FILE_OPEN;
+        case Disposition::OpenOrCreate: return FILE_OPEN_IF;
+        case Disposition::CreateNew: break;
+    }
+    return FILE_CREATE;
+}
+
+// The last component opened in the directory `dir` holds, a reparse point under it opened
+// itself (FILE_OPEN_REPARSE_POINT): no name on the way is looked up again.
+HANDLE OpenRelative(HANDLE dir, const std::string& name, ShareOpen share, Disposition how, DosError& error) {
+    std::wstring wide = Wide(name);
+    UNICODE_STRING unicode{};
+    unicode.Buffer = wide.data();
+    unicode.Length = static_cast<USHORT>(wide.size() * sizeof(wchar_t));
+    unicode.MaximumLength = unicode.Length;
+    OBJECT_ATTRIBUTES attributes{};
+    InitializeObjectAttributes(&attributes, &unicode, OBJ_CASE_INSENSITIVE, dir, nullptr);
+    IO_STATUS_BLOCK io{};
+    HANDLE h = INVALID_HANDLE_VALUE;
+    const NTSTATUS status = RelativeOpenCall()(
+        &h, DesiredAccess(share.access) | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &attributes, &io, nullptr,
+        FILE_ATTRIBUTE_NORMAL, ShareModeOf(share.deny), NtDispositionOf(how),
+        FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT, nullptr, 0);
+    if (status < 0) {
+        error = DosErrorOfStatus(status);
+        return INVALID_HANDLE_VALUE;
+    }
+    return h;
+}
+
+// An open that may write takes its last name relative to the directory's handle where the
+// system gives that (NtCreateFile); elsewhere, by the path.
+HANDLE OpenForWriting(const Resolved& r, ShareOpen share, Disposition how, DosError& error) {
+    HANDLE dir = RelativeOpenCall() != nullptr ? OpenParent(r) : INVALID_HANDLE_VALUE;
+    if (dir != INVALID_HANDLE_VALUE) {
+        HANDLE h = OpenRelative(dir, r.parts.back(), share, how, error);
+        CloseHandle(dir);
+        return h;
+    }
+    HANDLE h = CreateFileW(Wide(r.path).c_str(), DesiredAccess(share.access), ShareModeOf(share.deny), nullptr,
+                           CreationOf(how), FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) error = LastDosError();
+    return h;
+}
+
 }  // namespace
 
 // Only files on a disk are opened: a device or a pipe could hold the open or never end a read.
 // An open that may write takes a reparse point under the name itself, never what it leads to,
 // and refuses it, so that a link planted between the caller's look and this open is not
 // written through (as O_NOFOLLOW does on POSIX).
-DosResult<File> Open(const std::string& path, ShareOpen share, Disposition how) {
+DosResult<File> Open(const Resolved& r, ShareOpen share, Disposition how) {
     const bool writing = share.access != ShareAccess::Read;
-    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (writing ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    HANDLE h = CreateFileW(Wide(path).c_str(), DesiredAccess(share.access), ShareModeOf(share.deny), nullptr,
-                           CreationOf(how), flags, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return {{}, LastDosError()};
+    DosError failed = DosError::None;
+    HANDLE h = writing ? OpenForWriting(r, share, how, failed)
+                       : CreateFileW(Wide(r.path).c_str(), DesiredAccess(share.access), ShareModeOf(share.deny), nullptr,
+                                     CreationOf(how), FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {{}, writing ? failed : LastDosError()};
     if (GetFileType(h) != FILE_TYPE_DISK || (writing && IsReparsePoint(h))) {
         CloseHandle(h);
         return {{}, DosError::AccessDenied};
@@ -178,7 +299,8 @@ DosResult<File> Open(const std::string& path, ShareOpen share, Disposition how) 
     return {{reinterpret_cast<intptr_t>(h)}, DosError::None};
 }
 
-DosError SetCreatedAttributes(File, const std::string& path, uint8_t attributes) {
+DosError SetCreatedAttributes(File, const Resolved& r, uint8_t attributes) {
+    const std::string& path = r.path;
     const DWORD wanted = attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                        FILE_ATTRIBUTE_ARCHIVE);
     if (!SetFileAttributesW(Wide(path).c_str(), wanted != 0 ? wanted : FILE_ATTRIBUTE_NORMAL)) return LastDosError();
@@ -237,39 +359,42 @@ DosError Flush(File f, bool) { return FlushHandle(Handle(f)); }
 
 DosError Close(File f) { return CloseHandle(Handle(f)) ? DosError::None : LastDosError(); }
 
-DosError Delete(const std::string& path) { return DeleteFileW(Wide(path).c_str()) ? DosError::None : LastDosError(); }
+DosError Delete(const Resolved& r) { return DeleteFileW(Wide(r.path).c_str()) ? DosError::None : LastDosError(); }
 
-DosError MakeDirectory(const std::string& path) {
-    return CreateDirectoryW(Wide(path).c_str(), nullptr) ? DosError::None : LastDosError();
+DosError MakeDirectory(const Resolved& r) {
+    return CreateDirectoryW(Wide(r.path).c_str(), nullptr) ? DosError::None : LastDosError();
 }
 
-DosError Rename(const std::string& from, const std::string& to) {
-    return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), 0) ? DosError::None : LastDosError();
+DosError Rename(const Resolved& from, const Resolved& to) {
+    return MoveFileExW(Wide(from.path).c_str(), Wide(to.path).c_str(), 0) ? DosError::None : LastDosError();
 }
 
 // The new file's bytes reach the device before its name takes the old one's place, and the
 // rename itself is written through: a power cut leaves the old file or the whole new one.
-DosError Replace(const std::string& from, const std::string& to) {
-    if (DosError e = FlushPath(from); e != DosError::None) return e;
-    if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+DosError Replace(const Resolved& from, const Resolved& to) {
+    if (DosError e = FlushPath(from.path); e != DosError::None) return e;
+    if (!MoveFileExW(Wide(from.path).c_str(), Wide(to.path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return LastDosError();
     return DosError::None;
 }
 
-DosResult<uint8_t> GetAttributes(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+DosResult<uint8_t> GetAttributes(const Resolved& r) {
+    const DWORD attributes = GetFileAttributesW(Wide(r.path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return {0, LastDosError()};
     return {DosAttributesOf(attributes), DosError::None};
 }
 
-DosError SetAttributes(const std::string& path, uint8_t attributes) {
+DosError SetAttributes(const Resolved& r, uint8_t attributes) {
     const DWORD wanted = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
-    return SetFileAttributesW(Wide(path).c_str(), wanted) ? DosError::None : LastDosError();
+    return SetFileAttributesW(Wide(r.path).c_str(), wanted) ? DosError::None : LastDosError();
 }
 
 // The end of the list is no failure.
-DosResult<std::vector<ListedEntry>> ListDirectory(const std::string& dir,
+DosResult<std::vector<ListedEntry>> ListDirectory(const Resolved& r,
                                                   const std::function<bool(std::string_view)>& wanted) {
+    const DosResult<std::string> parent = ParentDirectory(r);
+    if (!parent.ok()) return {{}, parent.error};
+    const std::string& dir = parent.value;
     std::vector<ListedEntry> found;
     WIN32_FIND_DATAW data{};
     HANDLE find = FindFirstFileW(Wide(dir.back() == '\\' ? dir + "*" : dir + "\\*").c_str(), &data);

@@ -129,11 +129,18 @@ DosResult<int> Run(const std::string& path, std::string_view, std::string_view c
         return {0, win32::DosErrorFromSystem(e)};
     }
     CloseHandle(child.hThread);
+    // The program is waited for to its end: a wait that fails is tried again after a pause,
+    // for at most about 10 s of failures, before it is reported.
+    constexpr int MaxFailedWaits = 1000;
+    bool ended = false;
+    for (int failed = 0; !ended && failed < MaxFailedWaits; ++failed) {
+        ended = WaitForSingleObject(child.hProcess, INFINITE) == WAIT_OBJECT_0;
+        if (!ended) Sleep(10);
+    }
     DWORD code = 0;
-    const bool waited = WaitForSingleObject(child.hProcess, INFINITE) == WAIT_OBJECT_0 &&
-                        GetExitCodeProcess(child.hProcess, &code);
+    const bool known = ended && GetExitCodeProcess(child.hProcess, &code);
     CloseHandle(child.hProcess);
-    if (!waited) return {0, DosError::GeneralFailure};
+    if (!known) return {0, DosError::GeneralFailure};
     return {static_cast<int>(code), DosError::None};
 }
 
@@ -149,5 +156,17 @@ void WriteStandard(StandardStream stream, std::string_view bytes) {
 std::string_view StandardLineEnd() { return "\r\n"; }
 
 }  // namespace backend
+
+// A console shows colours once it takes ANSI sequences, which it is asked to do here.
+StdoutTerminal StdoutTerminalOf() {
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    DWORD mode = 0;
+    if (!GetConsoleMode(out, &mode) || !GetConsoleScreenBufferInfo(out, &info)) return {};
+    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+    const bool colours = SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    return {columns > 0 ? columns : 80, colours};
+}
+
 
 }  // namespace platform

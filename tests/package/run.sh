@@ -27,6 +27,8 @@ for p in $programs; do
   [ -f "$scratch/usr/share/man/man1/$p.1.gz" ] || fail "no manual page for $p"
 done
 [ -x "$scratch/usr/bin/vosk-setup" ] || fail "bin/vosk-setup not installed"
+if readelf -S "$scratch/usr/bin/vosk-setup" | grep -q '\.symtab'; then fail "bin/vosk-setup is not stripped"; fi
+[ -f "$scratch/usr/share/man/man1/vosk-setup.1.gz" ] || fail "no manual page for vosk-setup"
 [ -x "$scratch/usr/bin/vosk-played" ] || fail "bin/vosk-played not installed"
 [ -f "$scratch/usr/share/man/man1/vosk-played.1.gz" ] || fail "no manual page for vosk-played"
 [ -x "$scratch/usr/bin/vosk-command" ] && [ -f "$scratch/usr/share/man/man1/vosk-command.1.gz" ] ||
@@ -78,10 +80,12 @@ if (cd "$scratch" && "$scratch/root/usr/bin/VOSKCFG.EXE" </dev/null >"$scratch/r
 fi
 grep -q "vosk-setup" "$scratch/refused" || fail "the refusal does not name vosk-setup: $(cat "$scratch/refused")"
 [ ! -e "$scratch/root/usr/bin/VOSK.DAT" ] || fail "VOSKCFG.EXE wrote VOSK.DAT into bin"
+"$scratch/root/usr/bin/vosk-setup" --version | grep -q "^vosk-setup (Vosk's Grudge) " || fail "vosk-setup --version"
 "$scratch/root/usr/bin/vosk-setup" "$scratch/board/DOORS/VOSK" >/dev/null || fail "vosk-setup"
 for p in $programs; do
   cmp -s "$scratch/root/usr/bin/$p" "$scratch/board/DOORS/VOSK/$p" || fail "vosk-setup did not put $p in place"
 done
+"$scratch/root/usr/bin/vosk-setup" "$scratch/board/DOORS/VOSK" | grep -q "refreshed" || fail "vosk-setup run again"
 # The guide's real-board path from the package alone.
 tests/package/board.sh "$scratch/root/usr/bin" "$scratch/root/usr/share/doc/vosk-grudge/examples" "$build/stand-ins" ||
   fail "a board from the package"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The slow checks, each bounded in time so that all of them fit in about 25 minutes on a
+# The slow checks, each bounded in time so that all of them fit in about 30 minutes on a
 # two-core machine: the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer,
-# a one-minute pass of every fuzz target, the crash tests, the load tests and the list's lock
-# across machines through Samba on the loopback interface. The crash, load and Samba tests run
+# a one-minute pass of every fuzz target, the crash tests, the fault sweep (one failing system
+# call at a time), the load tests and the list's lock across machines through Samba on the
+# loopback interface. The crash, fault, load and Samba tests run
 # the programs of an existing build (default build/bin). A check that cannot run here (exit
 # code 77) says why and is skipped.
 # Usage: tests/slow/run_all.sh [bin-dir]
@@ -32,6 +33,7 @@ step() {  # <name> <seconds> <command...>
 step sanitized 1140 tests/run_sanitized.sh 840 280
 step fuzz 240 fuzz/run.sh 60
 step crash 150 tests/crash/run.sh "$BIN" 140
+step faults 420 tests/slow/fault_sweep.sh "$BIN"
 step load 120 tests/load_run.sh "$BIN" 10 4
 step samba 60 tests/slow/samba_lock.sh "$BIN"
 exit $status
