@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace common {
+#include "common/board_files.h"
 
-constexpr std::string_view ListName = "VOSKGRDG.DAT";
+namespace common {
 
 // The reset's first line. It reads back as one field (no comma, line end, tab or byte 26,
 // no leading blank or quote), and is no text a host would hand over as a player's name.

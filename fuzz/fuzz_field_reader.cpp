@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "common/field_reader.h"
 #include "fuzz/fuzz_support.h"
-#include "gate/field_reader.h"
 #include "platform/dos_files.h"
 
 namespace {
 
 struct ModelField {
-    gate::FieldOutcome outcome;
+    common::FieldOutcome outcome;
     std::string field;
 };
 
@@ -22,12 +22,12 @@ struct ModelField {
 ModelField ModelRead(std::string_view d, std::size_t& pos) {
     auto at = [&](std::size_t i) { return i < d.size() ? static_cast<unsigned char>(d[i]) : -1; };
     while (at(pos) == ' ') ++pos;
-    if (at(pos) < 0 || at(pos) == 26) return {gate::FieldOutcome::NoField, {}};
+    if (at(pos) < 0 || at(pos) == 26) return {common::FieldOutcome::NoField, {}};
     std::string field;
     if (at(pos) == '"') {
         ++pos;
         while (at(pos) >= 0 && at(pos) != '"' && at(pos) != 26) field += d[pos++];
-        if (at(pos) != '"') return {gate::FieldOutcome::Read, field};
+        if (at(pos) != '"') return {common::FieldOutcome::Read, field};
         ++pos;
         while (at(pos) == ' ' || at(pos) == '\t' || at(pos) == '\n') ++pos;
         if (at(pos) == ',') {
@@ -36,7 +36,7 @@ ModelField ModelRead(std::string_view d, std::size_t& pos) {
             ++pos;
             if (at(pos) == '\n') ++pos;
         }
-        return {gate::FieldOutcome::Read, field};
+        return {common::FieldOutcome::Read, field};
     }
     for (;;) {
         int c = at(pos);
@@ -49,7 +49,7 @@ ModelField ModelRead(std::string_view d, std::size_t& pos) {
         }
         if (c != '\t' && c != '\n') field += static_cast<char>(c);
     }
-    return {gate::FieldOutcome::Read, field};
+    return {common::FieldOutcome::Read, field};
 }
 
 bool ModelAtEnd(std::string_view d, std::size_t pos) { return pos >= d.size() || d[pos] == 26; }
@@ -59,48 +59,48 @@ std::vector<std::string> ModelFields(std::string_view data) {
     std::size_t pos = 0;
     for (;;) {
         ModelField f = ModelRead(data, pos);
-        if (f.outcome != gate::FieldOutcome::Read) return fields;
+        if (f.outcome != common::FieldOutcome::Read) return fields;
         fields.push_back(f.field);
     }
 }
 
 // The list scan as the gate does it: entries while not at the end, up to a match.
-gate::FieldOutcome ModelFind(std::string_view d, std::string_view expected, bool& found) {
+common::FieldOutcome ModelFind(std::string_view d, std::string_view expected, bool& found) {
     found = false;
     std::size_t pos = 0;
     while (!ModelAtEnd(d, pos)) {
         ModelField f = ModelRead(d, pos);
-        if (f.outcome != gate::FieldOutcome::Read) return f.outcome;
+        if (f.outcome != common::FieldOutcome::Read) return f.outcome;
         if (f.field == expected) {
             found = true;
             break;
         }
     }
-    return gate::FieldOutcome::Read;
+    return common::FieldOutcome::Read;
 }
 
-void CheckFields(gate::FieldReader& reader, const std::vector<std::string>& model, std::size_t dataSize,
+void CheckFields(common::FieldReader& reader, const std::vector<std::string>& model, std::size_t dataSize,
                  const char* how) {
     std::string field;
     for (std::size_t i = 0;; ++i) {
         FUZZ_CHECK(i <= dataSize, "%s: more fields than bytes, the reader does not advance", how);
-        gate::FieldOutcome outcome = gate::ReadField(reader, field);
+        common::FieldOutcome outcome = common::ReadField(reader, field);
         if (i == model.size()) {
-            FUZZ_CHECK(outcome == gate::FieldOutcome::NoField, "%s: field %zu read past the model's last", how, i);
-            FUZZ_CHECK(gate::AtEndOfData(reader), "%s: no field, yet not at the end", how);
+            FUZZ_CHECK(outcome == common::FieldOutcome::NoField, "%s: field %zu read past the model's last", how, i);
+            FUZZ_CHECK(common::AtEndOfData(reader), "%s: no field, yet not at the end", how);
             return;
         }
-        FUZZ_CHECK(outcome == gate::FieldOutcome::Read, "%s: field %zu not read", how, i);
+        FUZZ_CHECK(outcome == common::FieldOutcome::Read, "%s: field %zu not read", how, i);
         FUZZ_CHECK(field == model[i], "%s: field %zu is \"%s\", the rules give \"%s\"", how, i, field.c_str(),
                    model[i].c_str());
     }
 }
 
-void CheckFind(gate::FieldReader& reader, std::string_view data, std::string_view expected, const char* how) {
+void CheckFind(common::FieldReader& reader, std::string_view data, std::string_view expected, const char* how) {
     bool modelFound = false;
-    gate::FieldOutcome modelOutcome = ModelFind(data, expected, modelFound);
+    common::FieldOutcome modelOutcome = ModelFind(data, expected, modelFound);
     bool found = false;
-    gate::FieldOutcome outcome = gate::FindField(reader, expected, found);
+    common::FieldOutcome outcome = common::FindField(reader, expected, found);
     FUZZ_CHECK(outcome == modelOutcome, "%s: scan outcome %d, the rules give %d", how, static_cast<int>(outcome),
                static_cast<int>(modelOutcome));
     FUZZ_CHECK(found == modelFound, "%s: scan found %d, the rules give %d", how, found, modelFound);
@@ -133,22 +133,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
     if (pick >= 128 && !expected.empty()) expected.back() ^= 0x20;
 
     {
-        gate::FieldReader memory(data);
+        common::FieldReader memory(data);
         CheckFields(memory, model, data.size(), "in memory");
     }
     {
-        gate::FieldReader memory(data);
+        common::FieldReader memory(data);
         CheckFind(memory, data, expected, "in memory");
     }
     StreamedFile file(data);
     {
-        gate::FieldReader streamed(file.handle);
+        common::FieldReader streamed(file.handle);
         streamed.blockSize = blockSize;
         CheckFields(streamed, model, data.size(), "streamed");
     }
     FUZZ_CHECK(platform::DosSeek(file.handle, 0, platform::SeekOrigin::Start).ok(), "cannot rewind the scratch file");
     {
-        gate::FieldReader streamed(file.handle);
+        common::FieldReader streamed(file.handle);
         streamed.blockSize = blockSize;
         CheckFind(streamed, data, expected, "streamed");
     }

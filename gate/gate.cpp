@@ -1,8 +1,8 @@
 #include "gate/gate.h"
 
 #include "common/failure.h"
+#include "common/field_reader.h"
 #include "common/out_of_memory.h"
-#include "gate/field_reader.h"
 #include "gate/launch.h"
 #include "gate/played_list.h"
 #include "platform/dos_files.h"

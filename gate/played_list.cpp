@@ -7,6 +7,9 @@
 namespace gate {
 namespace {
 
+namespace bytes = common::bytes;
+using common::EndOfDataByte;
+
 constexpr uint32_t TailSearched = 256;
 constexpr size_t MaxWrite = 0xFFFF;
 

@@ -4,14 +4,17 @@
 #include <string>
 #include <string_view>
 
+#include "common/field_reader.h"
 #include "common/played_list.h"
-#include "gate/field_reader.h"
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
 
 namespace gate {
 
 using common::CreditText;
+using common::DataEnd;
+using common::FieldOutcome;
+using common::FieldReader;
 using common::LineEnd;
 using common::ListLock;
 using common::ListLockWaitMs;

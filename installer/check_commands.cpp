@@ -33,7 +33,7 @@ std::string Quoted(std::string_view word) {
     constexpr std::string_view Plain =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+=:,@%\\";
     if (!word.empty() && word.find_first_not_of(Plain) == std::string_view::npos) return std::string(word);
-    if (Cmd()) return "\"" + std::string(word) + "\"";
+    if (Cmd()) return std::string(1, '"').append(word).append(1, '"');
     std::string quoted = "'";
     for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";

@@ -1,5 +1,6 @@
 #include "installer/host_dir_prompt.h"
 
+#include "common/board_files.h"
 #include "console/color_engine.h"
 #include "console/editors.h"
 #include "console/pause_cursor.h"
@@ -53,7 +54,7 @@ bool AskHostDir(InstallerState& state) {
                       state.HostDir);
     state.HostDir = HostDirFromAnswer(answer);
     console::WriteColorLn("`\\");
-    if (!support::FileExists(state.HostDir + "ZENTARI.DAT")) return RosterMissing();
+    if (!support::FileExists(state.HostDir + common::RosterName)) return RosterMissing();
     console::WriteColorLn("  `%** `!DIR IS GOOD `%**");
     if (!support::DirWritable(state.HostDir + "MAIL")) MakeMailDir(state);
     return true;

@@ -48,7 +48,7 @@ void RefusePackageCopy() {
 void CheckModuleDirectory(const support::PString& moduleDir) {
     const std::string host = platform::HostPathOf(moduleDir.view().substr(0, moduleDir.size() - 1));
     const bool system = platform::IsSystemDirectory(host);
-    const bool module = platform::DosFindFirst((moduleDir + "VOSK.EXE").view(), 0).ok();
+    const bool module = platform::DosFindFirst((moduleDir + common::ModuleName).view(), 0).ok();
     if (!system && module) return;
     if (system) RefusePackageCopy();
     const std::string why = system ? "it is a system directory" : "it holds no VOSK.EXE";

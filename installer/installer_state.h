@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/board_files.h"
 #include "support/pstring.h"
 
 namespace installer {
@@ -13,7 +14,7 @@ namespace installer {
 constexpr int MaxPlanets = 100;
 constexpr std::size_t PlanetRecordSize = 2269;
 constexpr char OwnFileName[] = "VOSKCFG.EXE";
-constexpr char SettingsFileName[] = "VOSK.DAT";
+inline constexpr auto& SettingsFileName = common::SettingsName;
 // The new settings are written beside VOSK.DAT under this name, then put in its place.
 constexpr char NewSettingsFileName[] = "VOSK.NEW";
 // A settings file holds a directory of up to 255 characters and a number: anything much

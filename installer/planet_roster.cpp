@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/board_files.h"
 #include "console/color_engine.h"
 #include "platform/clock.h"
 #include "platform/process.h"
@@ -15,7 +16,7 @@
 namespace installer {
 namespace {
 
-constexpr char RosterFileName[] = "ZENTARI.DAT";
+using common::RosterName;
 constexpr int32_t RetryHundredths = 300;  // hundredths of a second
 constexpr uint32_t BusyWait = 500;    // milliseconds between attempts on a held roster
 constexpr int16_t BusyLimit = 10;     // seconds
@@ -67,7 +68,7 @@ int CountSlotFlags(const PlanetRecord& record) {
 void LoadPlanetTable(InstallerState& state) {
     support::SetShareMode(support::ReadDenyNone);
     support::RecordFile file;
-    support::AssignRecords(file, state.HostDir + RosterFileName, PlanetRecordSize);
+    support::AssignRecords(file, state.HostDir + RosterName, PlanetRecordSize);
     {
         // The guarded steps leave their failures to the retry window; the others stop here.
         support::IoCheck check("LoadPlanetTable.Size");
@@ -90,7 +91,7 @@ void LoadPlanetTable(InstallerState& state) {
 void ReadPlanetRecord(InstallerState& state, int planet) {
     support::SetShareMode(support::ReadDenyWrite);
     support::RecordFile file;
-    support::AssignRecords(file, state.HostDir + RosterFileName, PlanetRecordSize);
+    support::AssignRecords(file, state.HostDir + RosterName, PlanetRecordSize);
     int32_t code = WhileBusy([&] { support::OpenRecords(file); });
     if (code != 0 && code != platform::Code(platform::DosError::AccessDenied))
         Halt("Zentari.dat not found!  Re unzip ZENT200.ZIP!  This file is in it.", "Halting!");

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "gate/field_reader.h"
+#include "common/board_files.h"
+#include "common/field_reader.h"
 #include "installer/check_commands.h"
 #include "installer/install.h"
 #include "installer/installer_state.h"
@@ -23,10 +24,10 @@ namespace {
 using namespace check;
 using platform::DosError;
 
-constexpr char ListName[] = "VOSKGRDG.DAT";
+using common::ListName;
+using common::ModuleName;
+using common::RosterName;
 constexpr char LockName[] = "VOSK.LCK";
-constexpr char RosterName[] = "ZENTARI.DAT";
-constexpr char ModuleName[] = "VOSK.EXE";
 constexpr char DriveMapHint[] =
     "the installer, the host and the reset need the same VOSK_DRIVE_<letter> settings";
 
@@ -419,10 +420,10 @@ void CheckListReads(Checks& checks, const std::string& gateDir) {
     const std::string name = gateDir + ListName;
     const auto bytes = ReadWholeFile(name);
     if (!bytes.ok()) return;  // CheckList has named what is wrong with it
-    gate::FieldReader reader{std::string_view(bytes.Value())};
+    common::FieldReader reader{std::string_view(bytes.Value())};
     size_t entries = 0;
-    while (!gate::AtEndOfData(reader)) {
-        if (gate::SkipField(reader) != gate::FieldOutcome::Read) {
+    while (!common::AtEndOfData(reader)) {
+        if (common::SkipField(reader) != common::FieldOutcome::Read) {
             checks.Fail(name + OnHost(name) + " breaks off after " + std::to_string(entries) +
                         " entries (its end holds blanks or an unfinished line), so every gate fails with"
                         " error 62: write it anew with the daily reset", RunIn(gateDir, "VOSKMNT.EXE"));

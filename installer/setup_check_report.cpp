@@ -35,7 +35,7 @@ std::string Wrapped(const std::string& text, int columns) {
         if (stop == std::string::npos) stop = text.size();
         const std::string_view word(text.data() + start, stop - start);
         if (lineLength > 0 && lineLength + 1 + word.size() > width) {
-            out += "\n" + std::string(Indent, ' ');
+            out.append(1, '\n').append(Indent, ' ');
             lineLength = 0;
         } else if (lineLength > 0) {
             out += ' ';
@@ -74,8 +74,9 @@ int RunSetupCheck(bool quiet) {
         if (!line.fix.empty()) out += CommandIndent + line.fix + "\n";
     }
     if (quiet && failed == 0) return 0;
-    out += failed == 0 ? "All " + std::to_string(lines.size()) + " checks passed.\n"
-                       : std::to_string(failed) + " of " + std::to_string(lines.size()) + " checks failed.\n";
+    const std::string total = std::to_string(lines.size());
+    if (failed == 0) out.append("All ").append(total).append(" checks passed.\n");
+    else out.append(std::to_string(failed)).append(" of ").append(total).append(" checks failed.\n");
     platform::WriteStdout(out);
     return failed == 0 ? 0 : 1;
 }

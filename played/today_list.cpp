@@ -1,12 +1,12 @@
 #include "played/today_list.h"
 
+#include "common/field_reader.h"
 #include "common/played_list.h"
-#include "gate/field_reader.h"
 
 namespace played {
 namespace {
 
-size_t Offset(std::string_view bytes, const gate::FieldReader& reader) {
+size_t Offset(std::string_view bytes, const common::FieldReader& reader) {
     return static_cast<size_t>(reader.window.data() - bytes.data());
 }
 
@@ -20,12 +20,12 @@ size_t OpeningEntries(const std::vector<Entry>& entries) {
 
 TodayList ReadTodayList(std::string_view bytes) {
     TodayList list;
-    gate::FieldReader reader(bytes);
-    while (!gate::AtEndOfData(reader)) {
+    common::FieldReader reader(bytes);
+    while (!common::AtEndOfData(reader)) {
         Entry entry;
         entry.begin = Offset(bytes, reader);
         // Bytes held in memory cannot fail to be read: anything but a field is the end.
-        if (gate::ReadField(reader, entry.identity) != gate::FieldOutcome::Read) {
+        if (common::ReadField(reader, entry.identity) != common::FieldOutcome::Read) {
             list.breaksOff = true;
             break;
         }

@@ -1,5 +1,5 @@
 #pragma once
-// Today's played-today list as the gate reads it (gate/field_reader.h): its entries in list
+// Today's played-today list as the gate reads it (common/field_reader.h): its entries in list
 // order, each with the bytes its read took, so that one can be taken out and every other
 // entry stays byte for byte as it was.
 #include <cstddef>

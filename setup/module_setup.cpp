@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/board_files.h"
 #include "platform/board_query.h"
 #include "platform/process.h"
 #include "platform/program_copy.h"
@@ -110,7 +111,7 @@ void Report(const HostDirectory& dir, bool refreshed) {
         Say(Shown(dir.Path()) + ": refreshed " + std::string(ProgramList));
     else
         Say(Shown(dir.Path()) + " holds " + std::string(ProgramList));
-    if (dir.Kind("VOSK.EXE") == platform::EntryKind::Missing)
+    if (dir.Kind(common::ModuleName) == platform::EntryKind::Missing)
         Say("put the module's VOSK.EXE there too; VOSKCFG.EXE refuses to run beside none");
     if (refreshed) return;
     const std::string run =

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/board_files.h"
+
 namespace setup {
 
 namespace {
@@ -43,8 +45,8 @@ bool IsWorkName(std::string_view name) {
 }
 
 bool MadeForBoard(const std::vector<std::string>& names) {
-    static constexpr std::string_view BoardFiles[] = {"VOSK.EXE",    "VOSKPREP.EXE", "VOSKMNT.EXE",
-                                                      "VOSKCFG.EXE", "VOSKGRDG.DAT", "VOSK.DAT"};
+    static constexpr std::string_view BoardFiles[] = {common::ModuleName, "VOSKPREP.EXE", "VOSKMNT.EXE",
+                                                      "VOSKCFG.EXE",      common::ListName, common::SettingsName};
     bool onlyWorkNames = true;
     for (const std::string& name : names) {
         if (std::find(std::begin(BoardFiles), std::end(BoardFiles), Upper(name)) != std::end(BoardFiles)) return true;

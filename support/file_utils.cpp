@@ -49,21 +49,54 @@ std::string CompletePath(std::string p, const std::string& current) {
     return base + '\\' + p;
 }
 
-// The byte before the position of a file open for writing: none at the start.
-platform::DosResult<std::optional<uint8_t>> ByteBefore(platform::DosHandle handle) {
-    using Result = platform::DosResult<std::optional<uint8_t>>;
+// Where an append starts, what stands around it: the byte before (none at the start), and the
+// bytes from there to the end (an end-of-file mark and what follows it in the last block),
+// which the line overwrites and a failed append puts back.
+struct AppendStart {
+    bool made = false;  // the append made the file: a failed one deletes it again
+    uint32_t position = 0;
+    std::optional<uint8_t> last;
+    std::string overwritten;
+};
+
+platform::DosResult<AppendStart> LookAround(platform::DosHandle handle) {
+    using Result = platform::DosResult<AppendStart>;
     const platform::DosResult<uint32_t> pos = HandleSeek(handle, 0, SeekFromCurrent);
-    if (!pos.ok()) return pos.Failure<std::optional<uint8_t>>();
-    if (pos.Value() == 0) return {};
-    const auto back = HandleSeek(handle, static_cast<int32_t>(pos.Value() - 1), SeekFromStart);
-    if (!back.ok()) return back.Failure<std::optional<uint8_t>>();
-    uint8_t last = 0;
-    const platform::DosResult<uint16_t> read = HandleRead(handle, &last, 1);
-    if (!read.ok()) return read.Failure<std::optional<uint8_t>>();
-    if (read.Value() != 1) return Result{{}, platform::DosError::ReadFault};
-    const auto again = HandleSeek(handle, static_cast<int32_t>(pos.Value()), SeekFromStart);
-    if (!again.ok()) return again.Failure<std::optional<uint8_t>>();
-    return Result{last, platform::DosError::None};
+    if (!pos.ok()) return pos.Failure<AppendStart>();
+    AppendStart start{LastAppendMadeFile(), pos.Value(), std::nullopt, {}};
+    const uint32_t from = start.position == 0 ? 0 : start.position - 1;
+    if (const auto back = HandleSeek(handle, static_cast<int32_t>(from), SeekFromStart); !back.ok())
+        return back.Failure<AppendStart>();
+    std::array<uint8_t, TextBufferSize + 1> bytes{};
+    const platform::DosResult<uint16_t> read = HandleRead(handle, bytes.data(), static_cast<uint16_t>(bytes.size()));
+    if (!read.ok()) return read.Failure<AppendStart>();
+    const uint16_t before = start.position == 0 ? 0 : 1;
+    if (read.Value() < before) return Result{{}, platform::DosError::ReadFault};
+    if (before == 1) start.last = bytes[0];
+    start.overwritten.assign(reinterpret_cast<const char*>(bytes.data()) + before, read.Value() - before);
+    if (const auto again = HandleSeek(handle, static_cast<int32_t>(start.position), SeekFromStart); !again.ok())
+        return again.Failure<AppendStart>();
+    return Result{std::move(start), platform::DosError::None};
+}
+
+// After a failed write or flush: the bytes the line overwrote go back and what it added is cut
+// off, so the file holds its old lines and nothing else; a file the append made is deleted.
+// The failure itself is already pending; one here changes nothing more.
+void PutBack(std::string_view name, const AppendStart& start) {
+    if (start.made) {
+        (void)platform::DosDelete(name);
+        return;
+    }
+    const platform::DosResult<platform::DosHandle> file = platform::DosOpen(name, platform::openmode::ReadWrite);
+    if (!file.ok()) return;
+    bool placed = platform::DosSeek(file.Value(), static_cast<int32_t>(start.position), platform::SeekOrigin::Start).ok();
+    if (placed && !start.overwritten.empty()) {
+        const auto count = static_cast<uint16_t>(start.overwritten.size());
+        const platform::DosResult<uint16_t> wrote = platform::DosWrite(file.Value(), start.overwritten.data(), count);
+        placed = wrote.ok() && wrote.Value() == count;
+    }
+    if (placed) (void)platform::DosWrite(file.Value(), nullptr, 0);  // cuts the file here
+    (void)platform::DosClose(file.Value());
 }
 
 // The line end that the text before an append's position lacks: none after a line feed
@@ -114,19 +147,23 @@ void AppendLine(std::string_view line, std::string_view name) {
     // empties a file that holds other lines.
     OpenAppend(file);
     if (PeekIoStatus() != 0) return;
-    const platform::DosResult<std::optional<uint8_t>> last = ByteBefore(file.handle);
-    if (!last.ok()) {
+    const platform::DosResult<AppendStart> start = LookAround(file.handle);
+    if (!start.ok()) {
         // Nothing was written, so there is nothing to flush: the handle only goes back.
         (void)platform::DosClose(file.handle);
         file.mode = TextMode::Closed;
         file.handle = -1;
-        LeaveDosError(last.error);
+        LeaveDosError(start.error);
         return;
     }
-    std::string text(MissingLineEnd(last.Value()));
+    std::string text(MissingLineEnd(start.Value().last));
     text += line;
     WriteLine(file, text);
     CloseText(file);
+    if (PeekIoStatus() == 0) return;
+    // A write or the flush at the close failed: the line may be there in part or whole.
+    if (file.mode == TextMode::Output) (void)platform::DosClose(file.handle);
+    PutBack(name, start.Value());
 }
 
 void DeleteFile(std::string_view name) {

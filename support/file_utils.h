@@ -17,8 +17,9 @@ namespace support {
 // or the close is left pending, for the caller's check, and gives false.
 [[nodiscard]] bool FileFound(std::string_view name);
 // Appends `line` and a line end through the shared-access driver, creating the file when it
-// is not there; a file that is there but fails to open, position or read is left as it was.
-// Failures are left pending. Leaves OpenMode at 2.
+// is not there; a file that is there but fails to open, position or read is left as it was,
+// and one whose write or flush fails is put back as it was (or deleted, when the append made
+// it). Failures are left pending. Leaves OpenMode at 2.
 void AppendLine(std::string_view line, std::string_view name);
 // Deletes the file when FileExists reports it; a failed delete is left pending.
 void DeleteFile(std::string_view name);

@@ -12,6 +12,7 @@ namespace {
 
 uint8_t openMode = platform::openmode::ReadWrite | platform::openmode::ShareCompat;
 uint16_t lastDosError = 0;
+bool appendMadeFile = false;
 
 // The name reaches DOS through this buffer: the longest full name that DOS takes (79
 // characters) and the NUL. A host directory as long as the prompt allows, with MAIL and a
@@ -80,11 +81,13 @@ int32_t SharedClose(TextFile& file) {
 // so that a file that appeared meanwhile is never emptied. Any other failure of the open, or
 // of the search for the end, is reported and leaves the file as it was.
 platform::DosHandle OpenForAppend() {
+    appendMadeFile = false;
     platform::DosHandle handle = HandleOpen(BufferedName(), openMode);
     if (handle == -1) {
         if (lastDosError != platform::Code(platform::DosError::FileNotFound)) return -1;
         const platform::DosResult<platform::DosHandle> made = platform::DosCreateNew(BufferedName(), 0);
         lastDosError = platform::Code(made.error);
+        appendMadeFile = made.ok();
         return made.ok() ? made.Value() : platform::DosHandle{-1};
     }
     if (const platform::DosError placed = FindEofMark(handle); placed != platform::DosError::None) {
@@ -183,6 +186,8 @@ platform::DosError FindEofMark(platform::DosHandle handle) {
 }
 
 uint16_t LastDosError() { return lastDosError; }
+
+bool LastAppendMadeFile() { return appendMadeFile; }
 
 platform::DosHandle HandleOpen(std::string_view name, uint8_t mode) {
     lastDosError = 0;

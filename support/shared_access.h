@@ -42,6 +42,8 @@ void AssignShared(TextFile& file, std::string_view name);
 
 // DOS code of the driver's last failed open or create.
 uint16_t LastDosError();
+// Whether the driver's last open for appending made the file (it was not there).
+bool LastAppendMadeFile();
 
 // Thin handle operations. HandleOpen and HandleCreate give -1 on failure and set LastDosError
 // (HandleOpen clears it first). HandleRead gives the bytes read, HandleWrite the bytes written,

@@ -40,8 +40,8 @@ void ExpectStoppedByCheck(const harness::RunResult& run, std::size_t limit = std
     EXPECT_NE(run.exitCode, 3);
 }
 
-// Every size at which the append can be cut: the install stops through the check, the old
-// lines stay whole in front, and VOSK.DAT is not touched.
+// Every size at which the append can be cut: the install stops through the check, the slot
+// file is put back to its old lines, and VOSK.DAT is not touched.
 TEST(Faults, DiskFullAtEachByteOfTheAppendStopsTheInstall) {
     const std::string old = Lines({Other1, Other2});
     FaultBoard board;
@@ -51,7 +51,7 @@ TEST(Faults, DiskFullAtEachByteOfTheAppendStopsTheInstall) {
         board.WriteSlot(2, old);
         harness::RunResult run = board.RunLimited(board.Install(), limit);
         ExpectStoppedByCheck(run, limit);
-        EXPECT_EQ(board.Slot(2).substr(0, old.size()), old);
+        EXPECT_EQ(board.Slot(2), old);
         EXPECT_EQ(board.Settings(), OldSettings);
     }
 }
@@ -236,8 +236,7 @@ struct SlotFault {
     const char* call;
     int when;
     const char* error;
-    bool installed;   // the slot file already holds the module's line
-    bool afterWrite;  // the line has gone out: the flush or the close failed
+    bool installed;  // the slot file already holds the module's line
 };
 
 void PrintTo(const SlotFault& f, std::ostream* os) {
@@ -265,9 +264,24 @@ TEST_P(SlotFileFault, StopsTheInstallAndKeepsTheSlotFile) {
     harness::RunResult run = harness::Run(strace, options);
     EXPECT_TRUE(RowsWith(run.screen, "WORLD INSTALLED.").empty()) << run.out;
     ExpectStoppedByCheck(run);
-    // A flush that fails comes after the write: the line may be there, but it is not shown as
-    // installed, and the settings stay as they were.
-    EXPECT_EQ(board.Slot(2), fault.afterWrite ? old + board.ModuleLine() + "\r\n" : old);
+    // A write or a flush that fails is undone: the slot file is put back as it was.
+    EXPECT_EQ(board.Slot(2), old);
+    EXPECT_EQ(board.Settings(), OldSettings);
+}
+
+// A planet without a slot file: the append makes it, and a failed write deletes it again.
+TEST(Faults, FailedWriteOfANewSlotFileLeavesNone) {
+    const std::string strace = "/usr/bin/strace";
+    if (access(strace.c_str(), X_OK) != 0) GTEST_SKIP() << "strace is needed";
+    FaultBoard board;
+    harness::RunOptions options;
+    options.dir = board.module;
+    options.keyScript = board.Install();
+    options.args = {"-qq", "-o", "/dev/null", "-P", board.SlotPath(2), "-P", "IGM2.DAT", "-e", "trace=write",
+                    "-e", "inject=write:error=EIO:when=1", "./VOSKCFG.EXE"};
+    harness::RunResult run = harness::Run(strace, options);
+    ExpectStoppedByCheck(run);
+    EXPECT_FALSE(harness::FileExists(board.SlotPath(2)));
     EXPECT_EQ(board.Settings(), OldSettings);
 }
 
@@ -276,16 +290,16 @@ TEST_P(SlotFileFault, StopsTheInstallAndKeepsTheSlotFile) {
 // locks, the flush at the close.
 INSTANTIATE_TEST_SUITE_P(
     Calls, SlotFileFault,
-    ::testing::Values(SlotFault{"openat", 1, "EIO", false, false}, SlotFault{"openat", 1, "EIO", true, false},
-                      SlotFault{"openat", 1, "EACCES", true, false}, SlotFault{"openat", 2, "EIO", true, false},
-                      SlotFault{"openat", 3, "EIO", false, false}, SlotFault{"openat", 3, "ENOMEM", false, false},
-                      SlotFault{"lseek", 1, "EIO", false, false}, SlotFault{"lseek", 2, "EIO", false, false},
-                      SlotFault{"lseek", 4, "EIO", false, false}, SlotFault{"lseek", 5, "EIO", false, false},
-                      SlotFault{"read", 1, "EIO", false, false}, SlotFault{"read", 4, "EIO", false, false},
-                      SlotFault{"read", 6, "EIO", false, false}, SlotFault{"newfstatat", 6, "EIO", false, false},
-                      SlotFault{"fcntl", 2, "ENOMEM", false, false}, SlotFault{"fcntl", 8, "EIO", false, false},
-                      SlotFault{"fsync", 1, "EIO", false, true},
-                      SlotFault{"close", 3, "EIO", false, true}));
+    ::testing::Values(SlotFault{"openat", 1, "EIO", false}, SlotFault{"openat", 1, "EIO", true},
+                      SlotFault{"openat", 1, "EACCES", true}, SlotFault{"openat", 2, "EIO", true},
+                      SlotFault{"openat", 3, "EIO", false}, SlotFault{"openat", 3, "ENOMEM", false},
+                      SlotFault{"lseek", 1, "EIO", false}, SlotFault{"lseek", 2, "EIO", false},
+                      SlotFault{"lseek", 4, "EIO", false}, SlotFault{"lseek", 5, "EIO", false},
+                      SlotFault{"read", 1, "EIO", false}, SlotFault{"read", 4, "EIO", false},
+                      SlotFault{"read", 6, "EIO", false}, SlotFault{"newfstatat", 6, "EIO", false},
+                      SlotFault{"fcntl", 2, "ENOMEM", false}, SlotFault{"fcntl", 8, "EIO", false},
+                      SlotFault{"write", 1, "EIO", false}, SlotFault{"write", 1, "ENOSPC", false},
+                      SlotFault{"fsync", 1, "EIO", false}, SlotFault{"close", 3, "EIO", false}));
 
 // A VOSK.DAT that is a FIFO nothing writes is refused without waiting on it.
 TEST(StartUp, SettingsFileThatIsNotAPlainFileIsRefused) {

@@ -73,7 +73,7 @@ readelf -rW "$gate" | awk '/IRELATIVE/ { print $NF }' |
   while read -r a; do awk -v a="$(printf '%016x' "0x$a")" '$1 == a { print $2; exit }' "$work/syms"; done >>"$names"
 nm "$gate" | awk '$2 ~ /^[tT]$/ && $3 ~ /^__(mem|str|raw|stp|wcs|wmem|bcmp)[a-z_]*_(avx|evex)/ { print $3 }' >>"$names"
 # The same for the gate's own scan: valgrind's processor has no AVX-512.
-nm "$gate" | awk '$2 ~ /^[tT]$/ && $3 ~ /^_ZN4gate.*(Avx2|Avx512)/ { print $3 }' >>"$names"
+nm "$gate" | awk '$2 ~ /^[tT]$/ && $3 ~ /^_ZN6common.*(Avx2|Avx512)/ { print $3 }' >>"$names"
 
 # 3. The interpreter's start: the child runs in the gate's memory until its exec.
 child=$(nm "$gate" | awk '$3 == "__spawni_child" { print $1 }')

@@ -164,7 +164,8 @@ std::optional<std::string> FindByListing(const DirectoryRef& dir, const std::str
 
 bool IsPlainName(std::string_view name) { return !name.empty() && name != "." && name != ".." && !HasWildcards(name); }
 
-// The directories walked in this run, by root and upper-case components. One entered as the
+// The directories walked in this run, by root and components as given (spelled otherwise,
+// a name may lead to a sibling spelled so: the walk is made again for it). One entered as the
 // current directory is the directory itself, wherever it is moved; any other is checked
 // against its parent's entry (one call) before it is used again.
 struct Kept {
@@ -184,7 +185,7 @@ std::string KeyOf(const std::string& root, const std::vector<std::string>& parts
     std::string key = root;
     for (size_t i = 0; i < count; ++i) {
         key += '\\';
-        key += DosUpper(parts[i]);
+        key += parts[i];
     }
     return key;
 }

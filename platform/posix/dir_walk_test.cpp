@@ -123,5 +123,19 @@ TEST_F(DirWalkTest, DirectoriesWalkedBeforeAndChangedSinceReportWhatIsThereNow) 
     EXPECT_EQ(DosOpen("D.DAT", openmode::Read).error, DosError::PathNotFound);
 }
 
+// Siblings spelled alike but for letter case are each found by their own spelling, however
+// often and in whatever order they are walked to.
+TEST_F(DirWalkTest, SiblingsSpelledAlikeKeepTheirOwnDirectories) {
+    fs::create_directory(dir / "Sub");
+    fs::create_directory(dir / "SUB");
+    for (const char* name : {"SUB\\A.DAT", "Sub\\B.DAT", "SUB\\C.DAT", "Sub\\D.DAT"}) {
+        const DosResult<DosHandle> h = DosCreateNew(name, 0);
+        ASSERT_TRUE(h.ok()) << name;
+        EXPECT_EQ(DosClose(h.value), DosError::None);
+    }
+    EXPECT_TRUE(Exists(dir / "SUB" / "A.DAT") && Exists(dir / "SUB" / "C.DAT"));
+    EXPECT_TRUE(Exists(dir / "Sub" / "B.DAT") && Exists(dir / "Sub" / "D.DAT"));
+}
+
 }  // namespace
 }  // namespace platform

@@ -96,8 +96,13 @@ if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ] && ! dpkg -s vosk-grudge >/dev/n
   for p in $programs; do
     "/usr/bin/$p" --version | grep -q "^$p (Vosk's Grudge) " || status=1
   done
+  # The board from the installed package, with the guide's VOSK_DRIVE_Z=/usr/bin (the
+  # examples from the sources where dpkg is told to leave documentation out).
+  examples=/usr/share/doc/vosk-grudge/examples
+  [ -d "$examples" ] || examples=dist
+  tests/package/board.sh /usr/bin "$examples" "$build/stand-ins" || status=1
   dpkg -r vosk-grudge >/dev/null
-  [ $status -eq 0 ] || fail "--version of the installed package"
-  echo "package check: installed with dpkg -i, --version answered, removed"
+  [ $status -eq 0 ] || fail "--version or a board of the installed package"
+  echo "package check: installed with dpkg -i, --version answered, a board played, removed"
 fi
 echo "package check: ok"

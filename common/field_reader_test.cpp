@@ -1,4 +1,4 @@
-#include "gate/field_reader.h"
+#include "common/field_reader.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace gate {
+namespace common {
 namespace {
 
 using namespace std::string_literals;
@@ -267,7 +267,7 @@ struct ListFile {
         if (!file.ok()) return {FieldOutcome::Failed, false};
         FieldReader reader(file.value);
         reader.blockSize = blockSize;
-        const ScanAnswer answer = gate::Scan(reader, expected, false);
+        const ScanAnswer answer = common::Scan(reader, expected, false);
         EXPECT_EQ(platform::DosClose(file.value), platform::DosError::None);
         return answer;
     }
@@ -428,4 +428,4 @@ TEST(ScanAgreement, FailedReadIsReportedLikeTheFieldRules) {
 }
 
 }  // namespace
-}  // namespace gate
+}  // namespace common

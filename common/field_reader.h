@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "gate/field_bytes.h"
+#include "common/field_bytes.h"
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
 
-namespace gate {
+namespace common {
 
 constexpr uint8_t EndOfDataByte = bytes::EndOfData;
 
@@ -27,7 +27,7 @@ enum class DataEnd : uint8_t { FieldEnded, InPlainField, InQuotes, AfterQuote };
 struct FieldReader {
     explicit FieldReader(platform::DosHandle file) : handle(file) {}
     // Reads from bytes held in memory (the caller keeps them alive).
-    explicit FieldReader(std::string_view bytes) : window(bytes), exhausted(true) {}
+    explicit FieldReader(std::string_view bytes) : window(bytes), exhausted(true), handedIn(bytes.size()) {}
     FieldReader(const FieldReader&) = delete;
     FieldReader& operator=(const FieldReader&) = delete;
 
@@ -42,7 +42,7 @@ struct FieldReader {
     std::array<char, 61440> buffer;
     uint16_t blockSize = static_cast<uint16_t>(buffer.size());  // bytes asked of each DOS read
     DataEnd end = DataEnd::FieldEnded;  // where the last read field left off
-    uint64_t handedIn = 0;              // bytes the reads have given so far
+    uint64_t handedIn = 0;              // bytes read so far, or given in memory
     // The offset in the file of the next byte not yet taken.
     uint64_t Offset() const { return handedIn - window.size(); }
 };
@@ -65,4 +65,4 @@ FieldOutcome FindField(FieldReader& reader, std::string_view expected, bool& fou
 // True when no byte remains or the next byte is 26 (also after a failed read).
 bool AtEndOfData(FieldReader& reader);
 
-}  // namespace gate
+}  // namespace common

@@ -1,11 +1,11 @@
-#include "gate/list_search.h"
+#include "common/list_search.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace gate {
+namespace common {
 namespace {
 
 using namespace std::string_literals;
@@ -184,4 +184,4 @@ TEST(PlainLineFind, FindsTheIdentityAmongLinesOfItsLength) {
 }
 
 }  // namespace
-}  // namespace gate
+}  // namespace common

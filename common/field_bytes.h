@@ -2,7 +2,7 @@
 // The bytes that the field rules of the drop file and the played-today list act on.
 #include <cstdint>
 
-namespace gate::bytes {
+namespace common::bytes {
 
 constexpr char Blank = ' ';
 constexpr char Quote = '"';
@@ -13,4 +13,4 @@ constexpr char Tab = '\t';
 constexpr uint8_t EndOfData = 26;  // Ctrl-Z ends the data when it is read
 constexpr char CtrlZ = static_cast<char>(EndOfData);
 
-}  // namespace gate::bytes
+}  // namespace common::bytes

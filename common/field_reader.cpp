@@ -1,13 +1,13 @@
-#include "gate/field_reader.h"
+#include "common/field_reader.h"
 
 #include <bit>
 #include <cstring>
 #include <initializer_list>
 
-#include "gate/field_bytes.h"
-#include "gate/list_search.h"
+#include "common/field_bytes.h"
+#include "common/list_search.h"
 
-namespace gate {
+namespace common {
 namespace {
 
 using namespace bytes;
@@ -271,4 +271,4 @@ bool AtEndOfData(FieldReader& reader) {
     return c < 0 || c == CtrlZ;
 }
 
-}  // namespace gate
+}  // namespace common

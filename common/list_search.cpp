@@ -1,10 +1,10 @@
-#include "gate/list_search.h"
+#include "common/list_search.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-#include "gate/field_bytes.h"
+#include "common/field_bytes.h"
 
 // On x86-64 with the GNU C library the two vector loops are built twice, for AVX2 and for the
 // baseline, and the search's step finder a third time, for AVX-512; the copy that suits the
@@ -26,7 +26,7 @@
 #include <immintrin.h>
 #endif
 
-namespace gate {
+namespace common {
 namespace {
 
 using namespace bytes;
@@ -357,4 +357,4 @@ PlainLines MeasurePlainLines(std::string_view bytes) {
     return ScanPlainLines(bytes, none);
 }
 
-}  // namespace gate
+}  // namespace common

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace gate {
+namespace common {
 
 constexpr size_t NoLine = std::string_view::npos;
 
@@ -42,4 +42,4 @@ PlainLines ScanPlainLines(std::string_view bytes, LineSearch& search);
 // The same scan without an identity.
 PlainLines MeasurePlainLines(std::string_view bytes);
 
-}  // namespace gate
+}  // namespace common
