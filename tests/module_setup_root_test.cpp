@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -57,6 +58,10 @@ protected:
         }
         options.args = straceFirst;
         options.args.insert(options.args.end(), {bin_ + "/vosk-setup", dir});
+        // The leak check of a sanitized build cannot run under ptrace, and would end every
+        // traced run with a failure of its own.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        options.env.emplace_back("ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":detect_leaks=0");
         return harness::Run("/usr/bin/strace", options);
     }
 

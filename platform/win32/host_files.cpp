@@ -299,11 +299,13 @@ DosResult<File> Open(const Resolved& r, ShareOpen share, Disposition how) {
     return {{reinterpret_cast<intptr_t>(h)}, DosError::None};
 }
 
-DosError SetCreatedAttributes(File, const Resolved& r, uint8_t attributes) {
-    const std::string& path = r.path;
+// Through the handle of the file just made, whatever its name holds by now.
+DosError SetCreatedAttributes(File f, const Resolved&, uint8_t attributes) {
     const DWORD wanted = attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                        FILE_ATTRIBUTE_ARCHIVE);
-    if (!SetFileAttributesW(Wide(path).c_str(), wanted != 0 ? wanted : FILE_ATTRIBUTE_NORMAL)) return LastDosError();
+    FILE_BASIC_INFO info{};  // times of 0 stay as they are
+    info.FileAttributes = wanted != 0 ? wanted : FILE_ATTRIBUTE_NORMAL;
+    if (!SetFileInformationByHandle(Handle(f), FileBasicInfo, &info, sizeof info)) return LastDosError();
     return DosError::None;
 }
 

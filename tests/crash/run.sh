@@ -27,7 +27,7 @@ done
 WORK=$(mktemp -d /tmp/voskcrash.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 DEADLINE=$(( $(date +%s) + LIMIT ))
-SYSCALLS=(openat write pwrite64 ftruncate fsync fdatasync rename renameat renameat2 unlink unlinkat mkdir close)
+SYSCALLS=(openat write pwrite64 ftruncate fsync fdatasync rename renameat renameat2 unlink unlinkat mkdir mkdirat linkat close)
 TRACED=$(IFS=,; echo "${SYSCALLS[*]}")
 FAILURES=0
 REPORT=()
@@ -146,13 +146,19 @@ list_check() {
 durability_check() {
     awk '
     function dir_of(p) { sub(/\/[^\/]*$/, "", p); return p == "" ? "/" : p }
-    function quoted(line, n,    i, rest) {
+    # The n-th name of a call, made whole: a name given relative to a directory descriptor
+    # (renameat) is joined to the directory that strace -y shows before it.
+    function named(line, n,    i, rest, dir, name) {
         rest = line
         for (i = 1; i <= n; i++) {
-            if (!match(rest, /"[^"]*"/)) return ""
-            if (i == n) return substr(rest, RSTART + 1, RLENGTH - 2)
+            if (!match(rest, /(<[^>]*>, )?"[^"]*"/)) return ""
+            name = substr(rest, RSTART, RLENGTH)
             rest = substr(rest, RSTART + RLENGTH)
         }
+        dir = ""
+        if (substr(name, 1, 1) == "<") { dir = substr(name, 2, index(name, ">") - 2); name = substr(name, index(name, "\"")) }
+        name = substr(name, 2, length(name) - 2)
+        return (name ~ /^\// || dir == "") ? name : dir "/" name
     }
     / = -1 / { next }
     /^openat\(.*O_CREAT.* = [0-9]+<\// {
@@ -172,7 +178,7 @@ durability_check() {
         next
     }
     /^rename(at|at2)?\(/ {
-        from = quoted($0, 1); to = quoted($0, 2)
+        from = named($0, 1); to = named($0, 2)
         for (fd in dirty) if (dirty[fd] == from) print "renamed " from " before flushing it"
         unsynced_dir[dir_of(to)] = "renamed " from " to " to
     }
