@@ -2,6 +2,8 @@
 // What each backend gives the DOS file service (platform/dos_files.cpp): the system's own
 // calls on host paths, with host results. The DOS rules (which error, in which order, the
 // handle table, the extended error) are the service's; the backend only names and opens.
+#include "platform/internal/private.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos_error.h"
+#include "platform/internal/dos_path.h"
 #include "platform/internal/dos_sharing.h"
 
 namespace platform::host {
@@ -42,16 +45,12 @@ struct Resolved {
     std::string root;  // where `parts` start from on the host
     std::shared_ptr<const Location> at;
 };
+// Resolves the name on the drive it names, or the current one (platform/dos_drives.cpp).
 Resolved Resolve(std::string_view dosName);
+// The backend's part of that: the rest of `path`, on the drive `r.drive`, which exists.
+void ResolveOnDrive(const DosPath& path, Resolved& r);
 // Makes the resolved directory the current one of its drive.
 void EnterDirectory(const Resolved& r);
-
-// The drives.
-char CurrentDrive();
-void SelectCurrentDrive(char drive);
-bool DriveExists(char drive);
-std::vector<std::string> DriveDirectory(char drive);
-std::string FormatDosPath(char drive, const std::vector<std::string>& parts);
 
 // An open host file: the system's handle as a number.
 struct File {
