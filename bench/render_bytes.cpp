@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/internal/ansi_renderer.h"
+#include "platform/testing/internals.h"
 
 namespace {
 

@@ -49,7 +49,7 @@ build_or_show() {
     "$@" >>"$WORK/build.log" 2>&1 || { tail -40 "$WORK/build.log" >&2; exit 1; }
 }
 
-# The programs come from the README's own Release build (the one it installs from); the
+# The programs come from the Release build of doc/install.md (the one it installs from); the
 # benchmark programs from bench/, with the same flags.
 build() {
     build_or_show cmake -S "$ROOT" -B "$BUILD/programs" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release
@@ -233,6 +233,11 @@ bench_gate() {
         "$(kib "$hwm_small"), $(kib "$hwm_large")" "static C program: $(kib "$rss_c")" "$(ratio "$largest" "$rss_c")" \
         "<= 768 KiB" "$(awk -v k="$largest" 'BEGIN { print (k <= 768) ? "met" : "MISSED" }')"
     row "" "" "empty C++ program: $(kib "$rss_cpp"); grep -Fxq on the list: $(kib "$rss_grep")" "" "" ""
+    # What keeps that figure low: the gate's link order (remade by tools/gate_order.sh).
+    local layout code=0
+    layout=$(bash "$ROOT/bench/gate_layout.sh" "$GATE" 2>&1) || code=$?
+    row "Gate's link order (gate/hot_order.txt): what it runs laid out first" "$layout" "" "" \
+        "in the first 60 % of its code" "$( ((code == 0)) && echo met || { ((code == 77)) && echo skipped || echo MISSED; })"
 }
 
 # ---- the colour engine -------------------------------------------------------------------

@@ -6,11 +6,11 @@
 
 #include "common/field_bytes.h"
 
-// On x86-64 with the GNU C library the two vector loops are built twice, for AVX2 and for the
-// baseline, and the search's step finder a third time, for AVX-512; the copy that suits the
-// processor is chosen at the first call, from what the C library found out about the
-// processor when it started (asking the processor again costs more than a whole scan of a
-// short list).
+// On x86-64 ELF systems the two vector loops are built twice, for AVX2 and for the baseline;
+// the copy that suits the processor is chosen at the first call, from what the C library found
+// out about the processor when it started (asking the processor again costs more than a whole
+// scan of a short list). There is no AVX-512 copy: the machines the project is measured and
+// tested on have no AVX-512, so such a copy could neither be shown to pay nor be tested.
 #if defined(__x86_64__) && defined(__ELF__)
 #define VOSK_AVX2_COPY 1
 // The C library's header is C: clang's C++ does not take it, and asks the processor itself.
@@ -21,9 +21,6 @@
 #endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#ifdef VOSK_AVX2_COPY
-#include <immintrin.h>
 #endif
 
 namespace common {
@@ -230,70 +227,40 @@ template <size_t Width>
 }
 
 #ifdef VOSK_AVX2_COPY
-// NextFlaggedStep for a step of 64 bytes in one AVX-512 register, each comparison giving a bit
-// mask: about half the instructions of two AVX2 halves. Written with intrinsics: the compiler's
-// own vectors of 64 bytes come out byte by byte.
-[[gnu::target("avx512bw")]] inline size_t NextFlaggedStepMasks(const char* p, size_t n, size_t i,
-                                                               const Candidates& c) {
-    const __m512i cr = _mm512_set1_epi8(Cr), lf = _mm512_set1_epi8(Lf), two = _mm512_set1_epi8(2);
-    const __m512i quote = _mm512_set1_epi8(Quote), comma = _mm512_set1_epi8(Comma);
-    const __m512i tab = _mm512_set1_epi8(Tab), ctrlZ = _mm512_set1_epi8(CtrlZ);
-    const __m512i probe = _mm512_set1_epi8(static_cast<char>(c.probeByte));
-    for (; i + c.length + 1 + 64 <= n; i += 64) {
-        const char* q = p + i;
-        const __m512i before = _mm512_loadu_si512(q - 1);
-        const __m512i at = _mm512_loadu_si512(q);
-        const __m512i end = _mm512_loadu_si512(q + c.length + 1);
-        const __m512i probed = _mm512_loadu_si512(q + 1 + c.probe);
-        const __mmask64 atLf = _mm512_cmpeq_epi8_mask(at, lf);
-        const __mmask64 flags =
-            (_mm512_cmpeq_epi8_mask(before, cr) ^ atLf) |
-            (_mm512_cmpeq_epi8_mask(before, lf) & _mm512_cmpeq_epi8_mask(_mm512_or_si512(at, two), quote)) |
-            _mm512_cmpeq_epi8_mask(at, comma) | _mm512_cmpeq_epi8_mask(at, tab) | _mm512_cmpeq_epi8_mask(at, ctrlZ) |
-            (atLf & _mm512_cmpeq_epi8_mask(end, cr) & _mm512_cmpeq_epi8_mask(probed, probe));
-        if (flags != 0) break;
-    }
-    return i;
-}
-#endif
-
-#ifdef VOSK_AVX2_COPY
 [[gnu::target("avx2")]] size_t FirstSpecialFromAvx2(std::string_view w, size_t i) {
     return FirstSpecialFromBody<32>(w, i);
 }
 [[gnu::target("avx2")]] Scanned ScanWithCandidatesAvx2(std::string_view w, LineSearch& search) {
     return ScanWithCandidatesBody<32>(w, search);
 }
-[[gnu::target("avx2,avx512bw")]] Scanned ScanWithCandidatesAvx512(std::string_view w, LineSearch& search) {
-    return ScanWithCandidatesBody<64>(w, search, NextFlaggedStepMasks);
-}
-// What the C library found at start where it can tell, else the compiler's own probe.
-#ifdef VOSK_AVX2_FROM_LIBC
-#define VOSK_CPU_HAS(feature, name) CPU_FEATURE_ACTIVE(feature)
-#else
-#define VOSK_CPU_HAS(feature, name) __builtin_cpu_supports(name)
-#endif
-bool HasAvx512() {
-    static const bool avx512 = VOSK_CPU_HAS(AVX512BW, "avx512bw");
-    return avx512;
-}
 bool HasAvx2() {
-    static const bool avx2 = VOSK_CPU_HAS(AVX2, "avx2");
+    // What the C library found at start where it can tell, else the compiler's own probe.
+#ifdef VOSK_AVX2_FROM_LIBC
+    static const bool avx2 = CPU_FEATURE_ACTIVE(AVX2);
+#else
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
     return avx2;
 }
 #endif
 
+ScanCopy chosenForTests = ScanCopy::Automatic;
+
+#ifdef VOSK_AVX2_COPY
+// Whether the AVX2 copy runs: the one a test chose, else the best this processor has.
+bool RunAvx2() { return chosenForTests == ScanCopy::Automatic ? HasAvx2() : chosenForTests == ScanCopy::Avx2; }
+#endif
+
 size_t FirstSpecialFrom(std::string_view w, size_t i) {
 #ifdef VOSK_AVX2_COPY
-    if (HasAvx2()) return FirstSpecialFromAvx2(w, i);
+    if (RunAvx2()) return FirstSpecialFromAvx2(w, i);
 #endif
     return FirstSpecialFromBody<16>(w, i);
 }
 
 Scanned ScanWithCandidates(std::string_view w, LineSearch& search) {
 #ifdef VOSK_AVX2_COPY
-    if (HasAvx512()) return ScanWithCandidatesAvx512(w, search);
-    if (HasAvx2()) return ScanWithCandidatesAvx2(w, search);
+    if (RunAvx2()) return ScanWithCandidatesAvx2(w, search);
 #endif
     return ScanWithCandidatesBody<16>(w, search);
 }
@@ -306,6 +273,23 @@ size_t LinesBefore(std::string_view bytes, size_t end) {
 }
 
 }  // namespace
+
+bool CanRunScanCopy(ScanCopy copy) {
+    switch (copy) {
+        case ScanCopy::Automatic:
+        case ScanCopy::Baseline:
+            return true;
+        case ScanCopy::Avx2:
+#ifdef VOSK_AVX2_COPY
+            return HasAvx2();
+#else
+            return false;
+#endif
+    }
+    return false;
+}
+
+void ChooseScanCopyForTests(ScanCopy copy) { chosenForTests = copy; }
 
 LineSearch StartLineSearch(std::string_view identity) {
     LineSearch search;

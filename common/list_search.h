@@ -7,6 +7,7 @@
 // time, checks the run and looks for that line; only what lies outside such runs needs the
 // field rules.
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace common {
@@ -41,5 +42,14 @@ PlainLines ScanPlainLines(std::string_view bytes, LineSearch& search);
 
 // The same scan without an identity.
 PlainLines MeasurePlainLines(std::string_view bytes);
+
+// The copies of the scan's vector loops: the baseline one (16 bytes at a time) runs on every
+// processor, the AVX2 one (32) on x86-64 processors that have AVX2. The best one that the
+// processor can run is chosen, unless a test has chosen one.
+enum class ScanCopy : uint8_t { Automatic, Baseline, Avx2 };
+// Whether this build has the copy and this processor can run it.
+bool CanRunScanCopy(ScanCopy copy);
+// For tests only: every later scan runs `copy`, which must be one that CanRunScanCopy allows.
+void ChooseScanCopyForTests(ScanCopy copy);
 
 }  // namespace common

@@ -15,7 +15,6 @@
 #include "console/color_engine.h"
 #include "console/editors.h"
 #include "platform/keyboard.h"
-#include "platform/internal/local_screen.h"
 #include "platform/text_screen.h"
 #include "platform/video.h"
 #include "platform/testing/hooks.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/internal/dos_path.h"
+#include "platform/testing/internals.h"
 
 namespace {
 

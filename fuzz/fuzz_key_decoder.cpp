@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/internal/cp437.h"
 #include "platform/keyboard.h"
+#include "platform/testing/internals.h"
 
 namespace kb = platform::keyboard;
 

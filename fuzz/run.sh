@@ -15,8 +15,9 @@ targets=(fuzz_field_reader fuzz_color_engine fuzz_key_decoder fuzz_dos_path fuzz
 # shellcheck disable=SC2206
 [ -n "${FUZZ_TARGETS:-}" ] && targets=($FUZZ_TARGETS)
 
-cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ >/dev/null || exit 1
-cmake --build build-fuzz -j"$(nproc)" >/dev/null || { echo "fuzz build failed" >&2; exit 1; }
+# The project's own build with the fuzz option, the fuzz targets only.
+cmake --preset fuzz >/dev/null || exit 1
+cmake --build --preset fuzz -j"$(nproc)" >/dev/null || { echo "fuzz build failed" >&2; exit 1; }
 rm -rf "$findings"
 mkdir -p "$out" "$findings"
 

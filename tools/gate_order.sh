@@ -5,7 +5,14 @@
 # front, the library code the gate never runs (number formatting, message catalogues, the
 # dynamic loader) stays out of memory.
 #
-#   tools/gate_order.sh [build-dir]     (a Release build; default build-bench/programs)
+#   tools/gate_order.sh [build-dir]
+#
+# The one command that keeps the list up to date: it configures and builds the README's
+# Release build of the programs in build-dir (default build-bench/programs, the bench's) when
+# the gate is not there, writes the list, links the gate with it and prints
+# bench/gate_layout.sh's check of the result. Run it when bench/run.sh's row of the gate's
+# link order reports names of the list that are no longer in the gate (a function renamed or
+# moved, another compiler or C library), or its memory row grows.
 #
 # Needs valgrind, binutils and python3; gdb sees what runs on this processor (valgrind's model
 # of one has no AVX-512 and no vDSO, so the C library takes other paths under it), and perf,
@@ -16,7 +23,12 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$root/build-bench/programs}" && pwd)
+build=${1:-$root/build-bench/programs}
+if [[ ! -x $build/bin/VOSKPREP.EXE ]]; then
+  cmake -S "$root" -B "$build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$build" -j"${JOBS:-6}" >/dev/null
+fi
+build=$(cd "$build" && pwd)
 gate=$build/bin/VOSKPREP.EXE
 standins=$build/stand-ins
 out=$root/gate/hot_order.txt
@@ -72,8 +84,8 @@ nm "$gate" | awk 'NF == 3 { print $1, $3 }' >"$work/syms"
 readelf -rW "$gate" | awk '/IRELATIVE/ { print $NF }' |
   while read -r a; do awk -v a="$(printf '%016x' "0x$a")" '$1 == a { print $2; exit }' "$work/syms"; done >>"$names"
 nm "$gate" | awk '$2 ~ /^[tT]$/ && $3 ~ /^__(mem|str|raw|stp|wcs|wmem|bcmp)[a-z_]*_(avx|evex)/ { print $3 }' >>"$names"
-# The same for the gate's own scan: valgrind's processor has no AVX-512.
-nm "$gate" | awk '$2 ~ /^[tT]$/ && $3 ~ /^_ZN6common.*(Avx2|Avx512)/ { print $3 }' >>"$names"
+# The same for the gate's own scan: the AVX2 copy, which valgrind's processor may not choose.
+nm "$gate" | awk '$2 ~ /^[tT]$/ && $3 ~ /^_ZN6common.*Avx2/ { print $3 }' >>"$names"
 
 # 3. The interpreter's start: the child runs in the gate's memory until its exec.
 child=$(nm "$gate" | awk '$3 == "__spawni_child" { print $1 }')
@@ -124,3 +136,6 @@ PY
   done
 fi
 echo "gate_order: $(wc -l <"$out") names in ${out#"$root"/}"
+# The gate linked with the new list, and the check of its layout.
+cmake --build "$build" -j"${JOBS:-6}" --target voskprep >/dev/null
+echo "gate_order: $(bash "$root/bench/gate_layout.sh" "$gate" "$out")"

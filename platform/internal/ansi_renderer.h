@@ -2,6 +2,8 @@
 // Drawing the text screen with ANSI sequences. The renderer keeps a shadow copy of what it
 // last sent and sends only the cells that changed; it writes into a string, so that the
 // bytes can be checked without a terminal. Pure: it touches no terminal itself.
+#include "platform/internal/private.h"
+
 #include <array>
 #include <string>
 #include <string_view>

@@ -1,6 +1,8 @@
 #pragma once
 // What each system backend (posix/, win32/) gives the shared parts of the layer. The
 // programs never include this; they see only the service headers.
+#include "platform/internal/private.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 // The text form of the test clock, "YYYY-MM-DD HH:MM:SS.hh".
+#include "platform/internal/private.h"
+
 #include <string_view>
 
 #include "platform/clock.h"

@@ -1,6 +1,8 @@
 #pragma once
 // Key events of a console that reports each key's PC scan code and its character (the
 // Windows console), turned into PC key codes.
+#include "platform/internal/private.h"
+
 #include <cstdint>
 #include <deque>
 

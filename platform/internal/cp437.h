@@ -1,6 +1,8 @@
 #pragma once
 // The PC character set (code page 437) and UTF-8: every code has a glyph, the control
 // codes 1-31 and 127 included, since the PC screen shows them as pictures.
+#include "platform/internal/private.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>

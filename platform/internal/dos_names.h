@@ -1,5 +1,7 @@
 #pragma once
 // DOS names resolved to host paths, for the layer's own services beyond the file services.
+#include "platform/internal/private.h"
+
 #include <string>
 #include <string_view>
 

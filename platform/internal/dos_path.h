@@ -1,5 +1,7 @@
 #pragma once
 // Pure parsing of DOS path names: drive letter, '\' or '/', '.' and '..'. No host access.
+#include "platform/internal/private.h"
+
 #include <string>
 #include <string_view>
 #include <vector>

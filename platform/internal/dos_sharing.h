@@ -1,6 +1,8 @@
 #pragma once
 // DOS file sharing: which opens of one file may stand side by side. Each backend enforces
 // it between processes in its own way.
+#include "platform/internal/private.h"
+
 #include <cstdint>
 
 namespace platform {

@@ -2,6 +2,8 @@
 // What each backend gives the DOS file service (platform/dos_files.cpp): the system's own
 // calls on host paths, with host results. The DOS rules (which error, in which order, the
 // handle table, the extended error) are the service's; the backend only names and opens.
+#include "platform/internal/private.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>

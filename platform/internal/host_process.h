@@ -1,6 +1,8 @@
 #pragma once
 // What each backend gives the shared process and file-rights services: the system's calls
 // on host paths. The checks before them (which name, which error) are the services' own.
+#include "platform/internal/private.h"
+
 #include <string>
 #include <string_view>
 

@@ -4,6 +4,8 @@
 // program starts, so that a program at its open-file limit can still show its failure, and
 // taken over at the first draw; its own mode is restored at exit and on the signals that end
 // the program.
+#include "platform/internal/private.h"
+
 #include "platform/internal/screen_frame.h"
 
 namespace platform::local_screen {

@@ -2,6 +2,8 @@
 // The exclusive lock's shared parts: where the lock lives, the bounded wait for it, and the
 // locks this process holds. Each lock is taken from the system once; taking it again within
 // the process (which would wait on itself) only counts it. A token is the index of its entry.
+#include "platform/internal/private.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>

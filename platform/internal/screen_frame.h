@@ -1,6 +1,8 @@
 #pragma once
 // One picture of the text screen, as the local screen draws it: the cells, the cursor's place
 // and its shape.
+#include "platform/internal/private.h"
+
 #include <array>
 
 #include "platform/text_screen.h"

@@ -1,5 +1,7 @@
 #pragma once
 // The parts of the layer's state that the test hooks (platform/testing/) set and read.
+#include "platform/internal/private.h"
+
 #include <cstdint>
 
 #include "platform/clock.h"

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The gate linked with its hot-code order: the functions that gate/hot_order.txt names lie
 # at the front of its code, ahead of the library code it never runs. When the order is lost
-# (another linker, a flag dropped), the gate still works but holds about a quarter more
-# memory while the module runs; this catches that.
-#   gate_layout.sh GATE ORDER-FILE
+# (another linker, a flag dropped) or its names no longer match (a renamed function, another
+# compiler or C library), the gate still works but holds more memory while the module runs;
+# bench/run.sh reports this beside the memory figure. Remake the list with tools/gate_order.sh.
+#   bench/gate_layout.sh GATE [ORDER-FILE]
+# Prints one line; exits 1 when the order is lost, 77 when the gate was not linked with lld.
 set -euo pipefail
-gate=$1 order=$2
+gate=$1 order=${2:-$(dirname "$0")/../gate/hot_order.txt}
 if ! readelf -p .comment "$gate" 2>/dev/null | grep -q LLD; then
   echo "the gate was not linked with lld: no order to check"
   exit 77
@@ -28,7 +30,8 @@ nm "$gate" | awk -v order="$order" -v start=$((0x$start)) -v size=$((0x$size)) '
     for (i = 1; i <= length(hex); i++) v = v * 16 + index("0123456789abcdef", substr(hex, i, 1)) - 1
     return v
   }
-  BEGIN { while ((getline name < order) > 0) wanted[name] = 1 }
+  BEGIN { while ((getline name < order) > 0) if (!(name in wanted)) { wanted[name] = 1; listed++ } }
+  NF == 3 && ($3 in wanted) && !($3 in present) { present[$3] = 1; found++ }
   NF == 3 && $2 ~ /^[tT]$/ && ($3 in wanted) {
     a = value($1)
     if (a >= start && a < start + size) { hot++; if (a > last) last = a }
@@ -36,7 +39,7 @@ nm "$gate" | awk -v order="$order" -v start=$((0x$start)) -v size=$((0x$size)) '
   END {
     if (hot < 100) { printf "only %d of the ordered functions are in the gate'"'"'s code\n", hot; exit 1 }
     share = (last - start) / size
-    printf "%d ordered functions, the last %.0f%% of the way into the code\n", hot, share * 100
+    printf "%d ordered functions, the last %.0f%% of the way into the code; %d of the list'"'"'s %d names are in the gate\n", hot, share * 100, found, listed
     # Packed, they take about two fifths of it; left in the link'"'"'s own order, they spread to its end.
     if (share > 0.6) exit 1
   }'
