@@ -58,10 +58,10 @@ DosResult<LockToken> AcquireExclusiveLock(std::string_view dosName, uint16_t loc
     const host::Resolved name = host::Resolve(LockFileBeside(dosName));
     if (name.error != DosError::None) return {{}, RecordDosError(name.error)};
     const DosResult<backend::LockFile> file = backend::OpenLockFile(name, dosName);
-    if (!file.ok()) return {{}, RecordDosError(file.error)};
-    const DosResult<int> token = Locks().Acquire({file.value, lock}, timeoutMs, TakeLock);
-    if (!token.ok()) return {{}, RecordDosError(token.error)};
-    return {{token.value}, DosError::None};
+    if (!file.ok()) return {{}, RecordDosError(file.Error())};
+    const DosResult<int> token = Locks().Acquire({file.Value(), lock}, timeoutMs, TakeLock);
+    if (!token.ok()) return {{}, RecordDosError(token.Error())};
+    return {{token.Value()}, DosError::None};
 }
 
 // The byte is unlocked before the close: a system may give up a lock left to the close only

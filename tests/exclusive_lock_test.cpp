@@ -76,7 +76,7 @@ TEST(ExclusiveLock, WaitInTheSystemEndsAtItsBoundAndLeavesTheLockFreeAfterwards)
     for (const uint32_t bound : {0u, 300u, 800u}) {
         SCOPED_TRACE(bound);
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(platform::AcquireExclusiveLock(list, 0, bound).error, platform::DosError::LockViolation);
+        EXPECT_EQ(platform::AcquireExclusiveLock(list, 0, bound).Error(), platform::DosError::LockViolation);
         const int64_t waited = MsSince(start);
         EXPECT_GE(waited + 5, static_cast<int64_t>(bound));  // the clocks may round a few ms apart
         EXPECT_LT(waited, static_cast<int64_t>(bound) + NoWaitMs);
@@ -84,7 +84,7 @@ TEST(ExclusiveLock, WaitInTheSystemEndsAtItsBoundAndLeavesTheLockFreeAfterwards)
     holder.Release();
     const platform::DosResult<platform::LockToken> mine = platform::AcquireExclusiveLock(list, 0, 3000);
     ASSERT_TRUE(mine.ok());
-    platform::ReleaseLock(mine.value);
+    platform::ReleaseLock(mine.Value());
 }
 
 // A gate that finds the lock held waits for it; the holder killed (a power cut) lets the gate

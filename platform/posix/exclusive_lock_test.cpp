@@ -42,15 +42,15 @@ TEST_F(ExclusiveLockTest, IsAWriteLockOnTheLocksByteOfAHiddenFileThatStays) {
     EXPECT_TRUE(hidden == attr::Hidden || hidden == 0) << "0 only where the file system keeps no such bits";
     // A DOS listing of ordinary files does not show it.
     if (hidden == attr::Hidden) {
-        EXPECT_EQ(DosFindFirst("*.*", 0).error, DosError::NoMoreFiles);
+        EXPECT_EQ(DosFindFirst("*.*", 0).Error(), DosError::NoMoreFiles);
     }
 
     // Taken again within the process, it is counted and held until the last release.
     const DosResult<LockToken> again = AcquireExclusiveLock("VOSKGRDG.DAT", 2, 0);
     ASSERT_TRUE(again.ok());
-    ReleaseLock(again.value);
+    ReleaseLock(again.Value());
     EXPECT_EQ(FoundOn(0x3FFF0002), F_WRLCK);
-    ReleaseLock(slot.value);
+    ReleaseLock(slot.Value());
     EXPECT_EQ(FoundOn(0x3FFF0002), F_UNLCK);
     EXPECT_EQ(ReadHostFile("VOSK.LCK"), "");
 }
@@ -58,11 +58,11 @@ TEST_F(ExclusiveLockTest, IsAWriteLockOnTheLocksByteOfAHiddenFileThatStays) {
 // What cannot be locked is refused at once, not waited for: no ordinary file, or a link.
 TEST_F(ExclusiveLockTest, LockFileThatIsNoOrdinaryFileIsRefusedAtOnce) {
     std::filesystem::create_directory(dir / "VOSK.LCK");
-    EXPECT_EQ(AcquireExclusiveLock("VOSKGRDG.DAT", 0, 60000).error, DosError::AccessDenied);
+    EXPECT_EQ(AcquireExclusiveLock("VOSKGRDG.DAT", 0, 60000).Error(), DosError::AccessDenied);
     std::filesystem::remove(dir / "VOSK.LCK");
     MakeFile("ELSEWHERE", "kept");
     std::filesystem::create_symlink(dir / "ELSEWHERE", dir / "VOSK.LCK");
-    EXPECT_NE(AcquireExclusiveLock("VOSKGRDG.DAT", 0, 60000).error, DosError::None);
+    EXPECT_NE(AcquireExclusiveLock("VOSKGRDG.DAT", 0, 60000).Error(), DosError::None);
     EXPECT_EQ(ReadHostFile("ELSEWHERE"), "kept");
 }
 
@@ -87,7 +87,7 @@ TEST_F(ExclusiveLockTest, BoundedWaitLeavesTheProgramsSignalsAsItFoundThem) {
         sigaddset(&mask, SIGRTMIN);
         pthread_sigmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &mask, nullptr);
         ownRings = 0;
-        EXPECT_EQ(AcquireExclusiveLock("VOSKGRDG.DAT", 0, 30).error, DosError::LockViolation);
+        EXPECT_EQ(AcquireExclusiveLock("VOSKGRDG.DAT", 0, 30).Error(), DosError::LockViolation);
         ASSERT_EQ(sigaction(SIGRTMIN, &before, &after), 0);
         EXPECT_EQ(after.sa_handler, OwnHandler);
         pthread_sigmask(SIG_UNBLOCK, nullptr, &maskAfter);
