@@ -49,7 +49,7 @@ build_or_show() {
     "$@" >>"$WORK/build.log" 2>&1 || { tail -40 "$WORK/build.log" >&2; exit 1; }
 }
 
-# The programs come from the README's own Release build (the one it installs from); the
+# The programs come from the Release build of doc/install.md (the one it installs from); the
 # benchmark programs from bench/, with the same flags.
 build() {
     build_or_show cmake -S "$ROOT" -B "$BUILD/programs" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release

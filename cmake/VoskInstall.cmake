@@ -1,7 +1,7 @@
 # What `cmake --install` puts under the prefix, and the Debian package made from the same
 # tree by `cpack -G DEB`: the three programs, vosk-setup, vosk-played, the board's command
-# interpreter vosk-command, their manual pages, the guide and the example units. The
-# stand-ins (build/stand-ins) are never installed.
+# interpreter vosk-command, their manual pages, the README and the guides of doc/, and the
+# example units. The stand-ins (build/stand-ins) are never installed.
 include(GNUInstallDirs)
 
 set(VOSK_PACKAGE_NAME vosk-grudge)
@@ -38,8 +38,9 @@ install(FILES README.md DESTINATION ${VOSK_DOC_DIR})
 # a quick start), which lintian would otherwise report.
 install(FILES dist/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
         RENAME ${VOSK_PACKAGE_NAME})
-# The README shows the screenshots by their paths in the repository.
-install(DIRECTORY doc/screens/ DESTINATION ${VOSK_DOC_DIR}/doc/screens)
+# The README's guides (doc/*.md) and their screenshots, by their paths in the repository, so
+# that the links between them hold.
+install(DIRECTORY doc/ DESTINATION ${VOSK_DOC_DIR}/doc FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 install(FILES dist/vosk-reset.cron dist/vosk-reset@.service dist/vosk-reset@.timer
         DESTINATION ${VOSK_DOC_DIR}/examples)
 

@@ -1,10 +1,11 @@
 # The Windows zip made by `cpack` in the Windows build: the three programs, vosk-played.exe
 # and vosk-setup.exe (stripped), the README, the licence and the manual pages as text, all
-# at the top of the zip, to be unpacked into the board's module directory (or elsewhere,
-# for vosk-setup.exe to copy the programs from on an upgrade). Nothing from the test tools
-# or the stand-ins.
+# at the top of the zip (the README's guides and their screenshots in doc/), to be unpacked
+# into the board's module directory (or elsewhere, for vosk-setup.exe to copy the programs
+# from on an upgrade). Nothing from the test tools or the stand-ins.
 install(TARGETS voskcfg voskprep voskmnt voskplayed vosksetup RUNTIME DESTINATION .)
 install(FILES README.md DESTINATION .)
+install(DIRECTORY doc/ DESTINATION doc FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 
 # The manual pages' text in their Windows forms (-rwindows=1: Windows paths and commands),
 # formatted on the build host, with Windows line ends; the licence with them.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/internal/dos_drives.h"
 #include "platform/internal/dos_names.h"
 #include "platform/internal/dos_path.h"
 #include "platform/internal/host_files.h"
@@ -365,21 +366,21 @@ DosResult<FindResult> DosFindFirst(std::string_view name, uint8_t attributeMask)
     return {{DosUpper(first->name), first->attributes, first->size}, DosError::None};
 }
 
-uint8_t DosGetDrive() { return static_cast<uint8_t>(host::CurrentDrive() - 'A'); }
+uint8_t DosGetDrive() { return static_cast<uint8_t>(drives::Current() - 'A'); }
 
 uint8_t DosSelectDrive(uint8_t drive) {
-    if (drive < 26) host::SelectCurrentDrive(static_cast<char>('A' + drive));
+    if (drive < 26) drives::SelectCurrent(static_cast<char>('A' + drive));
     return 26;
 }
 
 DosResult<std::string> DosGetCurrentDir(uint8_t drive) {
-    const char letter = drive == 0 ? host::CurrentDrive() : static_cast<char>('A' + drive - 1);
-    if (drive > 26 || !host::DriveExists(letter)) return FailWith<std::string>(DosError::InvalidDrive);
-    return {host::FormatDosPath(letter, host::DriveDirectory(letter)).substr(3), DosError::None};
+    const char letter = drive == 0 ? drives::Current() : static_cast<char>('A' + drive - 1);
+    if (drive > 26 || !drives::Exists(letter)) return FailWith<std::string>(DosError::InvalidDrive);
+    return {drives::FormatDosPath(letter, drives::Directory(letter)).substr(3), DosError::None};
 }
 
 std::string DosFullCurrentDir() {
-    return host::FormatDosPath(host::CurrentDrive(), host::DriveDirectory(host::CurrentDrive()));
+    return drives::FormatDosPath(drives::Current(), drives::Directory(drives::Current()));
 }
 
 uint16_t DosVersion() { return Files().counters.version != 0 ? Files().counters.version : RealVersion; }

@@ -27,7 +27,11 @@ if as_user test -r "$PWD/CMakeLists.txt" -a -r "$build/CTestTestfile.cmake" -a -
     (cd "$work" && as_user ctest --test-dir "$work" --output-on-failure -j"$(nproc)")
 else
     echo "as_other_user: $user cannot read $build: the test command in a copy of $user's own"
-    git ls-files -z --cached --others --exclude-standard | tar --null -T - -c | as_user tar -x -C "$work"
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git ls-files -z --cached --others --exclude-standard | tar --null -T - -c | as_user tar -x -C "$work"
+    else
+        tar --exclude='./build*' -c . | as_user tar -x -C "$work"
+    fi
     (cd "$work" && as_user bash -c 'tools/deps.sh test && cmake -S . -B build-test -DVOSK_WERROR=ON && cmake --build build-test -j"$(nproc)" && ctest --test-dir build-test --output-on-failure -j"$(nproc)"')
 fi
 echo "as_other_user: passed as $user in $((SECONDS - start)) s"

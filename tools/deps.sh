@@ -8,7 +8,7 @@
 #   ci       everything .ci/run does (adds clang and libFuzzer, dpkg-dev, lintian and
 #            systemd-analyze for the package, groff for the manual pages' text in the
 #            Windows zip, zip tools)
-#   screens  the README's screenshots (tools/screenshots.sh: Xvfb, xterm, xwd, netpbm, a font)
+#   screens  the guides' screenshots (tools/screenshots.sh: Xvfb, xterm, xwd, netpbm, a font)
 #   windows  the Windows build and its tests (MinGW-w64, GoogleTest's sources, Wine, tmux)
 set -euo pipefail
 

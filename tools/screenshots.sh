@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the README's screenshots doc/screens/*.png on a real terminal: the installer's menu,
+# Makes the guides' screenshots doc/screens/*.png on a real terminal: the installer's menu,
 # a correct answer at its Directory prompt, the install that follows, a wrong directory,
 # VOSKCFG.EXE --check on a good and on a broken board, and the gate's failure line. xterm at
 # 80x25 with the PC's sixteen colours and a font that holds the CP437 glyphs, under Xvfb,

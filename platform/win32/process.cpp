@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/internal/backend.h"
 #include "platform/internal/host_process.h"
@@ -105,6 +106,44 @@ std::vector<std::string> Environment() {
 
 namespace host {
 
+namespace {
+
+constexpr int StartAttempts = 5;
+
+// Writes down a start made again, in the file that VOSK_START_RETRY_LOG names (set by tests,
+// which count such starts); nothing where it is not set.
+void NoteStartMadeAgain(const std::string& path, int attempt, DWORD error) {
+    const wchar_t* log = _wgetenv(L"VOSK_START_RETRY_LOG");
+    if (log == nullptr || *log == 0) return;
+    const HANDLE f = CreateFileW(log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return;
+    WriteAll(f, "start " + std::to_string(attempt) + " of " + path + " failed with system error " +
+                    std::to_string(error) + ", nothing started: started again\n");
+    CloseHandle(f);
+}
+
+// Wine now and then fails a start on a loaded machine with an internal error, the new
+// process having ended before it ran anything: such a start is made again, a few times at
+// most, 100 ms apart. Any other failure is the answer at once.
+bool Start(const std::string& path, std::wstring& line, DWORD flags, STARTUPINFOW& startup,
+           PROCESS_INFORMATION& child) {
+    for (int attempt = 1;; ++attempt) {
+        if (CreateProcessW(Wide(path).c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup,
+                           &child))
+            return true;
+        const DWORD e = GetLastError();
+        if (e != ERROR_INTERNAL_ERROR || attempt == StartAttempts) {
+            SetLastError(e);
+            return false;
+        }
+        NoteStartMadeAgain(path, attempt, e);
+        Sleep(100);
+    }
+}
+
+}  // namespace
+
 bool MayRun(const std::string&) { return true; }
 
 // The program sees its own name first and then the tail, as it was given.
@@ -122,8 +161,7 @@ DosResult<int> Run(const std::string& path, std::string_view, std::string_view c
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     const DWORD flags = GetConsoleWindow() == nullptr && !local_screen::Available() ? CREATE_NO_WINDOW : 0;
     PROCESS_INFORMATION child{};
-    if (!CreateProcessW(Wide(path).c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
-                        &startup, &child)) {
+    if (!Start(path, line, flags, startup, child)) {
         const DWORD e = GetLastError();
         if (e == ERROR_NOT_ENOUGH_MEMORY || e == ERROR_OUTOFMEMORY) return {0, DosError::NotEnoughMemory};
         return {0, win32::DosErrorFromSystem(e)};

@@ -73,7 +73,9 @@ struct RunOptions {
     std::optional<std::string> keyScript;    // contents of the key script
     std::optional<uint64_t> fileSizeLimit;   // RLIMIT_FSIZE in bytes
     bool ignoreSigxfsz = false;
-    int timeoutMs = 30000;
+    // Long enough for a program under Wine on a loaded two-core machine; a run that hangs
+    // still ends, and says so (timedOut).
+    int timeoutMs = 60000;
 };
 
 struct RunResult {

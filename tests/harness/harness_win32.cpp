@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/testing/win32/start_again.h"
 #include "tests/harness/harness.h"
 #include "tests/harness/harness_system.h"
 
@@ -40,6 +42,7 @@ std::string Upper(std::string text) {
 std::wstring BuildEnvironment(const RunOptions& options, const std::string& workDir) {
     std::vector<std::pair<std::string, std::string>> extra = options.env;
     extra.emplace_back("VOSK_SCREEN_CAPTURE", workDir + "\\screen.cap");
+    extra.emplace_back("VOSK_START_RETRY_LOG", workDir + "\\start-retries.txt");
     if (options.keyScript) extra.emplace_back("VOSK_KEY_SCRIPT", workDir + "\\keys.txt");
     auto dropped = [&](const std::string& name) {
         const std::string upper = Upper(name);
@@ -120,19 +123,32 @@ Running StartProcess(const std::string& program, const RunOptions& options, bool
     for (const std::string& a : options.args) line += L" " + Quote(a);
     std::wstring env = BuildEnvironment(options, running.workDir);
     const DWORD flags = CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS | (suspended ? CREATE_SUSPENDED : 0);
-    // Wine now and then fails a start under load (an internal error, nothing run): that start
-    // is made again, a few times at most.
     PROCESS_INFORMATION child{};
-    DWORD error = ERROR_INTERNAL_ERROR;
-    for (int attempt = 0; attempt < 5 && error == ERROR_INTERNAL_ERROR; ++attempt) {
-        if (attempt > 0) Sleep(100);
-        error = CreateChild(program, line, env, running.workDir, options.dir, flags, child);
+    const BOOL started = vosk_wine::StartAgainWhereWineFailed(program.c_str(), [&] {
+        const DWORD e = CreateChild(program, line, env, running.workDir, options.dir, flags, child);
+        SetLastError(e);
+        return e == ERROR_SUCCESS;
+    });
+    if (!started) {
+        const DWORD error = GetLastError();
+        throw std::runtime_error("cannot start " + program + ": system error " + std::to_string(error));
     }
-    if (error != ERROR_SUCCESS) throw std::runtime_error("cannot start " + program + ": system error " + std::to_string(error));
     running.pid = static_cast<int>(child.dwProcessId);
     running.process = child.hProcess;
     running.thread = child.hThread;
     return running;
+}
+
+// The starts that the program made again where Wine failed them, said as the tests' own are.
+void SayStartsMadeAgain(const std::string& log) {
+    if (!FileExists(log)) return;
+    const std::string text = ReadFile(log);
+    for (size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        if (end > at) std::printf("[ WINE-RETRY ] %s\n", text.substr(at, end - at).c_str());
+    }
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -200,6 +216,7 @@ RunResult Wait(Running& running) {
     if (!result.timedOut && GetExitCodeProcess(process, &code)) result.exitCode = static_cast<int>(code);
     CloseHandle(process);
     CloseHandle(static_cast<HANDLE>(running.thread));
+    SayStartsMadeAgain(running.workDir + "\\start-retries.txt");
     CollectOutputs(running, result);
     return result;
 }

@@ -38,10 +38,11 @@ if readelf -S "$scratch/usr/bin/vosk-setup" | grep -q '\.symtab'; then fail "bin
 if find "$scratch" -iname 'VOSK.EXE' -o -iname 'COMMAND.EXE' -o -iname 'ZHOST.EXE' | grep -q .; then
   fail "a stand-in is installed"
 fi
-for f in README.md copyright changelog.gz doc/screens/main-menu.png examples/vosk-reset.cron \
+for f in README.md copyright changelog.gz doc/*.md doc/screens/*.png examples/vosk-reset.cron \
          examples/vosk-reset@.service examples/vosk-reset@.timer; do
   [ -f "$scratch/usr/share/doc/vosk-grudge/$f" ] || fail "share/doc/vosk-grudge/$f not installed"
 done
+tests/package/doc_links.sh "$scratch/usr/share/doc/vosk-grudge" || fail "a link of the installed guides leads nowhere"
 
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/vosk-grudge_*.deb)

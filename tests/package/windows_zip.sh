@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Windows zip with cpack in a Windows build and looks inside it: the three
-# programs, vosk-played.exe and vosk-setup.exe, stripped, the README and the manual pages'
-# text, and nothing else (no test program, no stand-in).
+# programs, vosk-played.exe and vosk-setup.exe, stripped, the README with its guides (doc/)
+# and the manual pages' text, and nothing else (no test program, no stand-in).
 # Usage: tests/package/windows_zip.sh [build-dir]   (default build-windows)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -17,9 +17,13 @@ zip=$(ls "$build"/vosk-grudge-*-windows-x64.zip)
 echo "== $zip"
 unzip -l "$zip"
 unzip -q "$zip" -d "$scratch"
-expected="LICENSE.txt README.md VOSKCFG.EXE VOSKCFG.EXE.txt VOSKMNT.EXE VOSKMNT.EXE.txt VOSKPREP.EXE VOSKPREP.EXE.txt vosk-played.exe vosk-played.txt vosk-setup.exe vosk-setup.txt "
+expected=$({ printf '%s\n' LICENSE.txt README.md VOSKCFG.EXE VOSKCFG.EXE.txt VOSKMNT.EXE VOSKMNT.EXE.txt VOSKPREP.EXE \
+                VOSKPREP.EXE.txt vosk-played.exe vosk-played.txt vosk-setup.exe vosk-setup.txt doc/*.md doc/screens/*.png; } |
+           LC_ALL=C sort | tr '\n' ' ')
 [ "$(cd "$scratch" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')" = "$expected" ] ||
   fail "the zip holds $(cd "$scratch" && find . -type f | sort | tr '\n' ' '), not $expected"
+[ -f "$scratch/doc/windows.md" ] || fail "the zip holds no guide for Windows"
+tests/package/doc_links.sh "$scratch" || fail "a link of the zip's guides leads nowhere"
 for p in VOSKCFG.EXE VOSKPREP.EXE VOSKMNT.EXE; do
   if x86_64-w64-mingw32-objdump -h "$scratch/$p" | grep -q '\.debug_'; then fail "$p is not stripped"; fi
   size=$(stat -c %s "$scratch/$p")
