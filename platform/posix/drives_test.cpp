@@ -37,7 +37,7 @@ protected:
     static void Create(const std::string& name) {
         DosResult<DosHandle> h = DosCreate(name, 0);
         ASSERT_TRUE(h.ok()) << name;
-        EXPECT_EQ(DosClose(h.value), DosError::None);
+        EXPECT_EQ(DosClose(h.Value()), DosError::None);
     }
     platform::testing::TempDir temp{"drives_"};
     fs::path old, dir = temp.path();

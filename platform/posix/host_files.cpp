@@ -356,7 +356,7 @@ DosResult<std::vector<ListedEntry>> ListDirectory(const Resolved& r,
         struct stat st {};
         fstatat(fd, e->d_name, &st, 0);
         const uint32_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint32_t>(std::min<off_t>(st.st_size, UINT32_MAX));
-        found.push_back({std::string(n), a.value, size});
+        found.push_back({std::string(n), a.Value(), size});
     }
     const int listed = errno;
     closedir(d);

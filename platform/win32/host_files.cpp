@@ -380,8 +380,8 @@ DosError SetAttributes(const Resolved& r, uint8_t attributes) {
 DosResult<std::vector<ListedEntry>> ListDirectory(const Resolved& r,
                                                   const std::function<bool(std::string_view)>& wanted) {
     const DosResult<std::string> parent = ParentDirectory(r);
-    if (!parent.ok()) return {{}, parent.error};
-    const std::string& dir = parent.value;
+    if (!parent.ok()) return parent.Failure();
+    const std::string& dir = parent.Value();
     std::vector<ListedEntry> found;
     WIN32_FIND_DATAW data{};
     HANDLE find = FindFirstFileW(Wide(dir.back() == '\\' ? dir + "*" : dir + "\\*").c_str(), &data);
