@@ -78,6 +78,9 @@ DosResult<LockFile> OpenLockFile(const host::Resolved& name, std::string_view gu
 // None when this open now holds the exclusive lock on byte `offset`; LockViolation while
 // another open holds it; else the failure. Never waits.
 DosError TryLockByte(const LockFile& file, uint32_t offset);
+// The same, waiting in the system for the byte at most `timeoutMs` (WaitForever: no bound):
+// LockViolation when the bound passes first.
+DosError WaitLockByte(const LockFile& file, uint32_t offset, uint32_t timeoutMs);
 void UnlockByte(const LockFile& file, uint32_t offset);
 void CloseLockFile(const LockFile& file);
 // The running process's id: a child made by fork has a table of locks that are not its own.
