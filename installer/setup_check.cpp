@@ -27,7 +27,6 @@ using platform::DosError;
 using common::ListName;
 using common::ModuleName;
 using common::RosterName;
-constexpr char LockName[] = "VOSK.LCK";
 constexpr char DriveMapHint[] =
     "the installer, the host and the reset need the same VOSK_DRIVE_<letter> settings";
 
@@ -383,7 +382,7 @@ void CheckList(Checks& checks, const std::string& gateDir, bool writable) {
 // The lock every gate and reset takes: a lock file this user cannot open for writing stops
 // them all. A missing one is made by the first of them (the directory check covers that).
 void CheckLock(Checks& checks, const std::string& gateDir) {
-    const std::string name = gateDir + LockName;
+    const std::string name = gateDir + std::string(platform::LockFileName);
     const std::string fails = ", so every gate fails with error 75 at pgm-ctr: 4 and every reset at pgm-ctr: 3";
     const std::string remove = (Cmd() ? "del " : "rm ") + HostWord(name);
     if (platform::IsLink(name)) {
