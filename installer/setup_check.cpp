@@ -166,15 +166,12 @@ Settings CheckSettings(Checks& checks, const std::string& moduleDir) {
     }
     support::TextFile file;
     support::AssignText(file, name);
-    support::OpenRead(file);
-    int32_t code = support::TakeIoStatus();
-    const support::PString hostDir = code == 0 ? support::ReadLine(file) : support::PString();
-    if (code == 0) code = support::TakeIoStatus();
-    const int32_t planet = code == 0 ? support::ReadInteger(file) : 0;
-    if (code == 0) code = support::TakeIoStatus();
-    support::CloseText(file);
-    if (code == 0) code = support::TakeIoStatus();
-    support::TakeIoStatus();
+    support::PString hostDir;
+    int32_t planet = 0;
+    int32_t code = support::FirstIoFailure([&] { support::OpenRead(file); }, [&] { hostDir = support::ReadLine(file); },
+                                           [&] { planet = support::ReadInteger(file); });
+    const int32_t closed = support::FirstIoFailure([&] { support::CloseText(file); });
+    if (code == 0) code = closed;
     if (code == 106) {
         checks.Fail(name + ": line 2 is not a number, the installer stops with runtime error 106 at start; write"
                     " the planet number there, or delete it", remove);
