@@ -85,6 +85,7 @@ DosError DosExtendedError();  // 59h: code of the last failing service
 struct LockToken {
     int id = -1;
 };
+constexpr std::string_view LockFileName = "VOSK.LCK";
 DosResult<LockToken> AcquireExclusiveLock(std::string_view dosName, uint16_t lock);
 // The same, waiting at most `timeoutMs` for another holder; then LockViolation.
 DosResult<LockToken> AcquireExclusiveLock(std::string_view dosName, uint16_t lock, uint32_t timeoutMs);
