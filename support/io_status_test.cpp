@@ -94,7 +94,7 @@ TEST(CheckStepTest, AGoodStepGoesOnAFailedOneStopsWhereItStands) {
             std::exit(99);
         },
         ::testing::ExitedWithCode(5), "");
-    EXPECT_EQ(ReadBytes(out), "Runtime error 005 at SaveSettings.Replace.\r\n");
+    EXPECT_EQ(ReadFile(out), "Runtime error 005 at SaveSettings.Replace.\r\n");
     EXPECT_FALSE(std::filesystem::exists(made));
     EXPECT_EXIT(
         {
@@ -104,7 +104,7 @@ TEST(CheckStepTest, AGoodStepGoesOnAFailedOneStopsWhereItStands) {
             std::exit(99);
         },
         ::testing::ExitedWithCode(103), "");
-    EXPECT_EQ(ReadBytes(out), "Runtime error 103 at AddSlotLine.Probe.\r\n");
+    EXPECT_EQ(ReadFile(out), "Runtime error 103 at AddSlotLine.Probe.\r\n");
 }
 
 // The first failure of a sequence is its outcome: the steps after it do not run, and
