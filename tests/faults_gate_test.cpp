@@ -6,6 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <sstream>
+#include <string>
+
 #include "tests/gate_fixture.h"
 
 namespace gatetest {
@@ -144,6 +148,58 @@ TEST(Faults, GateOfAHostThatIgnoresChildSignalsWaitsForTheModule) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(FailureLine(run.screen), "");
     EXPECT_EQ(harness::ReadFile(dir / "VOSKRUN.LOG"), ModuleRun("3", dir.path()));
+}
+
+// What the system says when the list cannot be opened reaches the operator as the number of
+// the failure line: each host error is made to happen at the list's open (strace's fault
+// injection) and the gate names it as DOS would. (A missing list, 53, is the gate's own path:
+// its tests show it.)
+TEST(Faults, FailedOpenOfTheListShowsWhatTheSystemSaid) {
+    if (access(Strace.c_str(), X_OK) != 0) GTEST_SKIP() << "strace is needed";
+    struct Case {
+        const char* hostError;
+        int shown;
+    };
+    const Case cases[] = {
+        {"ENOTDIR", 76}, {"ENAMETOOLONG", 76}, {"EMFILE", 67}, {"ENFILE", 67}, {"EACCES", 75},
+        {"EPERM", 75},   {"ENOSPC", 75},       {"EDQUOT", 75}, {"EBUSY", 75},  {"EINVAL", 75},
+        {"EBADF", 51},   {"ENOMEM", 7},        {"ENXIO", 71},  {"ENODEV", 71}, {"EXDEV", 74},
+        {"EROFS", 70},   {"ESPIPE", 72},       {"EIO", 57},    {"EPIPE", 57},  {"E2BIG", 241},
+        {"ENOEXEC", 51}, {"ESTALE", 57},       {"EISDIR", 75}, {"EEXIST", 75}, {"ENOTEMPTY", 75},
+        {"EFBIG", 75},   {"EAGAIN", 7},
+    };
+    harness::TempDir dir;
+    const std::string gate = harness::Program("VOSKPREP.EXE");
+    const harness::RunOptions options = GateRun(dir.path(), {"3"});
+    auto fixture = [&] {
+        harness::WriteFile(dir / "INFO.3", DropFile("Kira Vos\r\n"));
+        harness::WriteFile(dir / "VOSKGRDG.DAT", ResetList);
+        std::remove((dir / "VOSKRUN.LOG").c_str());
+        std::remove((dir / "VOSK.LCK").c_str());  // every run makes it, so that each opens alike
+    };
+    fixture();
+    // The list's open, counted among all the gate's opens in an undisturbed run.
+    harness::Run(Strace, UnderStrace(options, gate, {"-qq", "-y", "-o", dir / "trace", "-e", "trace=openat"}));
+    std::istringstream lines(harness::ReadFile(dir / "trace"));
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("openat(", 0) != 0) continue;
+        ++number;
+        if (line.find("\"VOSKGRDG.DAT\"") != std::string::npos) break;
+    }
+    ASSERT_NE(harness::ReadFile(dir / "trace").find("\"VOSKGRDG.DAT\""), std::string::npos) << "the gate opened no list";
+    std::remove((dir / "trace").c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hostError);
+        fixture();
+        const std::string inject = std::string("inject=openat:error=") + c.hostError + ":when=" + std::to_string(number);
+        const harness::RunResult r =
+            harness::Run(Strace, UnderStrace(options, gate, {"-qq", "-o", "/dev/null", "-e", "trace=openat", "-e", inject}));
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.screen.text(2), "Error " + std::to_string(c.shown) + " at pgm-ctr: 7");
+        EXPECT_EQ(harness::ReadFile(dir / "VOSKGRDG.DAT"), ResetList);
+        EXPECT_FALSE(harness::FileExists(dir / "VOSKRUN.LOG")) << "the module was started";
+    }
 }
 
 }  // namespace

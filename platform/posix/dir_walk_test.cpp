@@ -125,6 +125,16 @@ TEST_F(DirWalkTest, DirectoriesWalkedBeforeAndChangedSinceReportWhatIsThereNow) 
 
 // Siblings spelled alike but for letter case are each found by their own spelling, however
 // often and in whatever order they are walked to.
+// Links that lead round in a circle end the walk as the kernel's own walk ends: a path that
+// leads nowhere.
+TEST_F(DirWalkTest, LinksInACircleAreAPathNotFound) {
+    fs::create_directory_symlink("B", dir / "A");
+    fs::create_directory_symlink("A", dir / "B");
+    EXPECT_EQ(DosCreate("A\\X.DAT", 0).Error(), DosError::PathNotFound);
+    EXPECT_EQ(DosOpen("B\\X.DAT", openmode::Read).Error(), DosError::PathNotFound);
+    EXPECT_FALSE(Exists(dir / "X.DAT"));
+}
+
 TEST_F(DirWalkTest, SiblingsSpelledAlikeKeepTheirOwnDirectories) {
     fs::create_directory(dir / "Sub");
     fs::create_directory(dir / "SUB");
