@@ -16,7 +16,7 @@
 namespace support {
 namespace {
 
-using testing::ReadBytes;
+using testing::ReadFile;
 using testing::TempDir;
 
 TEST(IoStatusTest, LaterFailureReplacesSuccessKeepsTakeClears) {
@@ -49,7 +49,7 @@ TEST_P(AutoCheckIoTest, WritesTheRuntimeErrorLineAndExitsWithTheCode) {
             std::exit(99);
         },
         ::testing::ExitedWithCode(GetParam().exitCode), "");
-    EXPECT_EQ(ReadBytes(out), GetParam().output);
+    EXPECT_EQ(ReadFile(out), GetParam().output);
 }
 
 // A memory request that cannot be met ends the program with the runtime error line.
@@ -68,7 +68,7 @@ TEST(OutOfMemoryTest, EndsWithRuntimeError203NotAnAbort) {
             std::exit(text->empty() ? 98 : 99);
         },
         ::testing::ExitedWithCode(203), "");
-    EXPECT_EQ(ReadBytes(out), "Runtime error 203 at Heap.\r\n");
+    EXPECT_EQ(ReadFile(out), "Runtime error 203 at Heap.\r\n");
 }
 
 // A step's outcome checked where it stands: a good one goes on; a failed one stops the
@@ -94,7 +94,7 @@ TEST(CheckStepTest, AGoodStepGoesOnAFailedOneStopsWhereItStands) {
             std::exit(99);
         },
         ::testing::ExitedWithCode(5), "");
-    EXPECT_EQ(ReadBytes(out), "Runtime error 005 at SaveSettings.Replace.\r\n");
+    EXPECT_EQ(ReadFile(out), "Runtime error 005 at SaveSettings.Replace.\r\n");
     EXPECT_FALSE(std::filesystem::exists(made));
     EXPECT_EXIT(
         {
@@ -104,7 +104,7 @@ TEST(CheckStepTest, AGoodStepGoesOnAFailedOneStopsWhereItStands) {
             std::exit(99);
         },
         ::testing::ExitedWithCode(103), "");
-    EXPECT_EQ(ReadBytes(out), "Runtime error 103 at AddSlotLine.Probe.\r\n");
+    EXPECT_EQ(ReadFile(out), "Runtime error 103 at AddSlotLine.Probe.\r\n");
 }
 
 // The first failure of a sequence is its outcome: the steps after it do not run, and
