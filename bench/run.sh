@@ -56,7 +56,7 @@ build() {
     build_or_show cmake --build "$BUILD/programs" -j"$JOBS"
     build_or_show cmake -S "$ROOT/bench" -B "$BUILD/bench" -DCMAKE_BUILD_TYPE=Release
     build_or_show cmake --build "$BUILD/bench" -j"$JOBS" --target engine_bench render_bytes shared_line minimal_cpp \
-        null_interpreter interleave
+        null_interpreter interleave c_gate memmem_scan
     BIN=$BUILD/programs/bin
     STANDINS=$BUILD/programs/stand-ins
     BENCH_BIN=$BUILD/bench/bin
@@ -139,7 +139,29 @@ gate_against_grep() {
         "$(ratio "$gate" "$grep_time")" "<= 1.0x" "$(at_most "$gate" "$grep_time" 1.0)"
 }
 
-# One row of the gate finding the identity on the list's last line, against cat of the list.
+# Rows of the gate admitting an identity absent from a list, in one timer with the least a
+# gate can do: the minimal static C gate and the shell gate (bench/c_gate.c,
+# bench/shell_gate.sh), all three starting the same interpreter, given by its host path.
+gate_against_peers() {
+    local label=$1 list=$2 interpreter=$3 interpreter_name=$4 dir=$WORK/peers-$2-${3##*/}
+    make_drop_file "$dir" 'Nobody Here'
+    cp "$WORK/list-$list" "$dir/VOSKGRDG.DAT"
+    local times gate c_gate shell_gate
+    times=$(COMSPEC=$(dos_path "$interpreter") time_commands "peers" "$dir" "$(fresh_copy "$list")" -- "$GATE" 1 \
+        -- "$BENCH_BIN/c_gate" 1 "$interpreter" -- /bin/sh "$ROOT/bench/shell_gate.sh" 1 "$interpreter")
+    gate=$(sed -n 1p <<<"$times")
+    c_gate=$(sed -n 2p <<<"$times")
+    shell_gate=$(sed -n 3p <<<"$times")
+    [[ $(grep -c '^Nobody Here' "$dir/VOSKGRDG.DAT") -eq 1 ]] || { echo "bench: a gate did not admit once" >&2; exit 1; }
+    row "Gate admits, $label, $interpreter_name" "$(ms "$gate")" \
+        "minimal static C gate, same interpreter: $(ms "$c_gate")" "$(ratio "$gate" "$c_gate")" "<= 1.1x" \
+        "$(at_most "$gate" "$c_gate" 1.1)"
+    row "" "" "shell gate (grep, append, sync, exec), same interpreter: $(ms "$shell_gate")" \
+        "$(ratio "$gate" "$shell_gate")" "<= 1.0x" "$(at_most "$gate" "$shell_gate" 1.0)"
+}
+
+# Rows of the gate finding the identity on the list's last line, against cat of the list
+# and against a scanner that only reads it and runs memmem over it (bench/memmem_scan.c).
 gate_scan_against_cat() {
     local label=$1 identity=$2 dir=$WORK/scan-${#2}
     make_drop_file "$dir" "$identity"
@@ -150,12 +172,16 @@ gate_scan_against_cat() {
     (cd "$dir" && detached "$GATE" 1)
     [[ $(md5sum <"$dir/VOSKGRDG.DAT") == "$before" && ! -e $dir/VOSKRUN.LOG ]] ||
         { echo "bench: the gate did not find the identity on the last line" >&2; exit 1; }
-    local times scan cat_time
-    times=$(time_commands "scan" "$dir" "" -- "$GATE" 1 -- "$CAT" VOSKGRDG.DAT)
+    local times scan cat_time memmem_time
+    times=$(time_commands "scan" "$dir" "" -- "$GATE" 1 -- "$CAT" VOSKGRDG.DAT \
+        -- "$BENCH_BIN/memmem_scan" VOSKGRDG.DAT "$identity")
     scan=$(sed -n 1p <<<"$times")
     cat_time=$(sed -n 2p <<<"$times")
+    memmem_time=$(sed -n 3p <<<"$times")
     row "Gate, the scan alone: $label on the last of $ENTRIES entries" "$(ms "$scan")" \
-        "cat of the list: $(ms "$cat_time")" "$(ratio "$scan" "$cat_time")" "<= 1.0x" "$(at_most "$scan" "$cat_time" 1.0)"
+        "static C scanner, 64 KiB reads and memmem: $(ms "$memmem_time")" "$(ratio "$scan" "$memmem_time")" "<= 1.1x" \
+        "$(at_most "$scan" "$memmem_time" 1.1)"
+    row "" "" "cat of the list: $(ms "$cat_time")" "$(ratio "$scan" "$cat_time")" "<= 1.0x" "$(at_most "$scan" "$cat_time" 1.0)"
 }
 
 # The gate's own peak memory, read while the module (held open for a while) runs through the
@@ -203,6 +229,15 @@ bench_gate() {
         gate_against_grep "identity absent from $n entries ($(du -k "$WORK/list-$n" | cut -f1) KiB)" 'Nobody Here' "$n"
     done
     gate_against_grep "the same, a name as long as every entry" 'Player 9999999 of the board' "${sizes[-1]}"
+
+    # The admission beside the least a gate can do, with the null interpreter (the gate's own
+    # work) and with the interpreter and module stand-ins (the chain a board runs).
+    local n_peer
+    for n_peer in "${sizes[0]}" "${sizes[-1]}"; do
+        gate_against_peers "$n_peer entries" "$n_peer" "$WORK/bin/NULL.EXE" "null interpreter"
+        PATH="$WORK/bin:$PATH" gate_against_peers "$n_peer entries" "$n_peer" "$WORK/bin/COMMAND.EXE" \
+            "interpreter and module stand-ins"
+    done
 
     gate_scan_against_cat "an identity of 8 characters" 'Kira Vos'
     gate_scan_against_cat "an identity of 60 characters" \
@@ -256,8 +291,8 @@ bench_engine() {
     local mbps
     mbps=$(awk -v t="$ours" 'BEGIN { printf "%.0f MB/s", 10 / (t / 1000) }')
     row "Colour engine, 10 MB of colour codes, ANSI and text into 80x25" "$(printf '%.1f ms (%s)' "$ours" "$mbps")" \
-        "libvterm 80x25, colour codes as SGR: $(printf '%.1f ms' "$vterm")" "$(ratio "$vterm" "$ours") faster" ">= 4x" \
-        "$(at_least "$vterm" "$ours" 4)"
+        "libvterm 80x25, colour codes as SGR: $(printf '%.1f ms' "$vterm")" "$(ratio "$vterm" "$ours") faster" ">= 6x" \
+        "$(at_least "$vterm" "$ours" 6)"
     row "" "" "libvterm 80x25, the same bytes: $(printf '%.1f ms' "$same")" "$(ratio "$same" "$ours") faster" "" ""
 }
 

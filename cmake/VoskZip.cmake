@@ -22,7 +22,8 @@ if(VOSK_GROFF)
     install(FILES ${txt} DESTINATION .)
   endforeach()
   set(licence ${CMAKE_BINARY_DIR}/dist/LICENSE.txt)
-  add_custom_command(OUTPUT ${licence} COMMAND sh -c "sed 's/$/\\r/' \"$0\" > \"$1\"" ${CMAKE_SOURCE_DIR}/LICENSE ${licence}
+  add_custom_command(OUTPUT ${licence} COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/dist
+                     COMMAND sh -c "sed 's/$/\\r/' \"$0\" > \"$1\"" ${CMAKE_SOURCE_DIR}/LICENSE ${licence}
                      DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE VERBATIM)
   install(FILES ${licence} DESTINATION .)
   add_custom_target(vosk_manual_text ALL DEPENDS ${pages} ${licence})

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/dos_files.h"
+#include "platform/dos_files.h"  // DosVersion
 #include "platform/process.h"
 #include "platform/text_screen.h"
 
@@ -38,12 +38,10 @@ uint16_t ErrorNumberForDos(platform::DosError code, uint8_t dosMajorVersion) {
     return ExtendedErrorShown(value);
 }
 
-uint16_t ErrorNumberAfterFailure(platform::DosError plain) {
+uint16_t ErrorNumberAfterFailure(platform::DosFailure failure) {
     const auto major = static_cast<uint8_t>(platform::DosVersion() & 0xFF);
-    // A service that keeps no extended error (the program start) leaves the plain code.
-    const platform::DosError extended = platform::DosExtendedError();
-    const bool useExtended = major >= 3 && extended != platform::DosError::None;
-    return ErrorNumberForDos(useExtended ? extended : plain, major);
+    const bool useExtended = major >= 3 && failure.extended != platform::DosError::None;
+    return ErrorNumberForDos(useExtended ? failure.extended : failure.error, major);
 }
 
 void ShowFailureLine(uint16_t number, Position position) {
@@ -65,6 +63,6 @@ void Fail(uint16_t number, Position position) {
 
 void Fail(Situation situation, Position position) { Fail(ErrorNumber(situation), position); }
 
-void FailDos(platform::DosError plain, Position position) { Fail(ErrorNumberAfterFailure(plain), position); }
+void FailDos(platform::DosFailure failure, Position position) { Fail(ErrorNumberAfterFailure(failure), position); }
 
 }  // namespace common

@@ -26,9 +26,10 @@ constexpr uint16_t Code(Position p) { return static_cast<uint16_t>(p); }
 // code from 19 up (the critical errors) shows as 70.
 uint16_t ErrorNumberForDos(platform::DosError code, uint8_t dosMajorVersion);
 
-// The number for a service that just failed with `plain`: the extended error on DOS 3 and
-// later (when the service keeps one), the plain code before.
-uint16_t ErrorNumberAfterFailure(platform::DosError plain);
+// The number for a failed service: its extended error on DOS 3 and later (when the service
+// keeps one), the plain code before. The failure is the one the service returned, so calls
+// made since (a clean-up) do not change it.
+uint16_t ErrorNumberAfterFailure(platform::DosFailure failure);
 
 // Writes "Error N at pgm-ctr: P" at the start of the next screen line, light grey on black,
 // with no line end.
@@ -41,6 +42,6 @@ void SetFailureExitCode(int code);
 // Shows the failure line and ends the program with the failure exit code.
 [[noreturn]] void Fail(uint16_t number, Position position);
 [[noreturn]] void Fail(Situation situation, Position position);
-[[noreturn]] void FailDos(platform::DosError plain, Position position);
+[[noreturn]] void FailDos(platform::DosFailure failure, Position position);
 
 }  // namespace common

@@ -34,7 +34,7 @@ bool Refill(FieldReader& reader) {
     if (!reader.window.empty()) return true;
     if (reader.exhausted) return false;
     auto got = platform::DosRead(reader.handle, reader.buffer.data(), reader.blockSize);
-    if (!got.ok()) reader.error = got.error;
+    if (!got.ok()) reader.error = got.Error();
     if (!got.ok() || got.Value() == 0) {
         reader.exhausted = true;
         return false;

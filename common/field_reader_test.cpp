@@ -82,10 +82,10 @@ TEST_P(FieldRules, ReadsTheSameFieldsBlockByBlock) {
     for (uint16_t blockSize : {1, 2, 3, 7}) {
         auto file = platform::DosOpen(platform::DosPathOf(path), platform::openmode::Read);
         ASSERT_TRUE(file.ok());
-        FieldReader reader(file.value);
+        FieldReader reader(file.Value());
         reader.blockSize = blockSize;
         EXPECT_EQ(ReadAll(reader), GetParam().fields) << "blocks of " << blockSize;
-        EXPECT_EQ(platform::DosClose(file.value), platform::DosError::None);
+        EXPECT_EQ(platform::DosClose(file.Value()), platform::DosError::None);
     }
     std::filesystem::remove_all(pattern);
 }
@@ -203,12 +203,12 @@ TEST_P(FieldFinding, FindsInMemoryAndBlockByBlock) {
     for (uint16_t blockSize : {1, 5, 16, 17, 1000}) {
         auto file = platform::DosOpen(platform::DosPathOf(path), platform::openmode::Read);
         ASSERT_TRUE(file.ok());
-        FieldReader reader(file.value);
+        FieldReader reader(file.Value());
         reader.blockSize = blockSize;
         found = !c.found;
         EXPECT_EQ(FindField(reader, c.expected, found), c.outcome) << "blocks of " << blockSize;
         EXPECT_EQ(found, c.found) << "blocks of " << blockSize;
-        EXPECT_EQ(platform::DosClose(file.value), platform::DosError::None);
+        EXPECT_EQ(platform::DosClose(file.Value()), platform::DosError::None);
     }
     std::filesystem::remove_all(pattern);
 }
@@ -265,10 +265,10 @@ struct ListFile {
     ScanAnswer Scan(std::string_view expected, uint16_t blockSize) const {
         auto file = platform::DosOpen(dosPath, platform::openmode::Read);
         if (!file.ok()) return {FieldOutcome::Failed, false};
-        FieldReader reader(file.value);
+        FieldReader reader(file.Value());
         reader.blockSize = blockSize;
         const ScanAnswer answer = common::Scan(reader, expected, false);
-        EXPECT_EQ(platform::DosClose(file.value), platform::DosError::None);
+        EXPECT_EQ(platform::DosClose(file.Value()), platform::DosError::None);
         return answer;
     }
 };

@@ -11,20 +11,21 @@ namespace {
 
 constexpr size_t MostBytesOfOneWrite = 0xFFFF;
 
-ReplaceOutcome DropNewList(std::string_view name, platform::DosError error, uint16_t number) {
-    (void)platform::DosDelete(name);  // clean-up: the failure being reported is `number`
-    return {error, number};
-}
-
-ReplaceOutcome DropNewList(std::string_view name, platform::DosError error) {
-    return DropNewList(name, error, ErrorNumberAfterFailure(error));
+ReplaceOutcome DropNewList(std::string_view name, platform::DosFailure failure) {
+    (void)platform::DosDelete(name);  // clean-up: the failure being reported is `failure`
+    return {true, failure};
 }
 
 }  // namespace
 
+uint16_t ErrorNumberOf(const ReplaceOutcome& outcome) {
+    if (outcome.failure.error == platform::DosError::None) return ErrorNumber(Situation::DiskFull);
+    return ErrorNumberAfterFailure(outcome.failure);
+}
+
 platform::DosError CheckListCanBeReplaced() {
     const auto found = platform::DosFindFirst(ListName, 0);
-    if (!found.ok()) return found.error;
+    if (!found.ok()) return found.Error();
     if (found.Value().attributes & platform::attr::ReadOnly) return platform::DosError::AccessDenied;
     return platform::DosError::None;
 }
@@ -34,7 +35,7 @@ platform::DosResult<NewList> CreateNewList() {
         (void)platform::DosDelete(name);  // what this leaves is in the way, and the create says so
         const auto made = platform::DosCreateNew(name, 0);
         if (made.ok()) return {{name, made.Value()}, platform::DosError::None};
-        if (made.error != platform::DosError::FileExists) return made.Failure<NewList>();
+        if (made.Error() != platform::DosError::FileExists) return made.Failure();
     }
     return {{}, platform::DosError::AccessDenied};
 }
@@ -44,9 +45,8 @@ ReplaceOutcome WriteNewList(const NewList& list, std::string_view bytes) {
         const auto count = static_cast<uint16_t>(std::min(MostBytesOfOneWrite, bytes.size() - done));
         const auto wrote = platform::DosWrite(list.handle, bytes.data() + done, count);
         if (!wrote.ok() || wrote.Value() != count) {
-            const uint16_t number = wrote.ok() ? ErrorNumber(Situation::DiskFull) : ErrorNumberAfterFailure(wrote.error);
             (void)platform::DosClose(list.handle);  // whatever it gives, the new list is deleted
-            return DropNewList(list.name, wrote.ok() ? platform::DosError::None : wrote.error, number);
+            return DropNewList(list.name, wrote.ok() ? platform::DosFailure{} : wrote.Failure());
         }
         done += count;
     }

@@ -32,15 +32,17 @@ struct NewList {
 // AccessDenied when every name is held by something that cannot be removed.
 platform::DosResult<NewList> CreateNewList();
 
-// A step of the replace that failed, taken before the clean-up (whose own calls would
-// replace the extended error): the failed call's error (None for a write that came back
-// short, a full disk) and the number a failure line shows for it. After a failure the new
-// list is gone and the old one is as it was.
+// A step of the replace: whether it failed and the failed call's failure (an error of None
+// for a write that came back short, a full disk), kept apart from the clean-up's own calls.
+// After a failure the new list is gone and the old one is as it was.
 struct [[nodiscard]] ReplaceOutcome {
-    platform::DosError error = platform::DosError::None;
-    uint16_t number = 0;  // 0: the step worked
-    bool ok() const { return number == 0; }
+    bool failed = false;
+    platform::DosFailure failure;
+    bool ok() const { return !failed; }
 };
+
+// The number a failure line shows for a failed step.
+uint16_t ErrorNumberOf(const ReplaceOutcome& outcome);
 
 // Writes `bytes` to the new list, in as few DOS writes as their count allows.
 ReplaceOutcome WriteNewList(const NewList& list, std::string_view bytes);

@@ -85,7 +85,7 @@ void ForgetSequence() {
 
 // Applies the code after a grave accent at text[i]; returns the index of the last
 // character it consumed.
-std::size_t ApplyColorCode(const support::PString& text, std::size_t i) {
+std::size_t ApplyColorCode(std::string_view text, std::size_t i) {
     char code = text[i];
     if (int fg = ForegroundCode(code); fg >= 0) {
         screen::SetForeground(fg);
@@ -111,8 +111,14 @@ constexpr auto SequenceEnderBytes = [] {
 bool IsSequenceEnder(uint8_t c) { return SequenceEnderBytes[c]; }
 
 // Bytes that a sequence being gathered simply takes: plain bytes that neither end it nor
-// break it off (a carriage return does).
-bool IsSequenceBody(uint8_t c) { return IsPlain(c) && c != 13 && !IsSequenceEnder(c); }
+// break it off (a carriage return does). One table, as the gathering tests every byte.
+constexpr auto SequenceBodyBytes = [] {
+    std::array<bool, 256> body{};
+    for (int c = 0; c < 256; ++c) body[static_cast<std::size_t>(c)] = PlainBytes[static_cast<std::size_t>(c)] && c != 13;
+    for (char c : SequenceEnders) body[static_cast<uint8_t>(c)] = false;
+    return body;
+}();
+bool IsSequenceBody(uint8_t c) { return SequenceBodyBytes[c]; }
 
 void GatherSequenceChar(uint8_t c) {
     if (engine.escPending && c != '[') {
@@ -148,11 +154,25 @@ std::size_t GatherSequenceRun(std::string_view text, std::size_t i) {
     return end;
 }
 
-bool IsDigit(const support::PString& s, std::size_t p) { return p <= s.size() && s[p - 1] >= '0' && s[p - 1] <= '9'; }
+void RunSequence(std::string_view s);
+
+// The index of the ender of an escape sequence that starts at text[i] and ends within the
+// text with nothing in it that would break it off or be shown (0 when it does not), for a
+// sequence that finds nothing gathered before it: it is run at once, as gathering its bytes
+// one step at a time would run it.
+std::size_t WholeSequenceEnd(std::string_view text, std::size_t i) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    if (!engine.sequence.empty() || i + 2 >= text.size() || bytes[i + 1] != '[') return 0;
+    std::size_t end = i + 2;
+    while (end < text.size() && IsSequenceBody(bytes[end])) ++end;
+    return end < text.size() && IsSequenceEnder(bytes[end]) ? end : 0;
+}
+
+bool IsDigit(std::string_view s, std::size_t p) { return p <= s.size() && s[p - 1] >= '0' && s[p - 1] <= '9'; }
 
 // A count of one or two digits at 1-based position p; p moves past the first digit only,
 // so a third digit is read by whatever reads next.
-int16_t ReadCount(const support::PString& s, std::size_t& p) {
+int16_t ReadCount(std::string_view s, std::size_t& p) {
     if (!IsDigit(s, p)) return 1;
     int16_t n = static_cast<int16_t>(s[p - 1] - '0');
     ++p;
@@ -160,12 +180,12 @@ int16_t ReadCount(const support::PString& s, std::size_t& p) {
     return n;
 }
 
-int16_t CountAtStart(const support::PString& s) {
+int16_t CountAtStart(std::string_view s) {
     std::size_t p = 2;
     return ReadCount(s, p);
 }
 
-void PositionCursor(const support::PString& s) {
+void PositionCursor(std::string_view s) {
     std::size_t p = 2;
     bool twoDigits = IsDigit(s, 2) && IsDigit(s, 3);
     int16_t row = ReadCount(s, p);
@@ -174,7 +194,7 @@ void PositionCursor(const support::PString& s) {
     screen::MoveCursor(column, row);
 }
 
-void ApplyAttributeSequence(const support::PString& s) {
+void ApplyAttributeSequence(std::string_view s) {
     std::size_t p = 2;
     do {
         if (IsDigit(s, p)) ApplyAnsiParameter(ReadCount(s, p));
@@ -231,25 +251,34 @@ int ForegroundCode(char code) { return ForegroundCodes[static_cast<uint8_t>(code
 
 EngineState& Engine() { return engine; }
 
-void RenderColorText(const support::PString& text) {
+// The commonest steps are tested first: a run of plain bytes, an escape, a colour code.
+void RenderColorText(const support::PString& string) {
     ForgetSequence();
+    const std::string_view text = string.view();  // held in registers across the calls below
     for (std::size_t i = 0; i < text.size(); ++i) {
-        uint8_t c = text.at(i);
+        const auto c = static_cast<uint8_t>(text[i]);
         if (!engine.collecting && IsPlain(c)) {
-            i = WritePlainRun(text.view(), i);
+            i = WritePlainRun(text, i);
+        } else if (c == 27) {
+            if (const std::size_t end = WholeSequenceEnd(text, i); end != 0) {
+                engine.collecting = false;
+                engine.escPending = false;
+                RunSequence(text.substr(i + 1, end - i));
+                i = end;
+            } else {
+                engine.collecting = true;
+                engine.escPending = true;
+            }
+        } else if (c == 96) {
+            if (i + 1 < text.size()) i = ApplyColorCode(text, i + 1);
         } else if (c == 12) {
             screen::Clear();
         } else if (c == 9) {
             do {
                 WriteChar(' ');
             } while (screen::CursorColumn() % 8 != 0);
-        } else if (c == 27) {
-            engine.collecting = true;
-            engine.escPending = true;
-        } else if (c == 96) {
-            if (i + 1 < text.size()) i = ApplyColorCode(text, i + 1);
         } else if (engine.collecting) {
-            i = GatherSequenceRun(text.view(), i);
+            i = GatherSequenceRun(text, i);
         } else {
             WriteChar(c);
         }
@@ -263,7 +292,11 @@ void WriteColorLn(const support::PString& text) {
     EndLine();
 }
 
-void RunAnsiSequence(const support::PString& s) {
+void RunAnsiSequence(const support::PString& s) { RunSequence(s.view()); }
+
+namespace {
+
+void RunSequence(std::string_view s) {
     if (s.empty()) return;
     const int column = screen::CursorColumn();
     const int row = screen::CursorRow();
@@ -290,12 +323,14 @@ void RunAnsiSequence(const support::PString& s) {
         case 'u': screen::MoveCursor(engine.savedX, engine.savedY); break;
         case 14:
             // Not a command: the gathered text is shown as it is.
-            for (std::size_t i = 0; i < s.size(); ++i) WriteChar(s.at(i));
+            for (const char c : s) WriteChar(static_cast<uint8_t>(c));
             EndLine();
             break;
         default: break;
     }
 }
+
+}  // namespace
 
 void ApplyAnsiParameter(int16_t n) {
     if (n == 0) {

@@ -171,6 +171,22 @@ TEST_F(EngineTest, StateBetweenCalls) {
     EXPECT_TRUE(Engine().sequence.empty());
 }
 
+// A sequence that runs whole within a text is run at once; one broken into by a code, an
+// escape or a carriage return, or following what a carriage return left gathered, is
+// gathered a step at a time, and what was gathered before it counts.
+TEST_F(EngineTest, SequencesBrokenIntoOrAfterALeftOverAreGatheredStepByStep) {
+    const std::vector<ScreenCase> cases = {
+        {"whole", "\x1b[2;5HX", 1, 1, 2, "    X", 6, 2, 0x07},
+        {"colour code inside", "\x1b[1`4;31mX", 1, 1, 1, "X", 2, 1, 0x0C},
+        {"escape inside", "\x1b[1\x1b[32mX", 1, 1, 1, "X", 2, 1, 0x0A},
+        {"after a carriage return's left-over", "\x1b[5\rAB\x1b[31mZ", 1, 1, 1, "ABZ", 4, 1, 0x84},
+        {"escape without a bracket", "\x1bQX", 1, 1, 1, "\x1bX", 3, 1, 0x07},
+        {"escape at the end", "X\x1b", 1, 1, 1, "X", 2, 1, 0x07},
+        {"not a command", "\x1b[ab\x0e", 1, 1, 1, "[ab\x0e", 1, 2, 0x07},
+    };
+    RunCases(cases, Fresh);
+}
+
 TEST_F(EngineTest, WriteColorLnEndsTheLineEvenInsideASequence) {
     WriteColorLn("ab\x1b[1");
     EXPECT_EQ(Row(1), "ab");

@@ -62,7 +62,7 @@ void CloseOrFail(platform::DosHandle file, Position position) {
 std::string TakeIdentity(const std::string& dropFileName) {
     EnterStep(At(Step::DropFile));
     const auto dropFile = platform::DosOpen(dropFileName, platform::openmode::Read);
-    if (!dropFile.ok()) FailDos(dropFile.error, At(Step::DropFile));
+    if (!dropFile.ok()) FailDos(dropFile.Failure(), At(Step::DropFile));
     EnterStep(At(Step::Identity));
     std::string identity = ReadIdentity(dropFile.Value());
     CloseOrFail(dropFile.Value(), At(Step::Close));
@@ -74,16 +74,16 @@ std::string TakeIdentity(const std::string& dropFileName) {
 // fails, at the append, with the error of the open for writing.
 struct OpenedList {
     platform::DosHandle handle = -1;
-    platform::DosError writeError = platform::DosError::None;  // why it is open for reading only
+    platform::DosFailure writeFailure;  // why it is open for reading only (an error of None: it is not)
 };
 
 OpenedList OpenList() {
     const auto forWriting = platform::DosOpen(ListName, platform::openmode::ReadWrite);
-    if (forWriting.ok()) return {forWriting.Value(), platform::DosError::None};
-    if (forWriting.error == platform::DosError::FileNotFound) FailDos(forWriting.error, At(Step::List));
+    if (forWriting.ok()) return {forWriting.Value(), {}};
+    if (forWriting.Error() == platform::DosError::FileNotFound) FailDos(forWriting.Failure(), At(Step::List));
     const auto forReading = platform::DosOpen(ListName, platform::openmode::Read);
-    if (!forReading.ok()) FailDos(forReading.error, At(Step::List));
-    return {forReading.Value(), forWriting.error};
+    if (!forReading.ok()) FailDos(forReading.Failure(), At(Step::List));
+    return {forReading.Value(), forWriting.Failure()};
 }
 
 // An identity already on the list ends the gate at once: nothing written, nothing started.
@@ -99,7 +99,7 @@ ScanResult LeaveIfListed(const OpenedList& list, std::string_view identity) {
 
 void AppendIdentity(const OpenedList& list, const ScanResult& scan, std::string_view identity) {
     EnterStep(At(Step::AppendOpen));
-    if (list.writeError != platform::DosError::None) FailDos(list.writeError, At(Step::AppendOpen));
+    if (list.writeFailure.error != platform::DosError::None) FailDos(list.writeFailure, At(Step::AppendOpen));
     AppendSpot spot;
     if (const auto placed = PlaceForAppend(list.handle, scan, spot); placed != platform::DosError::None)
         FailDos(placed, At(Step::AppendOpen));
@@ -149,7 +149,7 @@ void AdmitPlayer() {
 
     EnterStep(At(Step::List));
     const auto lock = platform::AcquireExclusiveLock(ListName, ListLock, ListLockWaitMs);
-    if (!lock.ok()) FailDos(lock.error, At(Step::List));
+    if (!lock.ok()) FailDos(lock.Failure(), At(Step::List));
     const OpenedList list = OpenList();
     const ScanResult scan = LeaveIfListed(list, identity);
     AppendIdentity(list, scan, identity);

@@ -25,7 +25,7 @@ LaunchResult Launch(std::string_view launchCommand) {
     const auto comspec = FindComspec(platform::Environment());
     if (!comspec) return {LaunchOutcome::NoComspec, platform::DosError::None};
     auto ran = platform::RunProgram(*comspec, InterpreterTail(launchCommand));
-    if (!ran.ok()) return {LaunchOutcome::Failed, ran.error};
+    if (!ran.ok()) return {LaunchOutcome::Failed, ran.Error()};
     return {};
 }
 

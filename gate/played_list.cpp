@@ -23,14 +23,14 @@ std::string_view LineEndAfter(char last) {
 // byte before that tail is read too: it may be the one the new line follows.
 platform::DosError FindAppendSpot(platform::DosHandle list, AppendSpot& spot) {
     auto size = platform::DosSeek(list, 0, platform::SeekOrigin::End);
-    if (!size.ok()) return size.error;
+    if (!size.ok()) return size.Error();
     const uint32_t start = size.Value() > TailSearched ? size.Value() - TailSearched : 0;
     const uint32_t from = start > 0 ? start - 1 : 0;
     auto moved = platform::DosSeek(list, static_cast<int32_t>(from), platform::SeekOrigin::Start);
-    if (!moved.ok()) return moved.error;
+    if (!moved.ok()) return moved.Error();
     std::array<char, TailSearched + 1> tail{};
     auto got = platform::DosRead(list, tail.data(), static_cast<uint16_t>(size.Value() - from));
-    if (!got.ok()) return got.error;
+    if (!got.ok()) return got.Error();
     const std::string_view read(tail.data(), got.Value());
     const size_t ctrlZ = read.find(static_cast<char>(EndOfDataByte), start - from);
     const size_t at = ctrlZ == std::string_view::npos ? read.size() : ctrlZ;
@@ -46,15 +46,15 @@ platform::DosError FindAppendSpot(platform::DosHandle list, AppendSpot& spot) {
 AppendResult PutBack(platform::DosHandle list, const AppendSpot& spot) {
     constexpr auto NotPutBack = AppendOutcome::NotPutBack;
     const auto moved = platform::DosSeek(list, static_cast<int32_t>(spot.position), platform::SeekOrigin::Start);
-    if (!moved.ok()) return {NotPutBack, moved.error};
+    if (!moved.ok()) return {NotPutBack, moved.Error()};
     const auto count = static_cast<uint16_t>(spot.overwritten.size());
     if (count > 0) {
         const auto wrote = platform::DosWrite(list, spot.overwritten.data(), count);
-        if (!wrote.ok()) return {NotPutBack, wrote.error};
+        if (!wrote.ok()) return {NotPutBack, wrote.Error()};
         if (wrote.Value() != count) return {NotPutBack, platform::DosError::None};
     }
     const auto cut = platform::DosWrite(list, nullptr, 0);
-    if (!cut.ok()) return {NotPutBack, cut.error};
+    if (!cut.ok()) return {NotPutBack, cut.Error()};
     return {};
 }
 
@@ -111,7 +111,7 @@ platform::DosError PlaceForAppend(platform::DosHandle list, const ScanResult& sc
     // that the last byte lacks is enough.
     if (scan.endOffset == spot.position) spot.lineEnd = Closing(scan.end, spot.lineEnd);
     auto moved = platform::DosSeek(list, static_cast<int32_t>(spot.position), platform::SeekOrigin::Start);
-    return moved.ok() ? platform::DosError::None : moved.error;
+    return moved.ok() ? platform::DosError::None : moved.Error();
 }
 
 AppendResult AppendEntry(platform::DosHandle list, const AppendSpot& spot, std::string_view identity) {
@@ -121,7 +121,7 @@ AppendResult AppendEntry(platform::DosHandle list, const AppendSpot& spot, std::
         auto wrote = platform::DosWrite(list, line.data() + done, count);
         if (!wrote.ok() || wrote.Value() < count) {
             const AppendResult failed = wrote.ok() ? AppendResult{AppendOutcome::DiskFull, platform::DosError::None}
-                                                   : AppendResult{AppendOutcome::Failed, wrote.error};
+                                                   : AppendResult{AppendOutcome::Failed, wrote.Error()};
             const AppendResult putBack = PutBack(list, spot);
             return putBack.outcome == AppendOutcome::Written ? failed : putBack;
         }

@@ -89,7 +89,7 @@ platform::LockToken LockSlotFile(const InstallerState& state) {
     constexpr uint32_t SlotLockWaitMs = 10000;
     platform::DosResult<platform::LockToken> lock = platform::AcquireExclusiveLock(
         state.ModuleDir.view(), static_cast<uint16_t>(state.CurrentPlanet), SlotLockWaitMs);
-    support::LeaveIoStatus(platform::Code(lock.error));
+    support::LeaveIoStatus(platform::Code(lock.Error()));
     support::AutoCheckIo("SlotFile.Lock");
     return lock.Value();
 }

@@ -129,7 +129,7 @@ void WriteNewSettings(const InstallerState& state) {
     if (attributes.ok()) {
         platform::DosResult<platform::DosHandle> open =
             platform::DosOpen(settings.view(), platform::openmode::ReadWrite | platform::openmode::DenyNone);
-        support::LeaveIoStatus(platform::Code(open.error));
+        support::LeaveIoStatus(platform::Code(open.Error()));
         if (open.ok()) (void)platform::DosClose(open.Value());  // opened only to learn that it may be replaced
     }
     support::AutoCheckIo("SaveSettings.ReadOnly");

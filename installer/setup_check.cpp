@@ -60,13 +60,13 @@ std::string User() { return platform::CurrentUserName(); }
 // are not disturbed while it is read.
 platform::DosResult<std::string> ReadWholeFile(std::string_view name) {
     const auto open = platform::DosOpen(name, platform::openmode::Read | platform::openmode::DenyNone);
-    if (!open.ok()) return {{}, open.error};
+    if (!open.ok()) return {{}, open.Error()};
     std::string bytes;
     char chunk[16384];
     DosError error = DosError::None;
     for (;;) {
         const auto got = platform::DosRead(open.Value(), chunk, sizeof chunk);
-        if (!got.ok()) error = got.error;
+        if (!got.ok()) error = got.Error();
         if (!got.ok() || got.Value() == 0) break;
         bytes.append(chunk, got.Value());
     }
@@ -224,7 +224,7 @@ bool CheckRoster(Checks& checks, const Settings& settings, const std::string& mo
     const std::string name = hostDir + RosterName;
     const auto roster = ReadWholeFile(name);
     if (!roster.ok()) {
-        checks.Fail(name + " " + Reason(roster.error) + OnHost(name) + ": the host directory must be the"
+        checks.Fail(name + " " + Reason(roster.Error()) + OnHost(name) + ": the host directory must be the"
                     " one that holds the host game's roster");
         return false;
     }
@@ -256,9 +256,9 @@ std::vector<SlotCommand> FindModuleLines(Checks& checks, const std::string& host
     for (size_t k = 1; k <= planets; ++k) {
         const std::string name = hostDir + "MAIL\\IGM" + std::to_string(k) + ".DAT";
         const auto slots = ReadWholeFile(name);
-        if (slots.error == DosError::FileNotFound || slots.error == DosError::PathNotFound) continue;
+        if (slots.Error() == DosError::FileNotFound || slots.Error() == DosError::PathNotFound) continue;
         if (!slots.ok()) {
-            checks.Fail(name + " cannot be read (DOS error " + std::to_string(platform::Code(slots.error)) +
+            checks.Fail(name + " cannot be read (DOS error " + std::to_string(platform::Code(slots.Error())) +
                         "): the host cannot offer that planet's modules either");
             continue;
         }
@@ -357,7 +357,7 @@ void CheckList(Checks& checks, const std::string& gateDir, bool writable) {
                         " remove it (rmdir takes only an empty one; move one that holds files) and make the first"
                         " list in its place", (Cmd() ? "rmdir " : "rmdir ") + HostWord(name) + " && " + first);
         } else {
-            checks.Fail(name + OnHost(name) + " " + Reason(found.error) + ", the gate fails with error 53 there: the"
+            checks.Fail(name + OnHost(name) + " " + Reason(found.Error()) + ", the gate fails with error 53 there: the"
                         " host starts the gate in that directory, make the first list there", first);
         }
         return;
@@ -375,7 +375,7 @@ void CheckList(Checks& checks, const std::string& gateDir, bool writable) {
     const auto open = platform::DosOpen(name, platform::openmode::ReadWrite | platform::openmode::DenyNone);
     if (!open.ok()) {
         checks.Fail(name + OnHost(name) + " is not writable by " + User() + " (DOS error " +
-                    std::to_string(platform::Code(open.error)) + "), the gate fails with error 75 there" +
+                    std::to_string(platform::Code(open.Error())) + "), the gate fails with error 75 there" +
                     AsRoot(name), MakeWritable(name, false));
         return;
     }
@@ -406,7 +406,7 @@ void CheckLock(Checks& checks, const std::string& gateDir) {
     const auto open = platform::DosOpen(name, platform::openmode::ReadWrite | platform::openmode::DenyNone);
     if (!open.ok()) {
         checks.Fail(name + OnHost(name) + " cannot be opened for writing by " + User() + " (DOS error " +
-                    std::to_string(platform::Code(open.error)) + ")" + fails + AsRoot(name),
+                    std::to_string(platform::Code(open.Error())) + ")" + fails + AsRoot(name),
                     MakeWritable(name, false));
         return;
     }

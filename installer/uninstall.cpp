@@ -89,7 +89,7 @@ void CheckSlotChangeable(const InstallerState& state, const support::PString& sl
     support::PString what = "UPDATING MAIL\\IGM" + support::NumToText(state.CurrentPlanet) + ".DAT";
     support::RetryIo(RetryHundredths, what.view(), [&slotFile] {
         platform::DosResult<uint8_t> attributes = platform::DosGetAttributes(slotFile.view());
-        support::LeaveIoStatus(platform::Code(attributes.error));
+        support::LeaveIoStatus(platform::Code(attributes.Error()));
         if (attributes.ok() && (attributes.Value() & platform::attr::ReadOnly) != 0)
             support::LeaveIoStatus(platform::Code(platform::DosError::AccessDenied));
     });

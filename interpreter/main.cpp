@@ -37,19 +37,18 @@ int Fail(int code, const std::string& line) {
 
 int Run(const interpreter::Command& command) {
     const std::string& program = command.words.front();
-    const platform::DosResult<std::string> found = platform::FindCommandProgram(program);
-    using platform::DosError;
-    if (found.error == DosError::AccessDenied)
-        return Fail(CannotRun, program + " (" + found.value +
-                                   ") cannot be run: it is no ordinary file, or this user may not execute it");
+    const platform::DosResult<platform::CommandProgram> found = platform::FindCommandProgram(program);
     if (!found.ok())
         return Fail(NotFound, "Bad command or file name: " + program +
                                   " (looked in the current directory and on PATH; DOS error " +
-                                  std::to_string(platform::Code(found.error)) + ")");
-    const platform::DosResult<int> ran = platform::RunCommandProgram(found.Value(), command.words);
+                                  std::to_string(platform::Code(found.Error())) + ")");
+    const std::string& path = found.Value().path;
+    if (!found.Value().runnable)
+        return Fail(CannotRun,
+                    program + " (" + path + ") cannot be run: it is no ordinary file, or this user may not execute it");
+    const platform::DosResult<int> ran = platform::RunCommandProgram(path, command.words);
     if (!ran.ok())
-        return Fail(CannotRun, "cannot start " + found.Value() + ": DOS error " +
-                                   std::to_string(platform::Code(ran.error)));
+        return Fail(CannotRun, "cannot start " + path + ": DOS error " + std::to_string(platform::Code(ran.Error())));
     return ran.Value();
 }
 

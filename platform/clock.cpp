@@ -171,6 +171,8 @@ void Advance(uint32_t milliseconds) {
     c.testTicks += milliseconds;
 }
 
+bool InUse() { return InitialisedClock().testMs.has_value(); }
+
 void UseReal() {
     ClockState& c = InitialisedClock();
     c.testMs.reset();

@@ -15,9 +15,13 @@ namespace platform {
 // current directory and then in each directory of the search path (PATH, an empty entry
 // being the current directory), regardless of letter case; one without an extension also
 // as NAME.COM and then NAME.EXE in each directory. FileNotFound (or PathNotFound or
-// InvalidDrive for a DOS path that leads nowhere) when no such file is there;
-// AccessDenied when what is there is a directory or a file this user may not run.
-DosResult<std::string> FindCommandProgram(std::string_view name);
+// InvalidDrive for a DOS path that leads nowhere) when no such file is there. What is there
+// but is a directory or a file this user may not run is found, not runnable.
+struct CommandProgram {
+    std::string path;
+    bool runnable = false;
+};
+DosResult<CommandProgram> FindCommandProgram(std::string_view name);
 
 // Runs the program at host path `hostPath` with `words` as its arguments, each handed on
 // whole (the first is the name it is called by), with this process's standard handles and

@@ -1,7 +1,9 @@
 #pragma once
 // DOS error codes as the DOS services report them (function 59h extended errors).
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace platform {
 
@@ -47,24 +49,73 @@ enum class [[nodiscard]] DosError : uint16_t {
 
 constexpr uint16_t Code(DosError e) { return static_cast<uint16_t>(e); }
 
-// A service result: the value is meaningful only when error is None. Value() reads it and,
-// in debug and test builds, stops the program on a failed result: reading it is a
-// programming error. Failure<U>() hands the failure on as another type's result.
-template <class T>
-struct [[nodiscard]] DosResult {
-    T value{};
+// A failed service: the code it returned and the reason DOS keeps for it as the extended
+// error (59h). They differ for an open refused for sharing: access denied, kept as a sharing
+// or lock violation. The failure travels with the result to the line that shows it, so a
+// clean-up call in between cannot change the number shown.
+struct DosFailure {
     DosError error = DosError::None;
-    bool ok() const { return error == DosError::None; }
-    const T& Value() const {
-#ifdef VOSK_CHECKED_RESULTS
-        if (!ok()) std::abort();
-#endif
-        return value;
-    }
-    template <class U>
-    DosResult<U> Failure() const {
-        return {U{}, error};
-    }
+    DosError extended = DosError::None;
+    constexpr DosFailure() = default;
+    constexpr DosFailure(DosError code) : error(code), extended(code) {}  // NOLINT: a plain code is a failure
+    constexpr DosFailure(DosError code, DosError reason) : error(code), extended(reason) {}
 };
+
+namespace detail {
+// Reading the value of a failed result, or the failure of a good one, is a programming
+// error: it stops the program, in every build, with the error it met.
+[[noreturn]] inline void StopOnUncheckedRead(const char* what, DosError error) {
+    std::fprintf(stderr, "DosResult: %s (DOS error %u)\n", what, static_cast<unsigned>(error));
+    std::fflush(stderr);
+    std::abort();
+}
+}  // namespace detail
+
+// A service result: its value or its failure. Value() and Failure() check which it holds.
+template <class T>
+class [[nodiscard]] DosResult {
+public:
+    DosResult(T value) : value_(std::move(value)) {}  // NOLINT: a value is a success
+    DosResult(DosFailure failure) : failure_(failure) {}  // NOLINT: a failure converts to any result
+    // A code of None is a success with `value`; any other is that code's failure.
+    DosResult(T value, DosError error) : value_(std::move(value)), failure_(error) {}
+
+    bool ok() const { return failure_.error == DosError::None; }
+    // The code the service returned: None for a success.
+    DosError Error() const { return failure_.error; }
+
+    const T& Value() const& {
+        if (!ok()) detail::StopOnUncheckedRead("value of a failed result read", failure_.error);
+        return value_;
+    }
+    T& Value() & {
+        if (!ok()) detail::StopOnUncheckedRead("value of a failed result read", failure_.error);
+        return value_;
+    }
+    T&& Value() && {
+        if (!ok()) detail::StopOnUncheckedRead("value of a failed result read", failure_.error);
+        return std::move(value_);
+    }
+    // The failure with its extended error, to hand on as a result of any type.
+    DosFailure Failure() const {
+        if (ok()) detail::StopOnUncheckedRead("failure of a good result read", DosError::None);
+        return failure_;
+    }
+
+private:
+    T value_{};
+    DosFailure failure_;
+};
+
+// Declares `decl` from the value of `expr`, a DosResult, or returns its failure from the
+// function (which returns a DosResult of any type):
+//     VOSK_TRY(const DosHandle h, DosOpen(name, mode));
+#define VOSK_TRY(decl, expr) VOSK_TRY_WITH(VOSK_TRY_JOIN(vosk_try_, __LINE__), decl, expr)
+#define VOSK_TRY_JOIN(a, b) VOSK_TRY_JOIN2(a, b)
+#define VOSK_TRY_JOIN2(a, b) a##b
+#define VOSK_TRY_WITH(tmp, decl, expr)          \
+    auto tmp = (expr);                          \
+    if (!tmp.ok()) return tmp.Failure();        \
+    decl = std::move(tmp).Value()
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/internal/dos_drives.h"
 #include "platform/internal/dos_names.h"
 #include "platform/internal/dos_path.h"
 #include "platform/internal/host_files.h"
@@ -87,11 +88,11 @@ DosResult<DosHandle> AddHandle(host::File file, ShareAccess access, bool created
 // error, as DOS reports it.
 DosResult<host::File> OpenShared(const host::Resolved& r, ShareOpen share, host::Disposition how) {
     const DosResult<host::File> f = host::Open(r, share, how);
-    if (f.error == DosError::SharingViolation || f.error == DosError::LockViolation) {
-        (void)Fail(f.error);
-        return {{}, DosError::AccessDenied};
+    if (f.Error() == DosError::SharingViolation || f.Error() == DosError::LockViolation) {
+        (void)Fail(f.Error());
+        return DosFailure{DosError::AccessDenied, f.Error()};
     }
-    if (!f.ok()) return FailWith<host::File>(f.error);
+    if (!f.ok()) return FailWith<host::File>(f.Error());
     return f;
 }
 
@@ -113,9 +114,8 @@ DosResult<DosHandle> DosOpen(std::string_view name, uint8_t mode) {
     if (shareAccess != ShareAccess::Read && (r.entry.readOnly || r.entry.link))
         return FailWith<DosHandle>(DosError::AccessDenied);
     const ShareOpen share = ShareOpenOf(shareAccess, static_cast<ShareDeny>(sharing), r.entry.readOnly);
-    const DosResult<host::File> f = OpenShared(r, share, host::Disposition::Existing);
-    if (!f.ok()) return {-1, f.error};
-    return AddHandle(f.value, shareAccess);
+    VOSK_TRY(const host::File f, OpenShared(r, share, host::Disposition::Existing));
+    return AddHandle(f, shareAccess);
 }
 
 namespace {
@@ -146,14 +146,12 @@ DosResult<DosHandle> DosCreate(std::string_view name, uint8_t attributes) {
     if (r.entry.named && (r.entry.link || r.entry.directory || r.entry.readOnly))
         return FailWith<DosHandle>(DosError::AccessDenied);
     // The file is emptied only once the sharing check has let the open through.
-    const DosResult<host::File> f =
-        OpenShared(r, {ShareAccess::ReadWrite, ShareDeny::Compat}, host::Disposition::OpenOrCreate);
-    if (!f.ok()) return {-1, f.error};
-    if (const DosError e = host::CutHere(f.value); e != DosError::None) {
-        (void)host::Close(f.value);
+    VOSK_TRY(const host::File f, OpenShared(r, {ShareAccess::ReadWrite, ShareDeny::Compat}, host::Disposition::OpenOrCreate));
+    if (const DosError e = host::CutHere(f); e != DosError::None) {
+        (void)host::Close(f);
         return FailWith<DosHandle>(e);
     }
-    return FinishCreate(f.value, r, attributes);
+    return FinishCreate(f, r, attributes);
 }
 
 // Anything under the name (a file, a directory, a link that may lead nowhere) is in the way.
@@ -161,10 +159,8 @@ DosResult<DosHandle> DosCreateNew(std::string_view name, uint8_t attributes) {
     const host::Resolved r = host::Resolve(name);
     if (const DosError e = CheckNameToCreate(r); e != DosError::None) return FailWith<DosHandle>(e);
     if (r.entry.named) return FailWith<DosHandle>(DosError::FileExists);
-    const DosResult<host::File> f =
-        OpenShared(r, {ShareAccess::ReadWrite, ShareDeny::Compat}, host::Disposition::CreateNew);
-    if (!f.ok()) return {-1, f.error};
-    return FinishCreate(f.value, r, attributes);
+    VOSK_TRY(const host::File f, OpenShared(r, {ShareAccess::ReadWrite, ShareDeny::Compat}, host::Disposition::CreateNew));
+    return FinishCreate(f, r, attributes);
 }
 
 DosResult<uint16_t> DosRead(DosHandle h, void* buffer, uint16_t count) {
@@ -177,10 +173,10 @@ DosResult<uint16_t> DosRead(DosHandle h, void* buffer, uint16_t count) {
         const DosResult<uint32_t> n = host::Read(f->file, bytes + done, count - done);
         if (!n.ok()) {
             if (done > 0) break;
-            return FailWith<uint16_t>(n.error);
+            return FailWith<uint16_t>(n.Error());
         }
-        if (n.value == 0) break;
-        done += n.value;
+        if (n.Value() == 0) break;
+        done += n.Value();
         if (f->standard) break;  // a terminal, console or pipe gives what it has
     }
     return {static_cast<uint16_t>(done), DosError::None};
@@ -205,10 +201,10 @@ DosResult<uint16_t> DosWrite(DosHandle h, const void* buffer, uint16_t count) {
         const DosResult<uint32_t> n = host::Write(f->file, bytes + done, count - done);
         if (!n.ok()) {
             if (done > 0) break;
-            return FailWith<uint16_t>(n.error);
+            return FailWith<uint16_t>(n.Error());
         }
-        if (n.value == 0) break;
-        done += n.value;
+        if (n.Value() == 0) break;
+        done += n.Value();
     }
     return {static_cast<uint16_t>(done), DosError::None};
 }
@@ -220,8 +216,8 @@ DosResult<uint32_t> DosSeek(DosHandle h, int32_t offset, SeekOrigin origin) {
                             : origin == SeekOrigin::Current ? host::From::Current
                                                             : host::From::End;
     const DosResult<int64_t> pos = host::Seek(f->file, offset, from);
-    if (!pos.ok()) return FailWith<uint32_t>(pos.error);
-    return {static_cast<uint32_t>(pos.value), DosError::None};
+    if (!pos.ok()) return FailWith<uint32_t>(pos.Error());
+    return {static_cast<uint32_t>(pos.Value()), DosError::None};
 }
 
 // DOS's close writes the file's buffers and directory entry out: what a program has written
@@ -260,7 +256,7 @@ DosError DosDelete(std::string_view name) {
     if (const DosError e = CheckExistingFile(r); e != DosError::None) return Fail(e);
     // DOS looks for the file among ordinary files: a hidden or system file is not found.
     const DosResult<uint8_t> a = host::GetAttributes(r);
-    if (a.ok() && (a.value & (attr::Hidden | attr::System)) != 0) return Fail(DosError::FileNotFound);
+    if (a.ok() && (a.Value() & (attr::Hidden | attr::System)) != 0) return Fail(DosError::FileNotFound);
     if (r.entry.readOnly) return Fail(DosError::AccessDenied);
     if (const DosError e = host::Delete(r); e != DosError::None) return Fail(e);
     return DosError::None;
@@ -331,7 +327,7 @@ DosResult<uint8_t> DosGetAttributes(std::string_view name) {
     if (r.error != DosError::None) return FailWith<uint8_t>(r.error);
     if (NamesNothing(r) || !r.entry.named) return FailWith<uint8_t>(DosError::FileNotFound);
     const DosResult<uint8_t> a = host::GetAttributes(r);
-    if (!a.ok()) return FailWith<uint8_t>(a.error);
+    if (!a.ok()) return FailWith<uint8_t>(a.Error());
     return a;
 }
 
@@ -353,8 +349,8 @@ DosResult<FindResult> DosFindFirst(std::string_view name, uint8_t attributeMask)
     DosResult<std::vector<host::ListedEntry>> found =
         host::ListDirectory(r, [&](std::string_view n) { return WildcardMatch(pattern, n); });
     // A listing that fails is reported by the error table: too many open files is not "no such file".
-    if (!found.ok()) return FailWith<FindResult>(found.error);
-    std::vector<host::ListedEntry>& entries = found.value;
+    if (!found.ok()) return FailWith<FindResult>(found.Error());
+    std::vector<host::ListedEntry>& entries = found.Value();
     std::erase_if(entries, [&](const host::ListedEntry& e) {
         const uint8_t special = e.attributes & (attr::Hidden | attr::System | attr::Directory);
         return (special & ~attributeMask) != 0;
@@ -365,21 +361,21 @@ DosResult<FindResult> DosFindFirst(std::string_view name, uint8_t attributeMask)
     return {{DosUpper(first->name), first->attributes, first->size}, DosError::None};
 }
 
-uint8_t DosGetDrive() { return static_cast<uint8_t>(host::CurrentDrive() - 'A'); }
+uint8_t DosGetDrive() { return static_cast<uint8_t>(drives::Current() - 'A'); }
 
 uint8_t DosSelectDrive(uint8_t drive) {
-    if (drive < 26) host::SelectCurrentDrive(static_cast<char>('A' + drive));
+    if (drive < 26) drives::SelectCurrent(static_cast<char>('A' + drive));
     return 26;
 }
 
 DosResult<std::string> DosGetCurrentDir(uint8_t drive) {
-    const char letter = drive == 0 ? host::CurrentDrive() : static_cast<char>('A' + drive - 1);
-    if (drive > 26 || !host::DriveExists(letter)) return FailWith<std::string>(DosError::InvalidDrive);
-    return {host::FormatDosPath(letter, host::DriveDirectory(letter)).substr(3), DosError::None};
+    const char letter = drive == 0 ? drives::Current() : static_cast<char>('A' + drive - 1);
+    if (drive > 26 || !drives::Exists(letter)) return FailWith<std::string>(DosError::InvalidDrive);
+    return {drives::FormatDosPath(letter, drives::Directory(letter)).substr(3), DosError::None};
 }
 
 std::string DosFullCurrentDir() {
-    return host::FormatDosPath(host::CurrentDrive(), host::DriveDirectory(host::CurrentDrive()));
+    return drives::FormatDosPath(drives::Current(), drives::Directory(drives::Current()));
 }
 
 uint16_t DosVersion() { return Files().counters.version != 0 ? Files().counters.version : RealVersion; }

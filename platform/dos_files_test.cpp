@@ -34,15 +34,15 @@ protected:
 TEST_F(DosServicesTest, CreateWriteSeekReadRoundTrip) {
     DosResult<DosHandle> h = DosCreate("New.Dat", 0);
     ASSERT_TRUE(h.ok());
-    EXPECT_GE(h.value, 5);
-    EXPECT_EQ(DosWrite(h.value, "hello world", 11).value, 11);
-    EXPECT_EQ(DosSeek(h.value, -5, SeekOrigin::End).value, 6u);
+    EXPECT_GE(h.Value(), 5);
+    EXPECT_EQ(DosWrite(h.Value(), "hello world", 11).Value(), 11);
+    EXPECT_EQ(DosSeek(h.Value(), -5, SeekOrigin::End).Value(), 6u);
     char buffer[16] = {};
-    EXPECT_EQ(DosRead(h.value, buffer, sizeof buffer).value, 5);
+    EXPECT_EQ(DosRead(h.Value(), buffer, sizeof buffer).Value(), 5);
     EXPECT_STREQ(buffer, "world");
-    EXPECT_EQ(DosRead(h.value, buffer, sizeof buffer).value, 0);  // end of file
-    EXPECT_EQ(DosClose(h.value), DosError::None);
-    EXPECT_EQ(DosClose(h.value), DosError::InvalidHandle);
+    EXPECT_EQ(DosRead(h.Value(), buffer, sizeof buffer).Value(), 0);  // end of file
+    EXPECT_EQ(DosClose(h.Value()), DosError::None);
+    EXPECT_EQ(DosClose(h.Value()), DosError::InvalidHandle);
     EXPECT_TRUE(fs::exists(dir / "New.Dat"));  // created with the name as given
     EXPECT_EQ(ReadHostFile(dir / "New.Dat"), "hello world");
 }
@@ -53,26 +53,26 @@ TEST_F(DosServicesTest, CreateWriteSeekReadRoundTrip) {
 TEST_F(DosServicesTest, CreateNewTakesOnlyAFreeName) {
     MakeFile("Taken.Dat", "keep");
     std::filesystem::create_directory(dir / "SUB.DAT");
-    EXPECT_EQ(DosCreateNew("TAKEN.DAT", 0).error, DosError::FileExists);
-    EXPECT_EQ(DosCreateNew("SUB.DAT", 0).error, DosError::FileExists);
+    EXPECT_EQ(DosCreateNew("TAKEN.DAT", 0).Error(), DosError::FileExists);
+    EXPECT_EQ(DosCreateNew("SUB.DAT", 0).Error(), DosError::FileExists);
     EXPECT_EQ(DosExtendedError(), DosError::FileExists);
     EXPECT_EQ(ReadHostFile(dir / "Taken.Dat"), "keep");
     const DosResult<DosHandle> h = DosCreateNew("Fresh.Dat", 0);
     ASSERT_TRUE(h.ok());
-    EXPECT_EQ(DosWrite(h.value, "new", 3).value, 3);
-    EXPECT_EQ(DosClose(h.value), DosError::None);
+    EXPECT_EQ(DosWrite(h.Value(), "new", 3).Value(), 3);
+    EXPECT_EQ(DosClose(h.Value()), DosError::None);
     EXPECT_EQ(ReadHostFile(dir / "Fresh.Dat"), "new");
-    EXPECT_EQ(DosCreateNew("FRESH.DAT", 0).error, DosError::FileExists);
+    EXPECT_EQ(DosCreateNew("FRESH.DAT", 0).Error(), DosError::FileExists);
 }
 
 TEST_F(DosServicesTest, OpensCaseInsensitivelyAndCreateTruncatesTheExistingFile) {
     MakeFile("Vosk.Dat", "old contents");
     DosResult<DosHandle> h = DosOpen("VOSK.DAT", openmode::Read);
     ASSERT_TRUE(h.ok());
-    EXPECT_EQ(DosClose(h.value), DosError::None);
+    EXPECT_EQ(DosClose(h.Value()), DosError::None);
     h = DosCreate("vosk.dat", 0);
     ASSERT_TRUE(h.ok());
-    EXPECT_EQ(DosClose(h.value), DosError::None);
+    EXPECT_EQ(DosClose(h.Value()), DosError::None);
     EXPECT_EQ(ReadHostFile(dir / "Vosk.Dat"), "");
     EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"Vosk.Dat"});  // not a second file
 }
@@ -87,24 +87,24 @@ TEST_F(DosServicesTest, ReportsDosErrorsAndRecordsTheExtendedError) {
         DosError expected;
     };
     const std::vector<Case> cases = {
-        {"open missing", DosOpen("MISSING.DAT", openmode::Read).error, DosError::FileNotFound},
-        {"open in missing dir", DosOpen("NODIR\\X.DAT", openmode::Read).error, DosError::PathNotFound},
-        {"open through a file", DosOpen("PLAIN\\X", openmode::Read).error, DosError::PathNotFound},
-        {"open a directory", DosOpen("SUB", openmode::Read).error, DosError::AccessDenied},
-        {"open with wildcard", DosOpen("P*", openmode::Read).error, DosError::FileNotFound},
-        {"open bad mode", DosOpen("PLAIN", 0x07).error, DosError::InvalidAccess},
-        {"unmapped drive", DosOpen("Q:\\X", openmode::Read).error, DosError::InvalidDrive},
-        {"create in missing dir", DosCreate("NODIR\\X", 0).error, DosError::PathNotFound},
-        {"create over directory", DosCreate("SUB", 0).error, DosError::AccessDenied},
+        {"open missing", DosOpen("MISSING.DAT", openmode::Read).Error(), DosError::FileNotFound},
+        {"open in missing dir", DosOpen("NODIR\\X.DAT", openmode::Read).Error(), DosError::PathNotFound},
+        {"open through a file", DosOpen("PLAIN\\X", openmode::Read).Error(), DosError::PathNotFound},
+        {"open a directory", DosOpen("SUB", openmode::Read).Error(), DosError::AccessDenied},
+        {"open with wildcard", DosOpen("P*", openmode::Read).Error(), DosError::FileNotFound},
+        {"open bad mode", DosOpen("PLAIN", 0x07).Error(), DosError::InvalidAccess},
+        {"unmapped drive", DosOpen("Q:\\X", openmode::Read).Error(), DosError::InvalidDrive},
+        {"create in missing dir", DosCreate("NODIR\\X", 0).Error(), DosError::PathNotFound},
+        {"create over directory", DosCreate("SUB", 0).Error(), DosError::AccessDenied},
         {"delete missing", DosDelete("MISSING"), DosError::FileNotFound},
         {"delete a directory", DosDelete("SUB"), DosError::AccessDenied},
         {"make existing dir", DosMakeDir("sub"), DosError::AccessDenied},
         {"change to missing dir", DosChangeDir("NOPE"), DosError::PathNotFound},
         {"change to a file", DosChangeDir("PLAIN"), DosError::PathNotFound},
-        {"read bad handle", DosRead(77, nullptr, 1).error, DosError::InvalidHandle},
+        {"read bad handle", DosRead(77, nullptr, 1).Error(), DosError::InvalidHandle},
         {"rename over existing", DosRename("PLAIN", "sub"), DosError::AccessDenied},
         {"rename missing", DosRename("MISSING", "X"), DosError::FileNotFound},
-        {"attributes of missing", DosGetAttributes("MISSING").error, DosError::FileNotFound},
+        {"attributes of missing", DosGetAttributes("MISSING").Error(), DosError::FileNotFound},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
     EXPECT_FALSE(DosOpen("MISSING.DAT", openmode::Read).ok());
@@ -115,11 +115,11 @@ TEST_F(DosServicesTest, ReportsDosErrorsAndRecordsTheExtendedError) {
 TEST_F(DosServicesTest, CreateWithReadOnlyAttributeStillWritesThroughItsHandle) {
     DosResult<DosHandle> h = DosCreate("MADE.RO", attr::ReadOnly);
     ASSERT_TRUE(h.ok());
-    EXPECT_EQ(DosWrite(h.value, "abc", 3).value, 3);
-    EXPECT_EQ(DosClose(h.value), DosError::None);
+    EXPECT_EQ(DosWrite(h.Value(), "abc", 3).Value(), 3);
+    EXPECT_EQ(DosClose(h.Value()), DosError::None);
     // The archive bit is the file system's to set on a write (Windows does, as DOS did).
-    EXPECT_EQ(DosGetAttributes("MADE.RO").value & ~attr::Archive, attr::ReadOnly);
-    EXPECT_EQ(DosOpen("MADE.RO", openmode::Write).error, DosError::AccessDenied);
+    EXPECT_EQ(DosGetAttributes("MADE.RO").Value() & ~attr::Archive, attr::ReadOnly);
+    EXPECT_EQ(DosOpen("MADE.RO", openmode::Write).Error(), DosError::AccessDenied);
 }
 
 
@@ -141,9 +141,9 @@ TEST_F(DosServicesTest, HandlesRunOutAfter255OpenFiles) {
     for (int i = 0; i < 255; ++i) {
         DosResult<DosHandle> h = DosOpen("MANY.DAT", openmode::Read | openmode::DenyNone);
         ASSERT_TRUE(h.ok()) << i;
-        handles.push_back(h.value);
+        handles.push_back(h.Value());
     }
-    EXPECT_EQ(DosOpen("MANY.DAT", openmode::Read | openmode::DenyNone).error, DosError::TooManyOpenFiles);
+    EXPECT_EQ(DosOpen("MANY.DAT", openmode::Read | openmode::DenyNone).Error(), DosError::TooManyOpenFiles);
     for (DosHandle h : handles) EXPECT_EQ(DosClose(h), DosError::None);
 }
 
@@ -163,12 +163,12 @@ TEST_F(DosServicesTest, BlanksAtTheEndOfANameAreNotPartOfIt) {
     DosResult<DosHandle> h = DosOpen("INFO.3 ", openmode::Read);
     ASSERT_TRUE(h.ok());
     char buffer[8] = {};
-    EXPECT_EQ(DosRead(h.value, buffer, sizeof buffer).value, 4);
-    EXPECT_EQ(DosClose(h.value), DosError::None);
+    EXPECT_EQ(DosRead(h.Value(), buffer, sizeof buffer).Value(), 4);
+    EXPECT_EQ(DosClose(h.Value()), DosError::None);
 
     h = DosCreate("NEW.DAT  ", 0);
     ASSERT_TRUE(h.ok());
-    EXPECT_EQ(DosClose(h.value), DosError::None);
+    EXPECT_EQ(DosClose(h.Value()), DosError::None);
     EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"INFO.3", "NEW.DAT"}));
 }
 
@@ -177,11 +177,11 @@ TEST_F(DosServicesTest, WriteOfNothingCutsTheFileAtItsPosition) {
     MakeFile("LIST.DAT", "keep|cut away");
     DosResult<DosHandle> h = DosOpen("LIST.DAT", openmode::ReadWrite);
     ASSERT_TRUE(h.ok());
-    EXPECT_EQ(DosSeek(h.value, 5, SeekOrigin::Start).value, 5u);
-    const DosResult<uint16_t> cut = DosWrite(h.value, nullptr, 0);
+    EXPECT_EQ(DosSeek(h.Value(), 5, SeekOrigin::Start).Value(), 5u);
+    const DosResult<uint16_t> cut = DosWrite(h.Value(), nullptr, 0);
     EXPECT_TRUE(cut.ok());
-    EXPECT_EQ(cut.value, 0);
-    EXPECT_EQ(DosClose(h.value), DosError::None);
+    EXPECT_EQ(cut.Value(), 0);
+    EXPECT_EQ(DosClose(h.Value()), DosError::None);
     EXPECT_EQ(ReadHostFile(dir / "LIST.DAT"), "keep|");
 }
 
@@ -212,15 +212,15 @@ TEST_F(DosServicesTest, FindFirstFindsHiddenSystemAndDirectoriesOnlyInTheMask) {
     for (const Case& c : cases) {
         DosResult<FindResult> f = DosFindFirst(c.pattern, c.mask);
         if (c.first == nullptr) {
-            EXPECT_EQ(f.error, DosError::NoMoreFiles) << c.pattern;
+            EXPECT_EQ(f.Error(), DosError::NoMoreFiles) << c.pattern;
         } else {
-            EXPECT_EQ(f.value.name, c.first) << c.pattern;
+            EXPECT_EQ(f.Value().name, c.first) << c.pattern;
         }
     }
     DosResult<FindResult> f = DosFindFirst("bhidden.*", attr::Hidden);
-    EXPECT_EQ(f.value.attributes & ~attr::Archive, attr::Hidden);  // Wine keeps the archive bit
-    EXPECT_EQ(f.value.size, 5u);
-    EXPECT_EQ(DosFindFirst("NODIR\\*.*", 0).error, DosError::PathNotFound);
+    EXPECT_EQ(f.Value().attributes & ~attr::Archive, attr::Hidden);  // Wine keeps the archive bit
+    EXPECT_EQ(f.Value().size, 5u);
+    EXPECT_EQ(DosFindFirst("NODIR\\*.*", 0).Error(), DosError::PathNotFound);
 }
 
 }  // namespace

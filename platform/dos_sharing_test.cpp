@@ -126,9 +126,9 @@ protected:
         DosResult<DosHandle> h = DosOpen(name, mode);
         EXPECT_EQ(h.ok(), expected) << what << ", asked " << Describe(mode);
         if (h.ok()) {
-            EXPECT_EQ(DosClose(h.value), DosError::None);
+            EXPECT_EQ(DosClose(h.Value()), DosError::None);
         } else if (!expected) {
-            EXPECT_EQ(h.error, DosError::AccessDenied) << what << ", asked " << Describe(mode);
+            EXPECT_EQ(h.Error(), DosError::AccessDenied) << what << ", asked " << Describe(mode);
             EXPECT_EQ(DosExtendedError(), DosError::SharingViolation) << what << ", asked " << Describe(mode);
         }
     }
@@ -149,7 +149,7 @@ TEST_F(SharingAcrossProcessesTest, EveryModeAskedAgainstEveryModeHeldByAnotherPr
         DosResult<DosHandle> created = DosCreate(name, 0);
         EXPECT_EQ(created.ok(), createAllowed) << what << ", create";
         if (created.ok()) {
-            EXPECT_EQ(DosClose(created.value), DosError::None);
+            EXPECT_EQ(DosClose(created.Value()), DosError::None);
         }
         EXPECT_EQ(fs::file_size(file), createAllowed ? 0u : 4u) << what << ", create";
         std::ofstream(file) << "data";
@@ -173,7 +173,7 @@ TEST_F(SharingAcrossProcessesTest, EveryModeOnAReadOnlyFile) {
                 ExpectOpen(wanted, StandTogether(RulesOf(held, true), RulesOf(wanted, true)), Describe(held) + " held");
             } else {
                 DosResult<DosHandle> h = DosOpen(name, wanted);
-                EXPECT_EQ(h.error, DosError::AccessDenied) << Describe(wanted);
+                EXPECT_EQ(h.Error(), DosError::AccessDenied) << Describe(wanted);
                 EXPECT_EQ(DosExtendedError(), DosError::AccessDenied) << Describe(wanted);
             }
         }
@@ -210,12 +210,12 @@ TEST_F(SharingAcrossProcessesTest, AnOpenIsCheckedAgainstEveryHolder) {
 
 TEST_F(SharingAcrossProcessesTest, HolderLeavingFreesTheFileAndCreateRespectsDenyModes) {
     ASSERT_TRUE(Hold(openmode::Read | openmode::DenyWrite));
-    EXPECT_EQ(DosCreate(name, 0).error, DosError::AccessDenied);
+    EXPECT_EQ(DosCreate(name, 0).Error(), DosError::AccessDenied);
     EXPECT_EQ(fs::file_size(file), 4u);  // a refused create leaves the data alone
     ReleaseAll();
     DosResult<DosHandle> h = DosOpen(name, openmode::ReadWrite | openmode::DenyNone);
     ASSERT_TRUE(h.ok());
-    EXPECT_EQ(DosClose(h.value), DosError::None);
+    EXPECT_EQ(DosClose(h.Value()), DosError::None);
 }
 
 }  // namespace

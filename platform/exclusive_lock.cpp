@@ -5,6 +5,7 @@
 #include "platform/internal/dos_names.h"
 #include "platform/internal/host_files.h"
 #include "platform/internal/lock_table.h"
+#include "platform/internal/test_state.h"
 
 namespace platform {
 namespace {
@@ -35,7 +36,17 @@ LockTable<HeldLock>& Locks() {
     return state.locks;
 }
 
-DosError TryLock(const HeldLock& held) { return backend::TryLockByte(held.file, LockByteOffset(held.lock)); }
+// A lock that is free is taken at once; one that is held is waited for in the system, which
+// hands it on the moment its holder lets go or ends. Under the test clock the wait polls
+// instead, each pause moving that clock on, so that a test's bound passes without a real wait.
+DosError TakeLock(const HeldLock& held, uint32_t timeoutMs) {
+    const uint32_t offset = LockByteOffset(held.lock);
+    const DosError free = backend::TryLockByte(held.file, offset);
+    if (free != DosError::LockViolation || timeoutMs == 0) return free;
+    if (test_clock::InUse())
+        return PollForLock(timeoutMs, [&] { return backend::TryLockByte(held.file, offset); });
+    return backend::WaitLockByte(held.file, offset, timeoutMs);
+}
 
 }  // namespace
 
@@ -47,10 +58,10 @@ DosResult<LockToken> AcquireExclusiveLock(std::string_view dosName, uint16_t loc
     const host::Resolved name = host::Resolve(LockFileBeside(dosName));
     if (name.error != DosError::None) return {{}, RecordDosError(name.error)};
     const DosResult<backend::LockFile> file = backend::OpenLockFile(name, dosName);
-    if (!file.ok()) return {{}, RecordDosError(file.error)};
-    const DosResult<int> token = Locks().Acquire({file.value, lock}, timeoutMs, TryLock);
-    if (!token.ok()) return {{}, RecordDosError(token.error)};
-    return {{token.value}, DosError::None};
+    if (!file.ok()) return {{}, RecordDosError(file.Error())};
+    const DosResult<int> token = Locks().Acquire({file.Value(), lock}, timeoutMs, TakeLock);
+    if (!token.ok()) return {{}, RecordDosError(token.Error())};
+    return {{token.Value()}, DosError::None};
 }
 
 // The byte is unlocked before the close: a system may give up a lock left to the close only

@@ -16,14 +16,14 @@ TEST_F(ExclusiveLockByAnotherTest, AnotherProgramHoldingTheByteIsWaitedForThenLo
     testing::ForeignLock other(LockFile().string());
     ASSERT_TRUE(other.opened());
     ASSERT_TRUE(other.Lock(0x3FFF0000));
-    EXPECT_EQ(AcquireExclusiveLock("VOSKGRDG.DAT", 0, 50).error, DosError::LockViolation);
+    EXPECT_EQ(AcquireExclusiveLock("VOSKGRDG.DAT", 0, 50).Error(), DosError::LockViolation);
     const DosResult<LockToken> slot = AcquireExclusiveLock("VOSKGRDG.DAT", 1, 0);  // another byte
     EXPECT_TRUE(slot.ok());
-    ReleaseLock(slot.value);
+    ReleaseLock(slot.Value());
     other.Close();
     const DosResult<LockToken> mine = AcquireExclusiveLock("VOSKGRDG.DAT", 0, 0);
     EXPECT_TRUE(mine.ok());
-    ReleaseLock(mine.value);
+    ReleaseLock(mine.Value());
 }
 
 }  // namespace

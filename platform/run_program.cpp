@@ -29,7 +29,7 @@ DosResult<int> RunProgram(std::string_view program, std::string_view commandTail
     screen::Present();
     local_screen::Release();
     const DosResult<int> code = host::Run(r.path, program, commandTail);
-    if (!code.ok()) return Refused(code.error);
+    if (!code.ok()) return Refused(code.Error());
     return code;
 }
 

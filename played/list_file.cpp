@@ -14,7 +14,7 @@ platform::DosError ReadAll(platform::DosHandle list, std::string& bytes) {
     std::array<char, BlockSize> block;
     for (;;) {
         const auto got = platform::DosRead(list, block.data(), BlockSize);
-        if (!got.ok()) return got.error;
+        if (!got.ok()) return got.Error();
         if (got.Value() == 0) return platform::DosError::None;
         bytes.append(block.data(), got.Value());
     }
@@ -45,7 +45,7 @@ const char* DosErrorWords(platform::DosError error) {
 
 platform::DosResult<std::string> ReadList() {
     const auto opened = platform::DosOpen(common::ListName, platform::openmode::Read);
-    if (!opened.ok()) return opened.Failure<std::string>();
+    if (!opened.ok()) return opened.Failure();
     std::string bytes;
     const platform::DosError read = ReadAll(opened.Value(), bytes);
     const platform::DosError closed = platform::DosClose(opened.Value());

@@ -51,9 +51,9 @@ int RefuseList(platform::DosError error) {
 // The lock is held for all of `work`, and given up however it ends. A directory without a
 // list is told so before the lock would make its lock file there.
 int UnderListLock(const std::function<int()>& work) {
-    if (const auto there = platform::DosGetAttributes(common::ListName); !there.ok()) return RefuseList(there.error);
+    if (const auto there = platform::DosGetAttributes(common::ListName); !there.ok()) return RefuseList(there.Error());
     const auto lock = platform::AcquireExclusiveLock(common::ListName, common::ListLock, common::ListLockWaitMs);
-    if (!lock.ok()) return RefuseLock(lock.error);
+    if (!lock.ok()) return RefuseLock(lock.Error());
     const int code = work();
     platform::ReleaseLock(lock.Value());
     return code;
@@ -73,7 +73,7 @@ void WarnBreaksOff(const TodayList& list) {
 
 int ShowPlayers(bool quiet) {
     const auto bytes = ReadList();
-    if (!bytes.ok()) return RefuseList(bytes.error);
+    if (!bytes.ok()) return RefuseList(bytes.Error());
     const TodayList list = ReadTodayList(bytes.Value());
     if (quiet) {
         Say(std::to_string(list.players()));
@@ -113,7 +113,8 @@ int RefuseCheck(platform::DosError error) {
 }
 
 int RefuseStep(std::string_view what, const common::ReplaceOutcome& outcome) {
-    const std::string why = outcome.error == platform::DosError::None ? "the disk is full" : DosErrorText(outcome.error);
+    const platform::DosError error = outcome.failure.error;
+    const std::string why = error == platform::DosError::None ? "the disk is full" : DosErrorText(error);
     return Refuse("the new list " + std::string(what) + ": " + why + ": " + ListAt() + " is as it was");
 }
 
@@ -124,7 +125,7 @@ int ReplaceListWith(std::string_view bytes) {
     const auto made = common::CreateNewList();
     if (!made.ok()) {
         return Refuse("the new list cannot be made beside " + ListAt() + " (as " +
-                      std::string(common::NewListNames.front()) + "): " + DosErrorText(made.error) +
+                      std::string(common::NewListNames.front()) + "): " + DosErrorText(made.Error()) +
                       ": nothing was changed");
     }
     const common::NewList& list = made.Value();
@@ -133,7 +134,7 @@ int ReplaceListWith(std::string_view bytes) {
     if (const auto o = common::GiveNewListRights(list); !o.ok())
         return RefuseStep("could not be given the old list's owner and mode", o);
     if (const auto o = common::PutNewListInPlace(list); !o.ok()) {
-        return Refuse(ListAt() + " could not be replaced by the new list: " + DosErrorText(o.error) +
+        return Refuse(ListAt() + " could not be replaced by the new list: " + DosErrorText(o.failure.error) +
                       ": run vosk-played list to see the list as it is now");
     }
     return Succeeded;
@@ -153,7 +154,7 @@ int RefuseAbsent(const TodayList& list, std::string_view identity) {
 
 int TakeOff(std::string_view identity) {
     const auto bytes = ReadList();
-    if (!bytes.ok()) return RefuseList(bytes.error);
+    if (!bytes.ok()) return RefuseList(bytes.Error());
     const TodayList list = ReadTodayList(bytes.Value());
     const std::vector<size_t> forgotten = FindPlayer(list, identity);
     if (forgotten.empty()) return RefuseAbsent(list, identity);

@@ -33,7 +33,7 @@ void ShowLine(std::string_view text) {
 // A step of the replace that failed ends the reset; the new list is gone by then and the old
 // one is whole.
 void Check(const common::ReplaceOutcome& outcome, Step step) {
-    if (!outcome.ok()) common::Fail(outcome.number, At(step));
+    if (!outcome.ok()) common::Fail(common::ErrorNumberOf(outcome), At(step));
 }
 
 // The list is written beside the old one and renamed over it (common/list_replace.h), so a
@@ -43,7 +43,7 @@ void ReplaceList() {
         common::FailDos(checked, At(Step::Delete));
     common::EnterStep(At(Step::Create));
     const auto made = common::CreateNewList();
-    if (!made.ok()) common::FailDos(made.error, At(Step::Create));
+    if (!made.ok()) common::FailDos(made.Failure(), At(Step::Create));
     const common::NewList& list = made.Value();
     common::EnterStep(At(Step::Credit));
     Check(common::WriteNewList(list, std::string(common::CreditText) + std::string(common::LineEnd)), Step::Credit);
@@ -61,7 +61,7 @@ void RecreateList() {
     ShowLine("Vosk's Grudge Maintenace");
     common::EnterStep(At(Step::Delete));
     const auto lock = platform::AcquireExclusiveLock(common::ListName, common::ListLock, common::ListLockWaitMs);
-    if (!lock.ok()) common::FailDos(lock.error, At(Step::Delete));
+    if (!lock.ok()) common::FailDos(lock.Failure(), At(Step::Delete));
     ReplaceList();
     platform::ReleaseLock(lock.Value());
     ShowLine("Maintenance Complete.");

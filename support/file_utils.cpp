@@ -62,20 +62,20 @@ struct AppendStart {
 platform::DosResult<AppendStart> LookAround(platform::DosHandle handle) {
     using Result = platform::DosResult<AppendStart>;
     const platform::DosResult<uint32_t> pos = HandleSeek(handle, 0, SeekFromCurrent);
-    if (!pos.ok()) return pos.Failure<AppendStart>();
+    if (!pos.ok()) return pos.Failure();
     AppendStart start{LastAppendMadeFile(), pos.Value(), std::nullopt, {}};
     const uint32_t from = start.position == 0 ? 0 : start.position - 1;
     if (const auto back = HandleSeek(handle, static_cast<int32_t>(from), SeekFromStart); !back.ok())
-        return back.Failure<AppendStart>();
+        return back.Failure();
     std::array<uint8_t, TextBufferSize + 1> bytes{};
     const platform::DosResult<uint16_t> read = HandleRead(handle, bytes.data(), static_cast<uint16_t>(bytes.size()));
-    if (!read.ok()) return read.Failure<AppendStart>();
+    if (!read.ok()) return read.Failure();
     const uint16_t before = start.position == 0 ? 0 : 1;
     if (read.Value() < before) return Result{{}, platform::DosError::ReadFault};
     if (before == 1) start.last = bytes[0];
     start.overwritten.assign(reinterpret_cast<const char*>(bytes.data()) + before, read.Value() - before);
     if (const auto again = HandleSeek(handle, static_cast<int32_t>(start.position), SeekFromStart); !again.ok())
-        return again.Failure<AppendStart>();
+        return again.Failure();
     return Result{std::move(start), platform::DosError::None};
 }
 
@@ -153,7 +153,7 @@ void AppendLine(std::string_view line, std::string_view name) {
         (void)platform::DosClose(file.handle);
         file.mode = TextMode::Closed;
         file.handle = -1;
-        LeaveDosError(start.error);
+        LeaveDosError(start.Error());
         return;
     }
     std::string text(MissingLineEnd(start.Value().last));

@@ -20,12 +20,12 @@ bool ReadyToUse(const RecordFile& file) {
 bool PositionAndSize(const RecordFile& file, uint32_t& position, uint32_t& size) {
     auto here = platform::DosSeek(file.handle, 0, platform::SeekOrigin::Current);
     if (!here.ok()) {
-        LeaveIoStatus(platform::Code(here.error));
+        LeaveIoStatus(platform::Code(here.Error()));
         return false;
     }
     auto end = platform::DosSeek(file.handle, 0, platform::SeekOrigin::End);
     auto back = platform::DosSeek(file.handle, static_cast<int32_t>(here.Value()), platform::SeekOrigin::Start);
-    for (platform::DosError e : {end.error, back.error}) {
+    for (platform::DosError e : {end.Error(), back.Error()}) {
         if (e != platform::DosError::None) {
             LeaveIoStatus(platform::Code(e));
             return false;
@@ -55,7 +55,7 @@ void OpenRecords(RecordFile& file) {
     if (file.handle != -1) CloseRecords(file);
     auto r = platform::DosOpen(file.name.view(), OpenMode());
     file.handle = r.ok() ? r.Value() : -1;
-    LeaveIoStatus(platform::Code(r.error));
+    LeaveIoStatus(platform::Code(r.Error()));
 }
 
 int32_t RecordCount(RecordFile& file) {
@@ -70,14 +70,14 @@ void SeekRecord(RecordFile& file, int32_t n) {
     if (!ReadyToUse(file)) return;
     int64_t offset = int64_t{n} * file.recordSize;
     auto r = platform::DosSeek(file.handle, static_cast<int32_t>(offset), platform::SeekOrigin::Start);
-    LeaveIoStatus(platform::Code(r.error));
+    LeaveIoStatus(platform::Code(r.Error()));
 }
 
 void ReadRecord(RecordFile& file, void* buffer) {
     const CheckOnReturn checked;
     if (!ReadyToUse(file)) return;
     auto r = platform::DosRead(file.handle, buffer, file.recordSize);
-    if (!r.ok()) LeaveIoStatus(platform::Code(r.error));
+    if (!r.ok()) LeaveIoStatus(platform::Code(r.Error()));
     else if (r.Value() != file.recordSize) LeaveIoStatus(iocode::ReadError);
 }
 

@@ -52,7 +52,7 @@ int32_t SharedInput(TextFile& file) {
     const platform::DosResult<uint16_t> r = HandleRead(file.handle, file.buffer.data(), file.bufferSize);
     file.bufferEnd = r.ok() ? r.Value() : 0;
     file.bufferPos = 0;
-    return platform::Code(r.error);
+    return platform::Code(r.Error());
 }
 
 // A failed write leaves its error, a short one 101: the buffered text did not reach the file.
@@ -62,7 +62,7 @@ int32_t SharedOutput(TextFile& file) {
     file.bufferEnd = 0;
     if (count == 0) return 0;
     const platform::DosResult<uint16_t> r = HandleWrite(file.handle, file.buffer.data(), count);
-    if (!r.ok()) return platform::Code(r.error);
+    if (!r.ok()) return platform::Code(r.Error());
     return r.Value() == count ? 0 : iocode::WriteError;
 }
 
@@ -86,7 +86,7 @@ platform::DosHandle OpenForAppend() {
     if (handle == -1) {
         if (lastDosError != platform::Code(platform::DosError::FileNotFound)) return -1;
         const platform::DosResult<platform::DosHandle> made = platform::DosCreateNew(BufferedName(), 0);
-        lastDosError = platform::Code(made.error);
+        lastDosError = platform::Code(made.Error());
         appendMadeFile = made.ok();
         return made.ok() ? made.Value() : platform::DosHandle{-1};
     }
@@ -111,7 +111,7 @@ platform::DosHandle OpenShared(TextFile& file) {
             file.inOutStep = SharedOutput;
             file.mode = TextMode::Output;
             const platform::DosResult<platform::DosHandle> r = CreateFresh(BufferedName());
-            lastDosError = platform::Code(r.error);
+            lastDosError = platform::Code(r.Error());
             return r.ok() ? r.Value() : platform::DosHandle{-1};
         }
         default: {  // appending
@@ -172,17 +172,17 @@ void AssignShared(TextFile& file, std::string_view name) {
 
 platform::DosError FindEofMark(platform::DosHandle handle) {
     const platform::DosResult<uint32_t> size = HandleSeek(handle, 0, SeekFromEnd);
-    if (!size.ok() || size.Value() == 0) return size.error;
+    if (!size.ok() || size.Value() == 0) return size.Error();
     // The whole position is kept, so a file of 16 MB or more is not written into its middle.
     uint32_t block = (size.Value() - 1) & ~uint32_t{TextBufferSize - 1};
     if (const auto moved = HandleSeek(handle, static_cast<int32_t>(block), SeekFromStart); !moved.ok())
-        return moved.error;
+        return moved.Error();
     std::array<uint8_t, TextBufferSize> bytes{};
     const platform::DosResult<uint16_t> n = HandleRead(handle, bytes.data(), TextBufferSize);
-    if (!n.ok()) return n.error;
+    if (!n.ok()) return n.Error();
     uint32_t pos = block;
     for (uint16_t i = 0; i < n.Value() && bytes[i] != EndOfFileMark; ++i) ++pos;
-    return HandleSeek(handle, static_cast<int32_t>(pos), SeekFromStart).error;
+    return HandleSeek(handle, static_cast<int32_t>(pos), SeekFromStart).Error();
 }
 
 uint16_t LastDosError() { return lastDosError; }
@@ -193,14 +193,14 @@ platform::DosHandle HandleOpen(std::string_view name, uint8_t mode) {
     lastDosError = 0;
     platform::DosResult<platform::DosHandle> r = platform::DosOpen(name, mode);
     if (r.ok()) return r.Value();
-    lastDosError = platform::Code(r.error);
+    lastDosError = platform::Code(r.Error());
     return -1;
 }
 
 platform::DosHandle HandleCreate(std::string_view name) {
     platform::DosResult<platform::DosHandle> r = platform::DosCreate(name, 0);
     if (r.ok()) return r.Value();
-    lastDosError = platform::Code(r.error);
+    lastDosError = platform::Code(r.Error());
     return -1;
 }
 

@@ -20,7 +20,7 @@ int32_t PlainInput(TextFile& file) {
     platform::DosResult<uint16_t> r = platform::DosRead(file.handle, file.buffer.data(), file.bufferSize);
     file.bufferPos = 0;
     file.bufferEnd = r.ok() ? r.Value() : 0;
-    return platform::Code(r.error);
+    return platform::Code(r.Error());
 }
 
 // A short write means a full disk: the buffered text did not all reach the file.
@@ -30,7 +30,7 @@ int32_t PlainOutput(TextFile& file) {
     file.bufferEnd = 0;
     if (count == 0) return 0;
     platform::DosResult<uint16_t> r = platform::DosWrite(file.handle, file.buffer.data(), count);
-    if (!r.ok()) return platform::Code(r.error);
+    if (!r.ok()) return platform::Code(r.Error());
     return r.Value() == count ? 0 : iocode::WriteError;
 }
 
@@ -71,7 +71,7 @@ int32_t PlainOpen(TextFile& file) {
     file.handle = r.ok() ? r.Value() : -1;
     file.bufferPos = 0;
     file.bufferEnd = 0;
-    return platform::Code(r.error);
+    return platform::Code(r.Error());
 }
 
 // --- the layer ---
@@ -192,7 +192,8 @@ void OpenFresh(TextFile& file) { Open(file, TextMode::Fresh); }
 platform::DosResult<platform::DosHandle> CreateFresh(std::string_view name) {
     (void)platform::DosDelete(name);  // what this leaves is in the way, and the create says so
     platform::DosResult<platform::DosHandle> made = platform::DosCreateNew(name, 0);
-    if (made.error == platform::DosError::FileExists) made.error = platform::DosError::AccessDenied;
+    if (made.Error() == platform::DosError::FileExists)
+        return platform::DosFailure{platform::DosError::AccessDenied, platform::DosError::FileExists};
     return made;
 }
 

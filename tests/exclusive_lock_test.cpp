@@ -5,7 +5,9 @@
 // blocks the board.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dos_files.h"
@@ -55,6 +57,54 @@ TEST(ExclusiveLock, ListHeldByAnotherProgramEndsGateAndResetWithError70UntilItsH
     EXPECT_EQ(harness::FileNames(dir.path()), (std::vector<std::string>{"INFO.3", "VOSK.LCK", "VOSKGRDG.DAT"}));
     EXPECT_EQ(harness::ReadFile(dir / "VOSK.LCK"), "");
     EXPECT_EQ(harness::Run(Gate, gate).exitCode, 0);
+    EXPECT_EQ(harness::ReadFile(dir / "VOSKGRDG.DAT"), ResetList + "Kira\r\n");
+}
+
+int64_t MsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+// On the real clock a waiter waits in the system: its bound still ends the wait on a holder
+// that never lets go, and a wait given up leaves nothing behind that keeps the lock once the
+// holder is gone.
+TEST(ExclusiveLock, WaitInTheSystemEndsAtItsBoundAndLeavesTheLockFreeAfterwards) {
+    harness::TempDir dir;
+    harness::WriteFile(dir / "VOSKGRDG.DAT", ResetList);
+    const std::string list = platform::DosPathOf(dir / "VOSKGRDG.DAT");
+    harness::HeldFile holder(list, harness::HeldFile::Lock{});
+    ASSERT_TRUE(holder.held());
+    for (const uint32_t bound : {0u, 300u, 800u}) {
+        SCOPED_TRACE(bound);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(platform::AcquireExclusiveLock(list, 0, bound).Error(), platform::DosError::LockViolation);
+        const int64_t waited = MsSince(start);
+        EXPECT_GE(waited + 5, static_cast<int64_t>(bound));  // the clocks may round a few ms apart
+        EXPECT_LT(waited, static_cast<int64_t>(bound) + NoWaitMs);
+    }
+    holder.Release();
+    const platform::DosResult<platform::LockToken> mine = platform::AcquireExclusiveLock(list, 0, 3000);
+    ASSERT_TRUE(mine.ok());
+    platform::ReleaseLock(mine.Value());
+}
+
+// A gate that finds the lock held waits for it; the holder killed (a power cut) lets the gate
+// in at once, not at the end of its ten seconds.
+TEST(ExclusiveLock, GateWaitingOnTheRealClockIsLetInWhenTheHolderIsKilled) {
+    harness::TempDir dir;
+    harness::WriteFile(dir / "INFO.3", DropFile("Kira\r\n"));
+    harness::WriteFile(dir / "VOSKGRDG.DAT", ResetList);
+    harness::HeldFile holder(platform::DosPathOf(dir / "VOSKGRDG.DAT"), harness::HeldFile::Lock{});
+    ASSERT_TRUE(holder.held());
+    harness::RunOptions gate = GateRun(dir.path(), {"3"});
+    harness::Running running = harness::Start(Gate, gate);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_EQ(harness::ReadFile(dir / "VOSKGRDG.DAT"), ResetList);  // still waiting
+    const auto killed = std::chrono::steady_clock::now();
+    holder.Release();
+    const harness::RunResult r = harness::Wait(running);
+    EXPECT_LT(MsSince(killed), 5000);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(harness::ReadFile(dir / "VOSKGRDG.DAT"), ResetList + "Kira\r\n");
 }
 

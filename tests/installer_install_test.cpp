@@ -304,7 +304,7 @@ TEST(Install, InstallerWaitsForAnotherBetweenItsCheckAndItsAppend) {
         locked.set_value(lock.ok());
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         harness::WriteFile(board.SlotPath(2), before + board.ModuleLine() + "\r\n");
-        if (lock.ok()) platform::ReleaseLock(lock.value);
+        if (lock.ok()) platform::ReleaseLock(lock.Value());
     });
     const bool ok = locked.get_future().get();
     EXPECT_TRUE(ok);

@@ -3,9 +3,11 @@
 // programs never include this; they see only the service headers.
 #include "platform/internal/private.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/dos_error.h"
@@ -15,6 +17,28 @@ struct Resolved;
 }  // namespace platform::host
 
 namespace platform::backend {
+
+// The drives (the state over them: platform/internal/dos_drives.h). The host directory each
+// letter's root stands for (index 0 = A), found once at first use; empty for no drive.
+using DriveRoots = std::array<std::string, 26>;
+DriveRoots FindDriveRoots();
+// Where the process started: the drive and the components below its root that hold the
+// working directory or, with `drive` 0, the host directory that no drive holds (empty where
+// the system has no name for it either).
+struct StartPlace {
+    char drive = 0;
+    std::vector<std::string> parts;
+    std::string unmapped;
+};
+StartPlace StartDirectory(const DriveRoots& roots);
+// The host path of `parts` below the host directory `root`.
+std::string HostPathBelow(const std::string& root, const std::vector<std::string>& parts);
+// Moves the process's working directory to `hostDir` (`dirHandle`, when not -1: that
+// directory, already opened), for the programs started later; one that cannot be entered
+// leaves it where it is.
+void FollowDirectory(const std::string& hostDir, intptr_t dirHandle);
+// Forgets what the backend keeps of directories it walked, with the drive state.
+void ForgetDriveWalks();
 
 // The host's local time of day, to the millisecond.
 struct LocalTime {
@@ -54,6 +78,9 @@ DosResult<LockFile> OpenLockFile(const host::Resolved& name, std::string_view gu
 // None when this open now holds the exclusive lock on byte `offset`; LockViolation while
 // another open holds it; else the failure. Never waits.
 DosError TryLockByte(const LockFile& file, uint32_t offset);
+// The same, waiting in the system for the byte at most `timeoutMs` (WaitForever: no bound):
+// LockViolation when the bound passes first.
+DosError WaitLockByte(const LockFile& file, uint32_t offset, uint32_t timeoutMs);
 void UnlockByte(const LockFile& file, uint32_t offset);
 void CloseLockFile(const LockFile& file);
 // The running process's id: a child made by fork has a table of locks that are not its own.

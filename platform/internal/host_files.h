@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos_error.h"
+#include "platform/internal/dos_path.h"
 #include "platform/internal/dos_sharing.h"
 
 namespace platform::host {
@@ -44,16 +45,12 @@ struct Resolved {
     std::string root;  // where `parts` start from on the host
     std::shared_ptr<const Location> at;
 };
+// Resolves the name on the drive it names, or the current one (platform/dos_drives.cpp).
 Resolved Resolve(std::string_view dosName);
+// The backend's part of that: the rest of `path`, on the drive `r.drive`, which exists.
+void ResolveOnDrive(const DosPath& path, Resolved& r);
 // Makes the resolved directory the current one of its drive.
 void EnterDirectory(const Resolved& r);
-
-// The drives.
-char CurrentDrive();
-void SelectCurrentDrive(char drive);
-bool DriveExists(char drive);
-std::vector<std::string> DriveDirectory(char drive);
-std::string FormatDosPath(char drive, const std::vector<std::string>& parts);
 
 // An open host file: the system's handle as a number.
 struct File {

@@ -34,9 +34,9 @@ inline std::string LockFileBeside(std::string_view dosName) {
 constexpr uint32_t WaitForever = UINT32_MAX;
 constexpr uint32_t LockPollMs = 10;
 
-// The window of one wait for a lock. A bounded wait polls, since a blocking wait in the
-// system cannot be given a limit on every system; its pause is the platform's delay, which a
-// test clock turns into no wait at all.
+// The window of one wait for a lock that polls: its pause is the platform's delay, which a
+// test clock turns into no wait at all. Only a wait under the test clock polls; every other
+// waits in the system.
 struct LockWait {
     uint32_t timeoutMs = WaitForever;
     uint32_t waitedMs = 0;
@@ -63,14 +63,14 @@ template <class Held>
 class LockTable {
 public:
     // The token of the lock `opened` names: one already held is counted once more (and
-    // `opened` closed); else `take` is polled for it within `timeoutMs`.
+    // `opened` closed); else `take(opened, timeoutMs)` waits for it within `timeoutMs`.
     template <class Take>
     DosResult<int> Acquire(Held opened, uint32_t timeoutMs, Take take) {
         if (const int held = Retake([&](const Held& h) { return h.SameLock(opened); }); held >= 0) {
             opened.Close();
             return {held, DosError::None};
         }
-        if (const DosError e = PollForLock(timeoutMs, [&] { return take(opened); }); e != DosError::None) {
+        if (const DosError e = take(opened, timeoutMs); e != DosError::None) {
             opened.Close();
             return {-1, e};
         }

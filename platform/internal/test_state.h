@@ -31,4 +31,6 @@ namespace platform::test_clock {
 void Set(DosDate date, DosTime time);
 void Advance(uint32_t milliseconds);
 void UseReal();
+// Whether the test clock is set (Delay then moves it instead of sleeping).
+bool InUse();
 }  // namespace platform::test_clock

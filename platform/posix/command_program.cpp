@@ -63,14 +63,13 @@ std::vector<std::string> SearchPath() {
     return result;
 }
 
-DosResult<std::string> Found(const std::optional<Candidate>& c) {
+DosResult<CommandProgram> Found(const std::optional<Candidate>& c) {
     if (!c) return {{}, DosError::FileNotFound};
-    if (!c->runnable) return {c->path, DosError::AccessDenied};
-    return {c->path, DosError::None};
+    return CommandProgram{c->path, c->runnable};
 }
 
 // A DOS path: that file under the drive map, with the extensions DOS tries.
-DosResult<std::string> AtDosPath(std::string_view name) {
+DosResult<CommandProgram> AtDosPath(std::string_view name) {
     std::optional<Candidate> first;
     for (const std::string& n : NamesToTry(name)) {
         const HostName host = ResolveDosName(n);
@@ -85,7 +84,7 @@ DosResult<std::string> AtDosPath(std::string_view name) {
 
 }  // namespace
 
-DosResult<std::string> FindCommandProgram(std::string_view name) {
+DosResult<CommandProgram> FindCommandProgram(std::string_view name) {
     if (name.empty()) return {{}, DosError::FileNotFound};
     if (name.find_first_of("\\/:") != std::string_view::npos) return AtDosPath(name);
     const std::vector<std::string> names = NamesToTry(name);

@@ -70,17 +70,17 @@ TEST_F(DirWalkTest, LinksOfAnotherUserLeadOnlyToThatUsersOwnEntries) {
         const std::string dos = name.starts_with("ROOT") ? name : "USER\\" + name;
         if (name.ends_with(".DAT")) {
             const DosResult<DosHandle> h = DosOpen(dos, openmode::Read);
-            EXPECT_EQ(h.error, c.followed ? DosError::None : DosError::AccessDenied);
+            EXPECT_EQ(h.Error(), c.followed ? DosError::None : DosError::AccessDenied);
             if (h.ok()) {
-                EXPECT_EQ(DosClose(h.value), DosError::None);
+                EXPECT_EQ(DosClose(h.Value()), DosError::None);
             }
             continue;
         }
         // A file made through the link: in the directory it leads to, or nowhere.
         const DosResult<DosHandle> made = DosCreateNew(dos + "\\NEW.DAT", 0);
-        EXPECT_EQ(made.error, c.followed ? DosError::None : DosError::AccessDenied);
+        EXPECT_EQ(made.Error(), c.followed ? DosError::None : DosError::AccessDenied);
         if (made.ok()) {
-            EXPECT_EQ(DosClose(made.value), DosError::None);
+            EXPECT_EQ(DosClose(made.Value()), DosError::None);
             EXPECT_TRUE(Exists(dir / "USER" / "UDIR" / "NEW.DAT"));
             EXPECT_EQ(DosDelete(dos + "\\NEW.DAT"), DosError::None);
         }
@@ -98,9 +98,9 @@ TEST_F(DirWalkTest, DirectoriesWalkedBeforeAndChangedSinceReportWhatIsThereNow) 
     const auto create = [](const std::string& name) {
         const DosResult<DosHandle> h = DosCreate(name, 0);
         if (h.ok()) {
-            EXPECT_EQ(DosClose(h.value), DosError::None);
+            EXPECT_EQ(DosClose(h.Value()), DosError::None);
         }
-        return h.error;
+        return h.Error();
     };
     fs::create_directories(dir / "SUB" / "DEEP");
     EXPECT_EQ(create("SUB\\DEEP\\A.DAT"), DosError::None);
@@ -120,7 +120,7 @@ TEST_F(DirWalkTest, DirectoriesWalkedBeforeAndChangedSinceReportWhatIsThereNow) 
     EXPECT_EQ(create("D.DAT"), DosError::None);
     fs::remove_all(dir / "SUB");
     EXPECT_EQ(create("E.DAT"), DosError::PathNotFound);
-    EXPECT_EQ(DosOpen("D.DAT", openmode::Read).error, DosError::PathNotFound);
+    EXPECT_EQ(DosOpen("D.DAT", openmode::Read).Error(), DosError::PathNotFound);
 }
 
 // Siblings spelled alike but for letter case are each found by their own spelling, however
@@ -131,7 +131,7 @@ TEST_F(DirWalkTest, SiblingsSpelledAlikeKeepTheirOwnDirectories) {
     for (const char* name : {"SUB\\A.DAT", "Sub\\B.DAT", "SUB\\C.DAT", "Sub\\D.DAT"}) {
         const DosResult<DosHandle> h = DosCreateNew(name, 0);
         ASSERT_TRUE(h.ok()) << name;
-        EXPECT_EQ(DosClose(h.value), DosError::None);
+        EXPECT_EQ(DosClose(h.Value()), DosError::None);
     }
     EXPECT_TRUE(Exists(dir / "SUB" / "A.DAT") && Exists(dir / "SUB" / "C.DAT"));
     EXPECT_TRUE(Exists(dir / "Sub" / "B.DAT") && Exists(dir / "Sub" / "D.DAT"));

@@ -39,14 +39,14 @@ TEST_F(DosFilesEdgeTest, OnlyOrdinaryFilesAreOpened) {
     for (const char* name : {"FIFO.DAT", "ZERO.DAT", "SUB.DAT", "LINK.DAT"}) {
         for (uint8_t mode : {openmode::Read, openmode::ReadWrite}) {
             const DosResult<DosHandle> h = DosOpen(name, mode);
-            EXPECT_EQ(h.error, DosError::AccessDenied) << name << " mode " << int{mode};
+            EXPECT_EQ(h.Error(), DosError::AccessDenied) << name << " mode " << int{mode};
         }
     }
     const DosResult<DosHandle> alias = DosOpen("ALIAS.DAT", openmode::Read);
     ASSERT_TRUE(alias.ok());  // a link to an ordinary file is read as that file
     char byte = 0;
-    EXPECT_EQ(DosRead(alias.value, &byte, 1).value, 1);
-    EXPECT_EQ(DosClose(alias.value), DosError::None);
+    EXPECT_EQ(DosRead(alias.Value(), &byte, 1).Value(), 1);
+    EXPECT_EQ(DosClose(alias.Value()), DosError::None);
 }
 
 // A link planted where a program writes never leads it to another file: creates and opens
@@ -58,14 +58,14 @@ TEST_F(DosFilesEdgeTest, NothingIsWrittenThroughALink) {
     fs::create_symlink(dir / "NEW-FILE", dir / "DANGLE.DAT");
     for (const char* name : {"LINK.DAT", "DANGLE.DAT"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(DosCreate(name, 0).error, DosError::AccessDenied);
-        EXPECT_EQ(DosCreateNew(name, 0).error, DosError::FileExists);
+        EXPECT_EQ(DosCreate(name, 0).Error(), DosError::AccessDenied);
+        EXPECT_EQ(DosCreateNew(name, 0).Error(), DosError::FileExists);
         MakeFile("FRESH.DAT", "fresh");
         EXPECT_EQ(DosReplace("FRESH.DAT", name), DosError::AccessDenied);
         EXPECT_TRUE(fs::is_symlink(dir / name));
     }
     for (uint8_t mode : {openmode::Write, openmode::ReadWrite})
-        EXPECT_EQ(DosOpen("LINK.DAT", mode | openmode::DenyNone).error, DosError::AccessDenied) << int{mode};
+        EXPECT_EQ(DosOpen("LINK.DAT", mode | openmode::DenyNone).Error(), DosError::AccessDenied) << int{mode};
     EXPECT_EQ(ReadHostFile(dir / "TARGET.DAT"), "keep");
     EXPECT_FALSE(fs::exists(dir / "NEW-FILE"));
     // A link to a read-only file is removed all the same: the file is not touched.
@@ -77,7 +77,7 @@ TEST_F(DosFilesEdgeTest, NothingIsWrittenThroughALink) {
     EXPECT_EQ(ReadHostFile(dir / "TARGET.DAT"), "keep");
     const DosResult<DosHandle> made = DosCreateNew("LINK.DAT", 0);
     ASSERT_TRUE(made.ok());
-    EXPECT_EQ(DosClose(made.value), DosError::None);
+    EXPECT_EQ(DosClose(made.Value()), DosError::None);
     EXPECT_FALSE(fs::is_symlink(dir / "LINK.DAT"));
 }
 
@@ -102,21 +102,21 @@ TEST_F(DosFilesEdgeTest, FileThatMayOnlyBeWrittenIsRefused) {
     }
     const DosResult<DosHandle> holder = DosOpen("ONLYW.DAT", openmode::ReadWrite | openmode::DenyWrite);
     if (!root) {
-        EXPECT_EQ(holder.error, DosError::AccessDenied);
+        EXPECT_EQ(holder.Error(), DosError::AccessDenied);
     }
     const pid_t child = fork();
     if (child == 0) {
         // Root may read any file: the open is made as another user, who may only write it.
         if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
         const DosResult<DosHandle> other = DosOpen("ONLYW.DAT", openmode::Write | openmode::DenyNone);
-        _exit(other.error == DosError::AccessDenied ? 0 : 1);
+        _exit(other.Error() == DosError::AccessDenied ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the write-only open was let in";
     if (holder.ok()) {
-        EXPECT_EQ(DosClose(holder.value), DosError::None);
+        EXPECT_EQ(DosClose(holder.Value()), DosError::None);
     }
     fs::permissions(dir / "ONLYW.DAT", fs::perms(0644));  // readable again, to look at what it holds
     EXPECT_EQ(ReadHostFile(dir / "ONLYW.DAT"), "data");
@@ -132,9 +132,9 @@ TEST_F(DosFilesEdgeTest, TooManyOpenFilesWhileListingIsNotFileNotFound) {
     const DosResult<FindResult> named = DosFindFirst("LIST.DAT", 0);
     const DosResult<DosHandle> opened = DosOpen("LIST.DAT", openmode::Read);
     for (int fd : taken) close(fd);
-    EXPECT_EQ(found.error, DosError::TooManyOpenFiles);
-    EXPECT_EQ(named.error, DosError::TooManyOpenFiles);
-    EXPECT_EQ(opened.error, DosError::TooManyOpenFiles);
+    EXPECT_EQ(found.Error(), DosError::TooManyOpenFiles);
+    EXPECT_EQ(named.Error(), DosError::TooManyOpenFiles);
+    EXPECT_EQ(opened.Error(), DosError::TooManyOpenFiles);
     EXPECT_TRUE(DosFindFirst("*.DAT", 0).ok());
 }
 
@@ -157,7 +157,7 @@ TEST_F(DosFilesEdgeTest, BoundedLockWaitGivesUpWhileAnotherProcessHoldsIt) {
     ASSERT_EQ(c, 'y');
     SetTestClock({2026, 1, 5, 0}, {23, 59, 55, 0});
     const DosTime before = GetTime();
-    EXPECT_EQ(AcquireExclusiveLock("LIST.DAT", 0, 10000).error, DosError::LockViolation);
+    EXPECT_EQ(AcquireExclusiveLock("LIST.DAT", 0, 10000).Error(), DosError::LockViolation);
     const DosTime after = GetTime();
     const int waited = ((after.minute * 60 + after.second + 3600) - (before.minute * 60 + before.second)) % 3600;
     EXPECT_GE(waited, 10);   // it waited the whole time, across midnight
@@ -166,7 +166,7 @@ TEST_F(DosFilesEdgeTest, BoundedLockWaitGivesUpWhileAnotherProcessHoldsIt) {
     waitpid(child, nullptr, 0);
     const DosResult<LockToken> mine = AcquireExclusiveLock("LIST.DAT", 0, 10000);
     EXPECT_TRUE(mine.ok());
-    ReleaseLock(mine.value);
+    ReleaseLock(mine.Value());
     UseRealClock();
     for (int fd : {held[0], held[1], release[0], release[1]}) close(fd);
 }

@@ -49,15 +49,15 @@ TEST_F(DosFilesTest, ReadOnlyIsTheOwnerWriteBitEnforcedEvenForRoot) {
     MakeFile("RO.DAT", "keep");
     ASSERT_EQ(DosSetAttributes("RO.DAT", attr::ReadOnly), DosError::None);
     EXPECT_EQ(fs::status(dir / "RO.DAT").permissions() & fs::perms::owner_write, fs::perms::none);
-    EXPECT_EQ(DosGetAttributes("RO.DAT").value & attr::ReadOnly, attr::ReadOnly);
+    EXPECT_EQ(DosGetAttributes("RO.DAT").Value() & attr::ReadOnly, attr::ReadOnly);
     struct Case {
         const char* what;
         DosError got;
     };
     const std::vector<Case> refused = {
-        {"open for writing", DosOpen("RO.DAT", openmode::Write).error},
-        {"open for read/write", DosOpen("RO.DAT", openmode::ReadWrite | openmode::DenyNone).error},
-        {"create over it", DosCreate("RO.DAT", 0).error},
+        {"open for writing", DosOpen("RO.DAT", openmode::Write).Error()},
+        {"open for read/write", DosOpen("RO.DAT", openmode::ReadWrite | openmode::DenyNone).Error()},
+        {"create over it", DosCreate("RO.DAT", 0).Error()},
         {"delete", DosDelete("RO.DAT")},
         {"rename", DosRename("RO.DAT", "OTHER.DAT")},
     };
@@ -67,7 +67,7 @@ TEST_F(DosFilesTest, ReadOnlyIsTheOwnerWriteBitEnforcedEvenForRoot) {
     EXPECT_EQ(ReadHostFile(dir / "RO.DAT"), "keep");
     DosResult<DosHandle> h = DosOpen("RO.DAT", openmode::Read);
     EXPECT_TRUE(h.ok());
-    EXPECT_EQ(DosClose(h.value), DosError::None);
+    EXPECT_EQ(DosClose(h.Value()), DosError::None);
     ASSERT_EQ(DosSetAttributes("RO.DAT", 0), DosError::None);
     EXPECT_EQ(DosDelete("RO.DAT"), DosError::None);
 }
@@ -77,15 +77,15 @@ TEST_F(DosFilesTest, HiddenAndSystemComeFromTheDosattribXattr) {
     MakeFile("SYSTEM.DAT");
     if (!SetXattr("HIDDEN.DAT", "0x22") || !SetXattr("SYSTEM.DAT", "0x4"))
         GTEST_SKIP() << "the file system refuses user extended attributes: " << xattrRefused;
-    EXPECT_EQ(DosGetAttributes("hidden.dat").value, attr::Hidden | attr::Archive);
-    EXPECT_EQ(DosGetAttributes("SYSTEM.DAT").value, attr::System);
+    EXPECT_EQ(DosGetAttributes("hidden.dat").Value(), attr::Hidden | attr::Archive);
+    EXPECT_EQ(DosGetAttributes("SYSTEM.DAT").Value(), attr::System);
     EXPECT_EQ(DosDelete("HIDDEN.DAT"), DosError::FileNotFound);  // not an ordinary file
     EXPECT_TRUE(fs::exists(dir / "HIDDEN.DAT"));
     ASSERT_EQ(DosSetAttributes("HIDDEN.DAT", 0), DosError::None);
-    EXPECT_EQ(DosGetAttributes("HIDDEN.DAT").value, 0);
+    EXPECT_EQ(DosGetAttributes("HIDDEN.DAT").Value(), 0);
     EXPECT_EQ(DosDelete("HIDDEN.DAT"), DosError::None);
     ASSERT_EQ(DosSetAttributes("SYSTEM.DAT", attr::Hidden | attr::ReadOnly), DosError::None);
-    EXPECT_EQ(DosGetAttributes("SYSTEM.DAT").value, attr::Hidden | attr::ReadOnly);
+    EXPECT_EQ(DosGetAttributes("SYSTEM.DAT").Value(), attr::Hidden | attr::ReadOnly);
 }
 
 // Linux lets no one without write permission change a user attribute, the file's owner
@@ -110,7 +110,7 @@ TEST_F(DosFilesTest, HiddenComesAndGoesOnTheOwnersReadOnlyFile) {
     };
     for (const Step& step : steps) {
         ASSERT_EQ(DosSetAttributes("RO.DAT", step.set), DosError::None) << int{step.set};
-        EXPECT_EQ(DosGetAttributes("RO.DAT").value, step.set);
+        EXPECT_EQ(DosGetAttributes("RO.DAT").Value(), step.set);
         EXPECT_EQ(ownerMayWrite(), step.writable) << int{step.set};
     }
     EXPECT_EQ(ReadHostFile(dir / "RO.DAT"), "keep");
@@ -157,13 +157,13 @@ TEST_F(DosFilesTest, CloseAndCommitReportAFlushThatFails) {
     MakeFile("IN.DAT", "data");
     const std::vector<int> codes = CodesWithFailingFlushes([] {
         DosResult<DosHandle> out = DosCreate("OUT.DAT", 0);
-        (void)DosWrite(out.value, "abc", 3);  // the file's bytes are checked below
-        const int committed = Code(DosCommit(out.value));
-        const int closed = Code(DosClose(out.value));
+        (void)DosWrite(out.Value(), "abc", 3);  // the file's bytes are checked below
+        const int committed = Code(DosCommit(out.Value()));
+        const int closed = Code(DosClose(out.Value()));
         const int extended = Code(DosExtendedError());
-        const int closedAgain = Code(DosClose(out.value));  // the handle is gone all the same
+        const int closedAgain = Code(DosClose(out.Value()));  // the handle is gone all the same
         DosResult<DosHandle> in = DosOpen("IN.DAT", openmode::Read);
-        const int readerClosed = Code(DosClose(in.value));  // nothing to flush
+        const int readerClosed = Code(DosClose(in.Value()));  // nothing to flush
         return std::vector<int>{committed, closed, extended, closedAgain, readerClosed};
     });
     if (codes.empty()) GTEST_SKIP() << "no seccomp filters here";
@@ -190,9 +190,9 @@ TEST_F(DosFilesTest, DirectoriesAndTheCurrentDirectoryFollowTheHost) {
     EXPECT_EQ(DosChangeDir("MAIL"), DosError::None);
     EXPECT_EQ(DosFullCurrentDir(), start + "\\MAIL");
     EXPECT_EQ(fs::current_path(), dir / "Mail");  // programs started now begin here
-    EXPECT_EQ(DosGetCurrentDir(0).value, DosFullCurrentDir().substr(3));
-    EXPECT_EQ(DosGetCurrentDir(3).value, DosFullCurrentDir().substr(3));
-    EXPECT_EQ(DosGetCurrentDir(5).error, DosError::InvalidDrive);
+    EXPECT_EQ(DosGetCurrentDir(0).Value(), DosFullCurrentDir().substr(3));
+    EXPECT_EQ(DosGetCurrentDir(3).Value(), DosFullCurrentDir().substr(3));
+    EXPECT_EQ(DosGetCurrentDir(5).Error(), DosError::InvalidDrive);
     EXPECT_EQ(DosChangeDir(".."), DosError::None);
     EXPECT_EQ(DosFullCurrentDir(), start);
     EXPECT_EQ(DosChangeDir("C:\\"), DosError::None);
@@ -215,15 +215,15 @@ TEST_F(DosFilesTest, DriveMapFromEnvironmentAndReverseMappingByLongestPrefix) {
     EXPECT_EQ(DosGetDrive(), 2);
     EXPECT_EQ(DosSelectDrive(4), 26);  // E: maps to nothing: C: stays current
     EXPECT_EQ(DosGetDrive(), 2);
-    EXPECT_EQ(DosGetCurrentDir(4).value, "SUB");  // D: keeps its own directory
+    EXPECT_EQ(DosGetCurrentDir(4).Value(), "SUB");  // D: keeps its own directory
     EXPECT_EQ(DosChangeDir("D:\\"), DosError::None);
-    EXPECT_EQ(DosGetCurrentDir(4).value, "");
+    EXPECT_EQ(DosGetCurrentDir(4).Value(), "");
     EXPECT_EQ(DosGetDrive(), 2);
     setenv("VOSK_DRIVE_C", dir.c_str(), 1);
     unsetenv("VOSK_DRIVE_D");
     ResetDrives();
     EXPECT_EQ(DosPathOf("/usr/bin"), "");  // no drive holds it
-    EXPECT_EQ(DosOpen("D:\\X", openmode::Read).error, DosError::InvalidDrive);
+    EXPECT_EQ(DosOpen("D:\\X", openmode::Read).Error(), DosError::InvalidDrive);
 }
 
 TEST_F(DosFilesTest, FullDiskOrFileSizeLimitGivesAShortWriteNotAnError) {
@@ -235,9 +235,9 @@ TEST_F(DosFilesTest, FullDiskOrFileSizeLimitGivesAShortWriteNotAnError) {
         setrlimit(RLIMIT_FSIZE, &limit);
         DosResult<DosHandle> h = DosCreate("BIG.DAT", 0);
         std::string block(1500, 'x');
-        DosResult<uint16_t> first = DosWrite(h.value, block.data(), 1500);
-        DosResult<uint16_t> second = DosWrite(h.value, block.data(), 10);
-        _exit(first.ok() && first.value == 1000 && second.ok() && second.value == 0 ? 0 : 1);
+        DosResult<uint16_t> first = DosWrite(h.Value(), block.data(), 1500);
+        DosResult<uint16_t> second = DosWrite(h.Value(), block.data(), 10);
+        _exit(first.ok() && first.Value() == 1000 && second.ok() && second.Value() == 0 ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -266,8 +266,8 @@ TEST_F(DosFilesTest, ExclusiveLockWaitsForTheHolderAndSurvivesRecreation) {
     EXPECT_EQ(poll(&p, 1, 100), 0);
     DosResult<DosHandle> reader = DosOpen("LIST.DAT", openmode::Read);  // readers are not kept out
     EXPECT_TRUE(reader.ok());
-    EXPECT_EQ(DosClose(reader.value), DosError::None);
-    ReleaseLock(mine.value);
+    EXPECT_EQ(DosClose(reader.Value()), DosError::None);
+    ReleaseLock(mine.Value());
     char c = 'n';
     EXPECT_EQ(read(got[0], &c, 1), 1);
     EXPECT_EQ(c, 'y');

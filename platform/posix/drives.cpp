@@ -1,32 +1,20 @@
+// The POSIX drives: each letter is the host directory named by VOSK_DRIVE_<letter>.
 #include "platform/posix/drives.h"
-
-#include "platform/internal/test_state.h"
 
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
-#include <optional>
 
-#include "platform/internal/dos_path.h"
 #include "platform/host_lookup.h"
+#include "platform/internal/backend.h"
+#include "platform/internal/dos_drives.h"
+#include "platform/internal/dos_path.h"
 #include "platform/posix/dir_walk.h"
 
 namespace platform {
 
 namespace {
-
-struct DriveState {
-    DriveRoots roots;
-    char current = 'C';
-    std::array<std::vector<std::string>, 26> dirs;
-    std::string unmapped;  // the start directory while no drive holds it
-};
-
-std::optional<DriveState>& State() {
-    static std::optional<DriveState> state;
-    return state;
-}
 
 // Lexical clean-up: no empty, '.' or '..' components, no trailing slash.
 std::string NormalizeHostPath(std::string_view path) {
@@ -65,42 +53,6 @@ std::string WorkingDirectory() {
     char buffer[PATH_MAX];
     if (getcwd(buffer, sizeof buffer) == nullptr) return "/";
     return buffer;
-}
-
-std::string HostDirOf(const DriveState& s, char drive) {
-    std::string path = s.roots[drive - 'A'];
-    for (const std::string& p : s.dirs[drive - 'A']) path = JoinHost(path, p);
-    return path;
-}
-
-// Keeps the process's working directory on the DOS current directory, for the programs
-// it starts. A directory that cannot be entered leaves the DOS state as it is.
-// `fd`, when given, is the directory already opened by the walk, entered as it is.
-void FollowDirectory(const std::string& hostDir, int fd = -1) {
-    if (fd >= 0 ? fchdir(fd) != 0 : chdir(hostDir.c_str()) != 0) return;
-}
-
-DriveState& Drives() {
-    std::optional<DriveState>& state = State();
-    if (!state) {
-        DriveState s;
-        s.roots = DriveRootsFromEnvironment();
-        DosLocation here = LocateHostPath(s.roots, WorkingDirectory());
-        if (here.drive != 0) {
-            s.current = here.drive;
-            s.dirs[here.drive - 'A'] = here.parts;
-        } else {
-            // Started outside every drive: the first mapped letter from C: on, then A: and B:,
-            // is current, but relative names still mean the start directory.
-            s.unmapped = WorkingDirectory();
-            s.current = 0;
-            for (int i = 2; i < 28 && s.current == 0; ++i)
-                if (!s.roots[i % 26].empty()) s.current = static_cast<char>('A' + i % 26);
-            if (s.current == 0) s.current = 'C';
-        }
-        state = std::move(s);
-    }
-    return *state;
 }
 
 }  // namespace
@@ -142,61 +94,37 @@ DosLocation LocateHostPath(const DriveRoots& roots, std::string_view hostPath) {
     return best;
 }
 
-std::string FormatDosPath(char drive, const std::vector<std::string>& parts) {
-    std::string text;
-    text += drive;
-    text += ":\\";
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) text += '\\';
-        text += DosUpper(parts[i]);
-    }
-    return text;
+DriveRoots CurrentDriveRoots() {
+    DriveRoots roots;
+    for (int i = 0; i < 26; ++i) roots[i] = drives::Root(static_cast<char>('A' + i));
+    return roots;
 }
 
-std::string DriveRoot(char drive) {
-    if (drive < 'A' || drive > 'Z') return {};
-    return Drives().roots[drive - 'A'];
+namespace backend {
+
+DriveRoots FindDriveRoots() { return DriveRootsFromEnvironment(); }
+
+StartPlace StartDirectory(const DriveRoots& roots) {
+    const std::string cwd = WorkingDirectory();
+    DosLocation here = LocateHostPath(roots, cwd);
+    if (here.drive == 0) return {0, {}, cwd};
+    return {here.drive, std::move(here.parts), {}};
 }
 
-DriveRoots CurrentDriveRoots() { return Drives().roots; }
-
-char CurrentDrive() { return Drives().current; }
-
-bool SelectCurrentDrive(char drive) {
-    DriveState& s = Drives();
-    if (DriveRoot(drive).empty()) return false;
-    s.current = drive;
-    s.unmapped.clear();
-    FollowDirectory(HostDirOf(s, drive));
-    return true;
+std::string HostPathBelow(const std::string& root, const std::vector<std::string>& parts) {
+    std::string path = root;
+    for (const std::string& p : parts) path = JoinHost(path, p);
+    return path;
 }
 
-std::vector<std::string> DriveDirectory(char drive) {
-    if (drive < 'A' || drive > 'Z') return {};
-    return Drives().dirs[drive - 'A'];
+// A directory that cannot be entered leaves the DOS state as it is.
+void FollowDirectory(const std::string& hostDir, intptr_t dirHandle) {
+    const int fd = static_cast<int>(dirHandle);
+    if (fd >= 0 ? fchdir(fd) != 0 : chdir(hostDir.c_str()) != 0) return;
 }
 
-void SetDriveDirectory(char drive, std::vector<std::string> parts, int dirFd) {
-    DriveState& s = Drives();
-    if (drive < 'A' || drive > 'Z') return;
-    s.dirs[drive - 'A'] = std::move(parts);
-    if (drive != s.current) return;
-    s.unmapped.clear();
-    FollowDirectory(HostDirOf(s, drive), dirFd);
-}
+void ForgetDriveWalks() { walk::ForgetWalked(); }
 
-std::string UnmappedDirectory() { return Drives().unmapped; }
-
-void EnterUnmappedDirectory(const std::string& hostDir, int dirFd) {
-    Drives().unmapped = hostDir;
-    FollowDirectory(hostDir, dirFd);
-}
-
-namespace host {
-void ForgetDrives() {
-    State().reset();
-    walk::ForgetWalked();
-}
-}  // namespace host
+}  // namespace backend
 
 }  // namespace platform

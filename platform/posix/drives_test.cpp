@@ -1,4 +1,4 @@
-#include "platform/posix/drives.h"
+#include "platform/internal/dos_drives.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -37,14 +37,14 @@ protected:
     static void Create(const std::string& name) {
         DosResult<DosHandle> h = DosCreate(name, 0);
         ASSERT_TRUE(h.ok()) << name;
-        EXPECT_EQ(DosClose(h.value), DosError::None);
+        EXPECT_EQ(DosClose(h.Value()), DosError::None);
     }
     platform::testing::TempDir temp{"drives_"};
     fs::path old, dir = temp.path();
 };
 
 TEST_F(UnmappedStartTest, RelativeNamesMeanTheStartDirectory) {
-    EXPECT_EQ(CurrentDrive(), 'C');
+    EXPECT_EQ(drives::Current(), 'C');
     Create("LIST.DAT");
     Create("sub\\NEW.DAT");
     EXPECT_TRUE(fs::exists(dir / "start" / "LIST.DAT"));
@@ -65,7 +65,7 @@ TEST_F(UnmappedStartTest, ChangingDirectoryLeavesTheStartDirectory) {
     Create("IN.DAT");
     EXPECT_TRUE(fs::exists(dir / "start" / "sub" / "IN.DAT"));
     EXPECT_EQ(DosChangeDir("C:\\"), DosError::None);
-    EXPECT_EQ(UnmappedDirectory(), "");
+    EXPECT_EQ(drives::Unmapped(), "");
     Create("AT.DAT");
     EXPECT_TRUE(fs::exists(dir / "drive" / "AT.DAT"));
 }
@@ -73,7 +73,7 @@ TEST_F(UnmappedStartTest, ChangingDirectoryLeavesTheStartDirectory) {
 TEST_F(UnmappedStartTest, StartOnADriveIsNotUnmapped) {
     fs::current_path(dir / "drive");
     ResetDrives();
-    EXPECT_EQ(UnmappedDirectory(), "");
+    EXPECT_EQ(drives::Unmapped(), "");
     Create("HERE.DAT");
     EXPECT_TRUE(fs::exists(dir / "drive" / "HERE.DAT"));
 }

@@ -4,7 +4,10 @@
 // their servers (NFS's lock protocol, SMB's byte locks), and Wine carries a Windows program's
 // LockFileEx to the same kind of lock.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +15,7 @@
 #include "platform/internal/backend.h"
 #include "platform/dos_files.h"
 #include "platform/internal/host_files.h"
+#include "platform/internal/lock_table.h"
 #include "platform/posix/dir_walk.h"
 #include "platform/posix/dos_attributes.h"
 #include "platform/posix/dos_errno.h"
@@ -21,13 +25,106 @@ namespace {
 
 int Fd(const LockFile& file) { return static_cast<int>(file.handle); }
 
-bool SetByteLock(const LockFile& file, short type, uint32_t offset) {
+bool SetByteLock(const LockFile& file, short type, uint32_t offset, int command = F_OFD_SETLK) {
     struct flock range {};
     range.l_type = type;
     range.l_whence = SEEK_SET;
     range.l_start = offset;
     range.l_len = 1;
-    return fcntl(Fd(file), F_OFD_SETLK, &range) == 0;
+    return fcntl(Fd(file), command, &range) == 0;
+}
+
+timespec MonotonicNow() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now;
+}
+
+timespec Later(timespec from, uint32_t ms) {
+    from.tv_sec += static_cast<time_t>(ms / 1000);
+    from.tv_nsec += static_cast<long>(ms % 1000) * 1'000'000;
+    if (from.tv_nsec >= 1'000'000'000) {
+        from.tv_nsec -= 1'000'000'000;
+        ++from.tv_sec;
+    }
+    return from;
+}
+
+bool Passed(timespec end) {
+    const timespec now = MonotonicNow();
+    return now.tv_sec > end.tv_sec || (now.tv_sec == end.tv_sec && now.tv_nsec >= end.tv_nsec);
+}
+
+void Wake(int) {}
+
+// Ends a blocking lock wait of this thread when its bound passes: a timer of the thread's own
+// sends it a signal whose handler does nothing and does not restart the call, so the wait
+// ends with EINTR. The timer rings again every few milliseconds after the bound, in case its
+// first signal came just before the wait began. The signal's former handler and mask come
+// back afterwards. The timer is the kernel's own, asked for directly: the C library's
+// timer_create brings its thread-notification machinery into a static program, and with it
+// a sixth more code and memory for every gate.
+class WaitAlarm {
+public:
+    explicit WaitAlarm(timespec end) {
+        struct sigaction wake {};
+        wake.sa_handler = Wake;
+        sigemptyset(&wake.sa_mask);
+        sigset_t only{};
+        sigemptyset(&only);
+        sigaddset(&only, Signal());
+        sigevent event{};
+        event.sigev_notify = SIGEV_THREAD_ID;
+        event.sigev_signo = Signal();
+        event._sigev_un._tid = gettid();
+        if (sigaction(Signal(), &wake, &former_) != 0) return;
+        handlerSet_ = true;
+        if (pthread_sigmask(SIG_UNBLOCK, &only, &formerMask_) != 0) return;
+        maskSet_ = true;
+        if (syscall(SYS_timer_create, CLOCK_MONOTONIC, &event, &timer_) != 0) return;
+        timerMade_ = true;
+        const itimerspec ring{{0, RepeatNs}, end};
+        armed_ = syscall(SYS_timer_settime, timer_, TIMER_ABSTIME, &ring, nullptr) == 0;
+    }
+    // A ring that came after the wait, and would stay pending where the signal was blocked
+    // before, is taken away first.
+    ~WaitAlarm() {
+        if (timerMade_) syscall(SYS_timer_delete, timer_);
+        if (maskSet_) {
+            sigset_t only{};
+            sigemptyset(&only);
+            sigaddset(&only, Signal());
+            const timespec none{};
+            while (sigtimedwait(&only, nullptr, &none) > 0) {
+            }
+            pthread_sigmask(SIG_SETMASK, &formerMask_, nullptr);
+        }
+        if (handlerSet_) sigaction(Signal(), &former_, nullptr);
+    }
+    WaitAlarm(const WaitAlarm&) = delete;
+    WaitAlarm& operator=(const WaitAlarm&) = delete;
+    bool Armed() const { return armed_; }
+
+private:
+    static constexpr long RepeatNs = 5'000'000;
+    static int Signal() { return SIGRTMIN; }
+    struct sigaction former_ {};
+    sigset_t formerMask_{};
+    int timer_ = -1;  // the kernel's timer id
+    bool handlerSet_ = false, maskSet_ = false, timerMade_ = false, armed_ = false;
+};
+
+DosError LockFailure() {
+    if (errno == EAGAIN || errno == EACCES || errno == EINTR || errno == EDEADLK) return DosError::LockViolation;
+    return DosErrorFromErrno(errno);
+}
+
+// Waits in the system until the byte is free and this open has it; another signal that ends
+// the wait early only starts it again.
+DosError WaitUnbounded(const LockFile& file, uint32_t offset) {
+    while (!SetByteLock(file, F_WRLCK, offset, F_OFD_SETLKW))
+        if (errno != EINTR) return LockFailure();
+    return DosError::None;
 }
 
 // The new file's name is written out at once: a crash of the machine that serves the
@@ -90,8 +187,20 @@ DosResult<LockFile> OpenLockFile(const host::Resolved& name, std::string_view gu
 
 DosError TryLockByte(const LockFile& file, uint32_t offset) {
     if (SetByteLock(file, F_WRLCK, offset)) return DosError::None;
-    if (errno == EAGAIN || errno == EACCES || errno == EINTR) return DosError::LockViolation;
-    return DosErrorFromErrno(errno);
+    return LockFailure();
+}
+
+// The kernel hands the byte to a waiter the moment its holder lets go or ends.
+DosError WaitLockByte(const LockFile& file, uint32_t offset, uint32_t timeoutMs) {
+    if (timeoutMs == WaitForever) return WaitUnbounded(file, offset);
+    const timespec end = Later(MonotonicNow(), timeoutMs);
+    const WaitAlarm alarm(end);
+    if (!alarm.Armed()) return DosErrorFromErrno(errno);
+    for (;;) {
+        if (SetByteLock(file, F_WRLCK, offset, F_OFD_SETLKW)) return DosError::None;
+        if (errno != EINTR) return LockFailure();
+        if (Passed(end)) return DosError::LockViolation;
+    }
 }
 
 void UnlockByte(const LockFile& file, uint32_t offset) { (void)SetByteLock(file, F_UNLCK, offset); }

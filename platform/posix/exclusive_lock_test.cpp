@@ -2,12 +2,14 @@
 // 0x3FFF0000 + n of the directory's VOSK.LCK, a hidden file that stays.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "platform/dos_files.h"
 #include "platform/posix/dos_attributes.h"
+#include "platform/testing/foreign_lock.h"
 #include "platform/testing/lock_file_fixture.h"
 
 namespace platform {
@@ -40,15 +42,15 @@ TEST_F(ExclusiveLockTest, IsAWriteLockOnTheLocksByteOfAHiddenFileThatStays) {
     EXPECT_TRUE(hidden == attr::Hidden || hidden == 0) << "0 only where the file system keeps no such bits";
     // A DOS listing of ordinary files does not show it.
     if (hidden == attr::Hidden) {
-        EXPECT_EQ(DosFindFirst("*.*", 0).error, DosError::NoMoreFiles);
+        EXPECT_EQ(DosFindFirst("*.*", 0).Error(), DosError::NoMoreFiles);
     }
 
     // Taken again within the process, it is counted and held until the last release.
     const DosResult<LockToken> again = AcquireExclusiveLock("VOSKGRDG.DAT", 2, 0);
     ASSERT_TRUE(again.ok());
-    ReleaseLock(again.value);
+    ReleaseLock(again.Value());
     EXPECT_EQ(FoundOn(0x3FFF0002), F_WRLCK);
-    ReleaseLock(slot.value);
+    ReleaseLock(slot.Value());
     EXPECT_EQ(FoundOn(0x3FFF0002), F_UNLCK);
     EXPECT_EQ(ReadHostFile("VOSK.LCK"), "");
 }
@@ -56,12 +58,45 @@ TEST_F(ExclusiveLockTest, IsAWriteLockOnTheLocksByteOfAHiddenFileThatStays) {
 // What cannot be locked is refused at once, not waited for: no ordinary file, or a link.
 TEST_F(ExclusiveLockTest, LockFileThatIsNoOrdinaryFileIsRefusedAtOnce) {
     std::filesystem::create_directory(dir / "VOSK.LCK");
-    EXPECT_EQ(AcquireExclusiveLock("VOSKGRDG.DAT", 0, 60000).error, DosError::AccessDenied);
+    EXPECT_EQ(AcquireExclusiveLock("VOSKGRDG.DAT", 0, 60000).Error(), DosError::AccessDenied);
     std::filesystem::remove(dir / "VOSK.LCK");
     MakeFile("ELSEWHERE", "kept");
     std::filesystem::create_symlink(dir / "ELSEWHERE", dir / "VOSK.LCK");
-    EXPECT_NE(AcquireExclusiveLock("VOSKGRDG.DAT", 0, 60000).error, DosError::None);
+    EXPECT_NE(AcquireExclusiveLock("VOSKGRDG.DAT", 0, 60000).Error(), DosError::None);
     EXPECT_EQ(ReadHostFile("ELSEWHERE"), "kept");
+}
+
+int ownRings = 0;
+void OwnHandler(int) { ++ownRings; }
+
+// A bounded wait ends by a timer signal of its own: the program's own handler of that signal
+// and its mask are as they were afterwards, its handler never ran, and no ring is left
+// pending, whether the signal was blocked before or not.
+TEST_F(ExclusiveLockTest, BoundedWaitLeavesTheProgramsSignalsAsItFoundThem) {
+    MakeFile("VOSK.LCK", "");
+    testing::ForeignLock other(LockFile().string());
+    ASSERT_TRUE(other.Lock(0x3FFF0000));
+    struct sigaction own {}, before {}, after {};
+    own.sa_handler = OwnHandler;
+    sigemptyset(&own.sa_mask);
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked);
+        ASSERT_EQ(sigaction(SIGRTMIN, &own, &before), 0);
+        sigset_t mask{}, maskAfter{}, pending{};
+        sigemptyset(&mask);
+        sigaddset(&mask, SIGRTMIN);
+        pthread_sigmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &mask, nullptr);
+        ownRings = 0;
+        EXPECT_EQ(AcquireExclusiveLock("VOSKGRDG.DAT", 0, 30).Error(), DosError::LockViolation);
+        ASSERT_EQ(sigaction(SIGRTMIN, &before, &after), 0);
+        EXPECT_EQ(after.sa_handler, OwnHandler);
+        pthread_sigmask(SIG_UNBLOCK, nullptr, &maskAfter);
+        EXPECT_EQ(sigismember(&maskAfter, SIGRTMIN), blocked ? 1 : 0);
+        sigpending(&pending);
+        EXPECT_EQ(sigismember(&pending, SIGRTMIN), 0);
+        EXPECT_EQ(ownRings, 0);
+        pthread_sigmask(SIG_UNBLOCK, &mask, nullptr);
+    }
 }
 
 }  // namespace

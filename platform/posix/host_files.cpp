@@ -14,6 +14,7 @@
 #include <map>
 
 #include "platform/dos_files.h"
+#include "platform/internal/dos_drives.h"
 #include "platform/internal/dos_path.h"
 #include "platform/host_lookup.h"
 #include "platform/posix/dos_attributes.h"
@@ -33,32 +34,24 @@ int Fd(File f) { return static_cast<int>(f.handle); }
 // The start directory is the first one kept: names relative to it are found from it.
 void KeepStartDirectory() {
     const walk::DirectoryRef here = walk::Adopt(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    const std::string unmapped = UnmappedDirectory();
+    const std::string unmapped = drives::Unmapped();
     if (!unmapped.empty()) walk::KeepEntered(unmapped, {}, here);
-    else walk::KeepEntered(DriveRoot(platform::CurrentDrive()), platform::DriveDirectory(platform::CurrentDrive()), here);
+    else walk::KeepEntered(drives::Root(drives::Current()), drives::Directory(drives::Current()), here);
 }
 
 }  // namespace
 
-Resolved Resolve(std::string_view dosName) {
-    Resolved r;
-    const DosPath path = ParseDosPath(dosName);
-    r.drive = path.drive != 0 ? path.drive : platform::CurrentDrive();
-    if (path.badDrive || DriveRoot(r.drive).empty()) {
-        r.error = DosError::InvalidDrive;
-        return r;
-    }
+void ResolveOnDrive(const DosPath& path, Resolved& r) {
     if (walk::NothingKept()) KeepStartDirectory();
     // A relative name from a start directory that no drive holds means that directory.
-    const std::string unmapped = path.drive == 0 && !path.absolute ? UnmappedDirectory() : std::string();
-    r.root = unmapped.empty() ? DriveRoot(r.drive) : unmapped;
-    r.parts = ApplyDosPath(unmapped.empty() ? platform::DriveDirectory(r.drive) : std::vector<std::string>{}, path);
+    const std::string unmapped = path.drive == 0 && !path.absolute ? drives::Unmapped() : std::string();
+    r.root = unmapped.empty() ? drives::Root(r.drive) : unmapped;
+    r.parts = ApplyDosPath(unmapped.empty() ? drives::Directory(r.drive) : std::vector<std::string>{}, path);
     walk::Walked w = walk::WalkDos(r.root, r.parts);
     r.error = w.error;
     r.entry = w.entry;
     r.path = std::move(w.path);
     r.at = std::move(w.at);
-    return r;
 }
 
 // Keeps the host spelling of each component, as the walk found it. The directory entered is
@@ -66,23 +59,15 @@ Resolved Resolve(std::string_view dosName) {
 void EnterDirectory(const Resolved& r) {
     const int fd = r.at ? walk::OpenAt(r.at->targetDir, r.at->targetName, O_PATH | O_DIRECTORY) : -1;
     const walk::DirectoryRef dir = walk::Adopt(fd);
-    if (r.root != DriveRoot(r.drive)) {
-        EnterUnmappedDirectory(r.path, fd);
+    if (r.root != drives::Root(r.drive)) {
+        drives::EnterUnmapped(r.path, fd);
         walk::KeepEntered(r.path, {}, dir);
         return;
     }
     const std::string& root = r.root;
     std::vector<std::string> parts = ParseDosPath(r.path.substr(root == "/" ? 0 : root.size())).parts;
-    SetDriveDirectory(r.drive, parts, fd);
+    drives::SetDirectory(r.drive, parts, fd);
     walk::KeepEntered(r.root, parts, dir);
-}
-
-char CurrentDrive() { return platform::CurrentDrive(); }
-void SelectCurrentDrive(char drive) { (void)platform::SelectCurrentDrive(drive); }
-bool DriveExists(char drive) { return !DriveRoot(drive).empty(); }
-std::vector<std::string> DriveDirectory(char drive) { return platform::DriveDirectory(drive); }
-std::string FormatDosPath(char drive, const std::vector<std::string>& parts) {
-    return platform::FormatDosPath(drive, parts);
 }
 
 File StandardFile(int which) { return {which}; }
@@ -371,7 +356,7 @@ DosResult<std::vector<ListedEntry>> ListDirectory(const Resolved& r,
         struct stat st {};
         fstatat(fd, e->d_name, &st, 0);
         const uint32_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint32_t>(std::min<off_t>(st.st_size, UINT32_MAX));
-        found.push_back({std::string(n), a.value, size});
+        found.push_back({std::string(n), a.Value(), size});
     }
     const int listed = errno;
     closedir(d);
@@ -400,7 +385,7 @@ std::string DosPathOf(std::string_view hostPath) {
     }
     const DosLocation at = LocateHostPath(CurrentDriveRoots(), absolute);
     if (at.drive == 0) return {};
-    return FormatDosPath(at.drive, at.parts);
+    return drives::FormatDosPath(at.drive, at.parts);
 }
 
 }  // namespace platform

@@ -61,16 +61,16 @@ TEST_F(RunProgramTest, PassesTheTailAsOneArgumentWithoutItsCarriageReturn) {
     // touch makes one file named by its one argument, blanks and all.
     DosResult<int> r = RunProgram("C:\\USR\\BIN\\TOUCH", "two  blanks \r");
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(r.value, 0);
+    EXPECT_EQ(r.Value(), 0);
     EXPECT_TRUE(fs::exists(dir / "two  blanks "));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 TEST_F(RunProgramTest, ReturnsTheExitCodeAndPassesNoArgumentForAnEmptyTail) {
-    EXPECT_EQ(RunProgram("c:\\bin\\ls", "").value, 0);       // "ls ''" would fail
-    EXPECT_EQ(RunProgram("c:\\bin\\ls", "\r").value, 0);
-    EXPECT_EQ(RunProgram("C:\\BIN\\FALSE", "").value, 1);
-    EXPECT_EQ(RunProgram("C:\\BIN\\TRUE", "ignored").value, 0);
+    EXPECT_EQ(RunProgram("c:\\bin\\ls", "").Value(), 0);       // "ls ''" would fail
+    EXPECT_EQ(RunProgram("c:\\bin\\ls", "\r").Value(), 0);
+    EXPECT_EQ(RunProgram("C:\\BIN\\FALSE", "").Value(), 1);
+    EXPECT_EQ(RunProgram("C:\\BIN\\TRUE", "ignored").Value(), 0);
 }
 
 TEST_F(RunProgramTest, ReportsWhyAProgramCannotStart) {
@@ -87,7 +87,7 @@ TEST_F(RunProgramTest, ReportsWhyAProgramCannotStart) {
         {"ADIR", DosError::AccessDenied},
         {"Q:\\X.EXE", DosError::InvalidDrive},
     };
-    for (const Case& c : cases) EXPECT_EQ(RunProgram(c.program, "").error, c.error) << c.program;
+    for (const Case& c : cases) EXPECT_EQ(RunProgram(c.program, "").Error(), c.error) << c.program;
 }
 
 }  // namespace

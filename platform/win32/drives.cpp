@@ -1,93 +1,37 @@
+// The Windows drives: the system's own drive letters, each at its root.
 #include "platform/win32/drives.h"
-
-#include "platform/internal/test_state.h"
 
 #include <windows.h>
 
-#include <array>
-#include <optional>
-
-#include "platform/dos_files.h"
+#include "platform/internal/backend.h"
 #include "platform/internal/dos_path.h"
 #include "platform/win32/wide.h"
 
-namespace platform::win32 {
-namespace {
+namespace platform {
 
-struct DriveState {
-    char current = 'C';
-    std::array<std::vector<std::string>, 26> directories;
-};
+namespace backend {
 
-std::optional<DriveState>& State() {
-    static std::optional<DriveState> state;
-    return state;
+DriveRoots FindDriveRoots() {
+    DriveRoots roots;
+    for (int i = 0; i < 26; ++i) {
+        const wchar_t root[] = {static_cast<wchar_t>('A' + i), L':', L'\\', 0};
+        if (GetDriveTypeW(root) != DRIVE_NO_ROOT_DIR) roots[i] = win32::SystemPath(static_cast<char>('A' + i), {});
+    }
+    return roots;
 }
 
-// A start directory without a drive letter (a network path) leaves the current drive C: at
-// its root, since DOS has no name for it.
-DriveState StartState() {
-    DriveState s;
+// A start directory without a drive letter (a network path) has no name on DOS.
+StartPlace StartDirectory(const DriveRoots&) {
     wchar_t buffer[MAX_PATH + 1];
     const DWORD n = GetCurrentDirectoryW(MAX_PATH + 1, buffer);
-    const std::string cwd = n > 0 && n <= MAX_PATH ? Narrow(std::wstring_view(buffer, n)) : std::string();
+    const std::string cwd = n > 0 && n <= MAX_PATH ? win32::Narrow(std::wstring_view(buffer, n)) : std::string();
     const DosPath path = ParseDosPath(cwd);
-    if (path.drive != 0 && !path.badDrive && path.absolute) {
-        s.current = path.drive;
-        s.directories[static_cast<size_t>(path.drive - 'A')] = ApplyDosPath({}, path);
-    }
-    return s;
+    if (path.drive == 0 || path.badDrive || !path.absolute) return {};
+    return {path.drive, ApplyDosPath({}, path), {}};
 }
 
-DriveState& Drives() {
-    std::optional<DriveState>& s = State();
-    if (!s) s = StartState();
-    return *s;
-}
-
-void FollowWithProcessDirectory(char drive) {
-    if (drive != Drives().current) return;
-    const std::string path = SystemPath(drive, DriveDirectory(drive));
-    SetCurrentDirectoryW(Wide(path).c_str());
-}
-
-}  // namespace
-
-bool DriveExists(char drive) {
-    if (drive < 'A' || drive > 'Z') return false;
-    const wchar_t root[] = {static_cast<wchar_t>(drive), L':', L'\\', 0};
-    return GetDriveTypeW(root) != DRIVE_NO_ROOT_DIR;
-}
-
-char CurrentDrive() { return Drives().current; }
-
-bool SelectCurrentDrive(char drive) {
-    if (!DriveExists(drive)) return false;
-    Drives().current = drive;
-    FollowWithProcessDirectory(drive);
-    return true;
-}
-
-std::vector<std::string> DriveDirectory(char drive) {
-    return Drives().directories[static_cast<size_t>(drive - 'A')];
-}
-
-void SetDriveDirectory(char drive, std::vector<std::string> parts) {
-    Drives().directories[static_cast<size_t>(drive - 'A')] = std::move(parts);
-    FollowWithProcessDirectory(drive);
-}
-
-std::string FormatDosPath(char drive, const std::vector<std::string>& parts) {
-    std::string path{drive, ':', '\\'};
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) path += '\\';
-        path += DosUpper(parts[i]);
-    }
-    return path;
-}
-
-std::string SystemPath(char drive, const std::vector<std::string>& parts) {
-    std::string path{drive, ':', '\\'};
+std::string HostPathBelow(const std::string& root, const std::vector<std::string>& parts) {
+    std::string path = root;
     for (size_t i = 0; i < parts.size(); ++i) {
         if (i > 0) path += '\\';
         path += parts[i];
@@ -95,12 +39,18 @@ std::string SystemPath(char drive, const std::vector<std::string>& parts) {
     return path;
 }
 
-}  // namespace platform::win32
+void FollowDirectory(const std::string& hostDir, intptr_t) { SetCurrentDirectoryW(win32::Wide(hostDir).c_str()); }
 
-namespace platform {
+void ForgetDriveWalks() {}
 
-namespace host {
-void ForgetDrives() { win32::State().reset(); }
-}  // namespace host
+}  // namespace backend
+
+namespace win32 {
+
+std::string SystemPath(char drive, const std::vector<std::string>& parts) {
+    return backend::HostPathBelow(std::string{drive, ':', '\\'}, parts);
+}
+
+}  // namespace win32
 
 }  // namespace platform

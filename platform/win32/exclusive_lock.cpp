@@ -5,8 +5,12 @@
 // which Linux programs see.
 #include <windows.h>
 
+#include <atomic>
+#include <memory>
+
 #include "platform/internal/backend.h"
 #include "platform/internal/host_files.h"
+#include "platform/internal/lock_table.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/wide.h"
 
@@ -19,6 +23,41 @@ OVERLAPPED ByteAt(uint32_t offset) {
     OVERLAPPED range{};
     range.Offset = offset;
     return range;
+}
+
+DosError LockFailure(DWORD e) {
+    if (e == ERROR_LOCK_VIOLATION || e == ERROR_IO_PENDING || e == ERROR_OPERATION_ABORTED) return DosError::LockViolation;
+    return win32::DosErrorFromSystem(e);
+}
+
+// One wait for the byte, made by a thread of its own with a blocking LockFileEx on a second
+// handle of the same open file (a lock belongs to the open file, so either handle may later
+// release it, and closing the second leaves it in place). The waiter and the thread that
+// asked share this; the last of them to let go of it frees it.
+struct ByteWait {
+    HANDLE handle = nullptr;
+    uint32_t offset = 0;
+    DWORD error = ERROR_SUCCESS;
+    enum State { Waiting, Ended, Abandoned };
+    std::atomic<int> state{Waiting};
+    ~ByteWait() {
+        if (handle != nullptr) CloseHandle(handle);
+    }
+};
+
+// A wait that ends after its asker gave up gives the byte straight back.
+DWORD WINAPI WaitForByte(void* parameter) {
+    std::shared_ptr<ByteWait> wait(*static_cast<std::shared_ptr<ByteWait>*>(parameter));
+    delete static_cast<std::shared_ptr<ByteWait>*>(parameter);
+    OVERLAPPED range = ByteAt(wait->offset);
+    const bool taken = LockFileEx(wait->handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &range) != 0;
+    wait->error = taken ? ERROR_SUCCESS : GetLastError();
+    int waiting = ByteWait::Waiting;
+    if (!wait->state.compare_exchange_strong(waiting, ByteWait::Ended) && taken) {
+        OVERLAPPED again = ByteAt(wait->offset);
+        UnlockFileEx(wait->handle, 0, 1, 0, &again);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -51,9 +90,39 @@ DosError TryLockByte(const LockFile& file, uint32_t offset) {
     OVERLAPPED range = ByteAt(offset);
     if (LockFileEx(Handle(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range) != 0)
         return DosError::None;
-    const DWORD e = GetLastError();
-    if (e == ERROR_LOCK_VIOLATION || e == ERROR_IO_PENDING) return DosError::LockViolation;
-    return win32::DosErrorFromSystem(e);
+    return LockFailure(GetLastError());
+}
+
+// The waiting thread is given the bound; at the bound its wait is cancelled. An overlapped
+// LockFileEx would need no thread, but Wine never completes one that has to wait (it answers
+// ERROR_IO_PENDING and no more), and under Wine a cancel does not reach a blocking one either:
+// that thread then waits on, and hands back the byte the moment it gets it.
+DosError WaitLockByte(const LockFile& file, uint32_t offset, uint32_t timeoutMs) {
+    auto wait = std::make_shared<ByteWait>();
+    wait->offset = offset;
+    const HANDLE self = GetCurrentProcess();
+    if (DuplicateHandle(self, Handle(file), self, &wait->handle, 0, FALSE, DUPLICATE_SAME_ACCESS) == 0) {
+        wait->handle = nullptr;
+        return win32::LastDosError();
+    }
+    auto* shared = new std::shared_ptr<ByteWait>(wait);
+    const HANDLE thread = CreateThread(nullptr, 64 * 1024, WaitForByte, shared, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (thread == nullptr) {
+        delete shared;
+        return win32::LastDosError();
+    }
+    const DWORD bound = timeoutMs == WaitForever ? INFINITE : timeoutMs;
+    if (WaitForSingleObject(thread, bound) != WAIT_OBJECT_0) {
+        CancelSynchronousIo(thread);
+        int waiting = ByteWait::Waiting;
+        if (wait->state.compare_exchange_strong(waiting, ByteWait::Abandoned)) {
+            CloseHandle(thread);
+            return DosError::LockViolation;
+        }
+        WaitForSingleObject(thread, INFINITE);  // it ended meanwhile: its answer stands
+    }
+    CloseHandle(thread);
+    return wait->error == ERROR_SUCCESS ? DosError::None : LockFailure(wait->error);
 }
 
 void UnlockByte(const LockFile& file, uint32_t offset) {

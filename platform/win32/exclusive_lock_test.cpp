@@ -33,14 +33,14 @@ TEST_F(ExclusiveLockTest, IsALockOnTheLocksByteOfAHiddenSharedFileThatStays) {
     EXPECT_FALSE(FreeFor(0x3FFF0002));
     EXPECT_TRUE(FreeFor(0x3FFF0000));
     // A DOS listing of ordinary files does not show it.
-    EXPECT_EQ(DosFindFirst("*.*", 0).error, DosError::NoMoreFiles);
+    EXPECT_EQ(DosFindFirst("*.*", 0).Error(), DosError::NoMoreFiles);
 
     // Taken again within the process, it is counted and held until the last release.
     const DosResult<LockToken> again = AcquireExclusiveLock("VOSKGRDG.DAT", 2, 0);
     ASSERT_TRUE(again.ok());
-    ReleaseLock(again.value);
+    ReleaseLock(again.Value());
     EXPECT_FALSE(FreeFor(0x3FFF0002));
-    ReleaseLock(slot.value);
+    ReleaseLock(slot.Value());
     EXPECT_TRUE(FreeFor(0x3FFF0002));
     EXPECT_EQ(ReadHostFile("VOSK.LCK"), "");
 }
@@ -50,8 +50,8 @@ TEST_F(ExclusiveLockTest, IsALockOnTheLocksByteOfAHiddenSharedFileThatStays) {
 TEST_F(ExclusiveLockTest, LockFileThatCannotBeOpenedIsAccessDeniedAtOnce) {
     std::filesystem::create_directory(dir / "VOSK.LCK");
     const DosResult<LockToken> lock = AcquireExclusiveLock("VOSKGRDG.DAT", 0, 60000);
-    EXPECT_EQ(lock.error, DosError::AccessDenied);
-    if (lock.ok()) ReleaseLock(lock.value);
+    EXPECT_EQ(lock.Error(), DosError::AccessDenied);
+    if (lock.ok()) ReleaseLock(lock.Value());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <winternl.h>
 
 #include "platform/dos_files.h"
+#include "platform/internal/dos_drives.h"
 #include "platform/internal/dos_path.h"
 #include "platform/win32/drives.h"
 #include "platform/win32/system_error.h"
@@ -97,28 +98,21 @@ bool IsDirectory(DWORD attributes) {
 
 }  // namespace
 
-Resolved Resolve(std::string_view dosName) {
-    Resolved r;
-    const DosPath path = ParseDosPath(dosName);
-    r.drive = path.drive != 0 ? path.drive : win32::CurrentDrive();
-    if (path.badDrive || !win32::DriveExists(r.drive)) {
-        r.error = DosError::InvalidDrive;
-        return r;
-    }
-    r.parts = ApplyDosPath(win32::DriveDirectory(r.drive), path);
+void ResolveOnDrive(const DosPath& path, Resolved& r) {
+    r.parts = ApplyDosPath(drives::Directory(r.drive), path);
     r.error = TakeSystemSpelling(r.drive, r.parts);
     r.path = win32::SystemPath(r.drive, r.parts);
     r.root = win32::SystemPath(r.drive, {});
-    if (r.error != DosError::None) return r;
+    if (r.error != DosError::None) return;
     if (r.parts.empty()) {
         r.entry = EntryOf(FILE_ATTRIBUTE_DIRECTORY);
-        return r;
+        return;
     }
     // A wildcard names no file; only the directory it is looked for in must exist.
     if (HasWildcards(r.parts.back())) {
         const std::vector<std::string> dirParts(r.parts.begin(), r.parts.end() - 1);
         if (!IsDirectory(DirectoryAttributes(r.drive, dirParts))) r.error = DosError::PathNotFound;
-        return r;
+        return;
     }
     const DWORD attributes = GetFileAttributesW(Wide(r.path).c_str());
     r.entry = EntryOf(attributes);
@@ -126,7 +120,6 @@ Resolved Resolve(std::string_view dosName) {
         const DWORD e = GetLastError();
         if (e == ERROR_PATH_NOT_FOUND || e == ERROR_DIRECTORY || e == ERROR_INVALID_NAME) r.error = DosError::PathNotFound;
     }
-    return r;
 }
 
 namespace {
@@ -142,15 +135,7 @@ DosResult<std::string> ParentDirectory(const Resolved& r) {
 
 }  // namespace
 
-void EnterDirectory(const Resolved& r) { win32::SetDriveDirectory(r.drive, r.parts); }
-
-char CurrentDrive() { return win32::CurrentDrive(); }
-void SelectCurrentDrive(char drive) { (void)win32::SelectCurrentDrive(drive); }
-bool DriveExists(char drive) { return win32::DriveExists(drive); }
-std::vector<std::string> DriveDirectory(char drive) { return win32::DriveDirectory(drive); }
-std::string FormatDosPath(char drive, const std::vector<std::string>& parts) {
-    return win32::FormatDosPath(drive, parts);
-}
+void EnterDirectory(const Resolved& r) { drives::SetDirectory(r.drive, r.parts); }
 
 File StandardFile(int which) {
     const DWORD standard[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
@@ -395,8 +380,8 @@ DosError SetAttributes(const Resolved& r, uint8_t attributes) {
 DosResult<std::vector<ListedEntry>> ListDirectory(const Resolved& r,
                                                   const std::function<bool(std::string_view)>& wanted) {
     const DosResult<std::string> parent = ParentDirectory(r);
-    if (!parent.ok()) return {{}, parent.error};
-    const std::string& dir = parent.value;
+    if (!parent.ok()) return parent.Failure();
+    const std::string& dir = parent.Value();
     std::vector<ListedEntry> found;
     WIN32_FIND_DATAW data{};
     HANDLE find = FindFirstFileW(Wide(dir.back() == '\\' ? dir + "*" : dir + "\\*").c_str(), &data);
@@ -438,7 +423,7 @@ std::string DosPathOf(std::string_view hostPath) {
     if (n == 0 || n > MAX_PATH) return {};
     const DosPath path = ParseDosPath(win32::Narrow(std::wstring_view(buffer, n)));
     if (path.drive == 0 || path.badDrive || !path.absolute) return {};
-    return win32::FormatDosPath(path.drive, ApplyDosPath({}, path));
+    return drives::FormatDosPath(path.drive, ApplyDosPath({}, path));
 }
 
 }  // namespace platform

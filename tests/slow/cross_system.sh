@@ -4,7 +4,9 @@
 # locks):
 #  1. a Windows gate waits while a Linux program holds the list's lock, and a Linux gate
 #     while a Windows program holds it (each gives up with error 70 on a clock that its waits
-#     advance, writing nothing); a holder killed with SIGKILL frees the lock at once;
+#     advance, writing nothing); a holder killed with SIGKILL frees the lock at once; on the
+#     real clock, where a gate waits in the system, a gate of either system waiting on the
+#     other's holder is let in as soon as the holder is killed, well before its 10 s;
 #  2. 20 gates for one player, half Linux and half Windows, started together, admit the
 #     player once; 20 gates for 20 players leave 20 whole lines.
 # Usage: tests/slow/cross_system.sh LINUX-BIN WINDOWS-BUILD   (exit 77: cannot run here)
@@ -103,6 +105,25 @@ for pair in "linux windows" "windows linux"; do
     # Freed at once: the gate's waits pass on its own clock, so a lock still held would end it.
     err=$(cd "$dir" && export "$CLOCK" && "$gate" VOSKPREP.EXE 1 2>&1 >/dev/null)
     grep -q "^Kira Vos" "$dir/VOSKGRDG.DAT" || fail "a $gate gate was not admitted after the $holder holder was killed: '$err'"
+done
+
+# 1b. The same on the real clock: the gate waits in the system for the other system's holder.
+for pair in "linux windows" "windows linux"; do
+    read -r holder gate <<<"$pair"
+    dir=$WORK/real-$gate
+    board "$dir" "Kira Vos"
+    hold "$holder" "$dir"
+    (cd "$dir" && "$gate" VOSKPREP.EXE 1 >"$dir/out" 2>&1) &
+    waiter=$!
+    sleep 2
+    grep -q "^Kira Vos" "$dir/VOSKGRDG.DAT" && fail "a $gate gate wrote while a $holder program held the lock"
+    killed=$(date +%s%N)
+    kill -9 "$HOLDER"
+    wait "$HOLDER" 2>/dev/null
+    wait "$waiter"
+    took=$(( ($(date +%s%N) - killed) / 1000000 ))
+    grep -q "^Kira Vos" "$dir/VOSKGRDG.DAT" || fail "a $gate gate was not admitted after the $holder holder was killed: $(cat "$dir/out")"
+    [ "$took" -lt 5000 ] || fail "a $gate gate took $took ms after the $holder holder was killed"
 done
 
 # 2. Gates of both systems together. They start behind a Linux holder of the lock, so that

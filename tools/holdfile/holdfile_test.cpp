@@ -27,12 +27,12 @@ TEST(HoldFileTest, HoldsTheFileWithItsSharingModeUntilItEnds) {
     const std::string name = platform::DosPathOf(file.string());
     platform::DosResult<platform::DosHandle> h =
         platform::DosOpen(name, platform::openmode::Read | platform::openmode::DenyWrite);
-    EXPECT_EQ(h.error, platform::DosError::AccessDenied);
+    EXPECT_EQ(h.Error(), platform::DosError::AccessDenied);
     EXPECT_EQ(platform::DosExtendedError(), platform::DosError::SharingViolation);
     EXPECT_EQ(WEXITSTATUS(pclose(holder)), 0);
     h = platform::DosOpen(name, platform::openmode::Read | platform::openmode::DenyWrite);
     EXPECT_TRUE(h.ok());
-    EXPECT_EQ(platform::DosClose(h.value), platform::DosError::None);
+    EXPECT_EQ(platform::DosClose(h.Value()), platform::DosError::None);
 }
 
 TEST(HoldFileTest, ExitsWithTheDosErrorWhenTheOpenFails) {

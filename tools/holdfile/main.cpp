@@ -24,11 +24,11 @@ void SayHeldAndWait(unsigned long ms) {
 int HoldLock(const std::string& name, uint16_t number, unsigned long ms) {
     const platform::DosResult<platform::LockToken> lock = platform::AcquireExclusiveLock(name, number);
     if (!lock.ok()) {
-        std::fprintf(stderr, "HOLDFILE: lock of %s failed with %d\n", name.c_str(), platform::Code(lock.error));
-        return platform::Code(lock.error);
+        std::fprintf(stderr, "HOLDFILE: lock of %s failed with %d\n", name.c_str(), platform::Code(lock.Error()));
+        return platform::Code(lock.Error());
     }
     SayHeldAndWait(ms);
-    platform::ReleaseLock(lock.value);
+    platform::ReleaseLock(lock.Value());
     return 0;
 }
 
@@ -49,10 +49,10 @@ int main(int argc, char** argv) {
     platform::DosResult<platform::DosHandle> h = platform::DosOpen(name, mode);
     if (!h.ok()) {
         std::fprintf(stderr, "HOLDFILE: open of %s failed with %d (extended %d)\n", name.c_str(),
-                     platform::Code(h.error), platform::Code(platform::DosExtendedError()));
-        return platform::Code(h.error);
+                     platform::Code(h.Error()), platform::Code(h.Failure().extended));
+        return platform::Code(h.Error());
     }
     SayHeldAndWait(ms);
-    (void)platform::DosClose(h.value);  // held only to be released: nothing was written
+    (void)platform::DosClose(h.Value());  // held only to be released: nothing was written
     return 0;
 }

@@ -66,11 +66,11 @@ bool ReadDosFile(const std::string& dosName, std::string& bytes) {
     if (!open.ok()) return false;
     char chunk[4096];
     for (;;) {
-        platform::DosResult<uint16_t> got = platform::DosRead(open.value, chunk, sizeof chunk);
-        if (!got.ok() || got.value == 0) break;
-        bytes.append(chunk, got.value);
+        platform::DosResult<uint16_t> got = platform::DosRead(open.Value(), chunk, sizeof chunk);
+        if (!got.ok() || got.Value() == 0) break;
+        bytes.append(chunk, got.Value());
     }
-    (void)platform::DosClose(open.value);  // read only: nothing to flush
+    (void)platform::DosClose(open.Value());  // read only: nothing to flush
     return true;
 }
 
@@ -121,8 +121,8 @@ int Visit(const VisitPlan& plan) {
     std::fflush(stdout);
     platform::DosResult<int> run = platform::RunProgram(command.program, command.tail);
     if (!run.ok()) return Fail("cannot run " + command.program + " (DOS error " +
-                               std::to_string(platform::Code(run.error)) + ")");
-    return run.value;
+                               std::to_string(platform::Code(run.Error())) + ")");
+    return run.Value();
 }
 
 }  // namespace zhost
