@@ -12,6 +12,6 @@ int main(int argc, char** argv) {
     if (argc != 3) return 2;
     const std::string line(static_cast<std::size_t>(std::atoi(argv[2])), 'x');
     support::AppendLine(line, argv[1]);
-    support::AutoCheckIo("shared_line");
+    support::CheckStep("shared_line");
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The names of the files that the programs find on a board, in their DOS form: every program
-// takes them from here, so that a name is spelled once.
+// takes them from here, so that a name is spelled once. The lock file beside the list is the
+// platform's own (platform::LockFileName).
 namespace common {
 
 // The played-today list, in the gate's directory.

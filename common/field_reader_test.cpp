@@ -1,14 +1,14 @@
 #include "common/field_reader.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <cstdio>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "platform/testing/files.h"
+#include "platform/testing/temp_dir.h"
 
 namespace common {
 namespace {
@@ -75,10 +75,9 @@ TEST_P(FieldRules, ReadsTheFields) {
 // The same fields when the file comes in through DOS reads of a few bytes at a time, so that
 // every line end, quote and byte 26 falls on a block boundary somewhere.
 TEST_P(FieldRules, ReadsTheSameFieldsBlockByBlock) {
-    char pattern[] = "/tmp/vosk-fields-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string path = std::string(pattern) + "/LIST.DAT";
-    std::ofstream(path, std::ios::binary) << GetParam().input;
+    const platform::testing::TempDir dir("vosk-fields-");
+    const std::string path = dir / "LIST.DAT";
+    platform::testing::WriteFile(path, GetParam().input);
     for (uint16_t blockSize : {1, 2, 3, 7}) {
         auto file = platform::DosOpen(platform::DosPathOf(path), platform::openmode::Read);
         ASSERT_TRUE(file.ok());
@@ -87,7 +86,6 @@ TEST_P(FieldRules, ReadsTheSameFieldsBlockByBlock) {
         EXPECT_EQ(ReadAll(reader), GetParam().fields) << "blocks of " << blockSize;
         EXPECT_EQ(platform::DosClose(file.Value()), platform::DosError::None);
     }
-    std::filesystem::remove_all(pattern);
 }
 
 void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
@@ -196,10 +194,9 @@ TEST_P(FieldFinding, FindsInMemoryAndBlockByBlock) {
     EXPECT_EQ(FindField(memory, c.expected, found), c.outcome);
     EXPECT_EQ(found, c.found);
 
-    char pattern[] = "/tmp/vosk-find-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string path = std::string(pattern) + "/LIST.DAT";
-    std::ofstream(path, std::ios::binary) << c.list;
+    const platform::testing::TempDir dir("vosk-find-");
+    const std::string path = dir / "LIST.DAT";
+    platform::testing::WriteFile(path, c.list);
     for (uint16_t blockSize : {1, 5, 16, 17, 1000}) {
         auto file = platform::DosOpen(platform::DosPathOf(path), platform::openmode::Read);
         ASSERT_TRUE(file.ok());
@@ -210,7 +207,6 @@ TEST_P(FieldFinding, FindsInMemoryAndBlockByBlock) {
         EXPECT_EQ(found, c.found) << "blocks of " << blockSize;
         EXPECT_EQ(platform::DosClose(file.Value()), platform::DosError::None);
     }
-    std::filesystem::remove_all(pattern);
 }
 
 void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
@@ -248,18 +244,12 @@ ScanAnswer Scan(FieldReader& reader, std::string_view expected, bool byFields) {
 
 // A list in a file of its own in a fresh temporary directory, scanned through DOS reads.
 struct ListFile {
-    std::string dir;
+    platform::testing::TempDir dir{"vosk-scan-"};
     std::string dosPath;
 
     explicit ListFile(const std::string& bytes) {
-        char pattern[] = "/tmp/vosk-scan-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) return;
-        dir = pattern;
-        std::ofstream(dir + "/LIST.DAT", std::ios::binary) << bytes;
-        dosPath = platform::DosPathOf(dir + "/LIST.DAT");
-    }
-    ~ListFile() {
-        if (!dir.empty()) std::filesystem::remove_all(dir);
+        platform::testing::WriteFile(dir / "LIST.DAT", bytes);
+        dosPath = platform::DosPathOf(dir / "LIST.DAT");
     }
 
     ScanAnswer Scan(std::string_view expected, uint16_t blockSize) const {
@@ -283,7 +273,7 @@ const std::vector<uint16_t> LargeBlockSizes = {100, 4096, ReaderBlock};
 void ExpectRuleAnswers(const std::string& list, const std::vector<std::string>& identities, const std::string& what) {
     const std::vector<uint16_t>& blockSizes = list.size() > 4096 ? LargeBlockSizes : BlockSizes;
     const ListFile file(list);
-    ASSERT_FALSE(file.dir.empty());
+    ASSERT_FALSE(file.dosPath.empty());
     for (const std::string& identity : identities) {
         FieldReader byFields(list);
         const ScanAnswer want = Scan(byFields, identity, true);

@@ -7,8 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
-#include <sstream>
 #include <string>
+
+#include "platform/testing/files.h"
 
 namespace common {
 namespace {
@@ -30,12 +31,9 @@ TEST(OutOfMemoryDeathTest, EndsWithTheFailureLineAtTheRunningStep) {
             std::_Exit(3);  // not reached
         },
         testing::ExitedWithCode(0), "");
-    std::ifstream in(capture, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    in.close();
+    const std::string bytes = platform::testing::ReadFile(capture);
     std::filesystem::remove(capture);
-    std::string row2 = bytes.str().substr(81, 80);
+    std::string row2 = bytes.substr(81, 80);
     row2.erase(row2.find_last_not_of(' ') + 1);
     EXPECT_EQ(row2, "Error 7 at pgm-ctr: 6");
 }

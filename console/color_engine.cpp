@@ -25,7 +25,7 @@ constexpr int16_t AnsiWhite = 7;
 
 void WriteChar(uint8_t c) {
     screen::PutChar(c);
-    support::AutoCheckIo("console output");
+    support::CheckStep("console output");
 }
 
 // Bytes that show as they are (or move the cursor as PutChar does), outside a sequence: all
@@ -73,7 +73,7 @@ std::size_t WritePlainRun(std::string_view text, std::size_t i) {
 void EndLine() {
     screen::PutChar(13);
     screen::PutChar(10);
-    support::AutoCheckIo("console output");
+    support::CheckStep("console output");
 }
 
 void ForgetSequence() {

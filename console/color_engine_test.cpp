@@ -4,6 +4,7 @@
 
 #include "console/console_fixture.h"
 #include "support/io_status.h"
+#include "support/internal/io_pending.h"
 
 namespace console {
 namespace {

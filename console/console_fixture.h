@@ -17,6 +17,7 @@
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
 #include "platform/video.h"
+#include "platform/testing/files.h"
 #include "platform/testing/hooks.h"
 
 namespace console {
@@ -33,11 +34,7 @@ inline std::string CaptureWhenKeysRunOut(const char* keys, const std::function<v
             body();
         },
         ::testing::ExitedWithCode(3), "key script exhausted");
-    std::string capture;
-    {
-        std::ifstream in(path, std::ios::binary);
-        capture.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    const std::string capture = platform::testing::ReadFile(path);
     std::filesystem::remove(path);
     return capture;
 }

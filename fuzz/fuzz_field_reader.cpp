@@ -115,7 +115,7 @@ struct StreamedFile {
         fuzz::WriteHostFile(host, data);
         auto opened = platform::DosOpen(dos, platform::openmode::Read);
         FUZZ_CHECK(opened.ok(), "cannot open the scratch file %s", dos.c_str());
-        handle = opened.value;
+        handle = opened.Value();
     }
     ~StreamedFile() { (void)platform::DosClose(handle); }  // read only: nothing to flush
 };

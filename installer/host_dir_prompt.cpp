@@ -25,7 +25,7 @@ void MakeMailDir(const InstallerState& state) {
     support::MakePath(state.HostDir + "MAIL");
     support::ChangeDir(DirWithoutBackslash(state.ModuleDir));
     // Also stops the program for a failure that MakePath left pending.
-    support::AutoCheckIo("AskHostDir.ChangeDir");
+    support::CheckStep("AskHostDir.ChangeDir");
 }
 
 bool RosterMissing() {

@@ -89,8 +89,7 @@ platform::LockToken LockSlotFile(const InstallerState& state) {
     constexpr uint32_t SlotLockWaitMs = 10000;
     platform::DosResult<platform::LockToken> lock = platform::AcquireExclusiveLock(
         state.ModuleDir.view(), static_cast<uint16_t>(state.CurrentPlanet), SlotLockWaitMs);
-    support::LeaveIoStatus(platform::Code(lock.Error()));
-    support::AutoCheckIo("SlotFile.Lock");
+    support::CheckStep(lock, "SlotFile.Lock");
     return lock.Value();
 }
 
@@ -120,7 +119,7 @@ namespace {
 // nothing.
 SlotResult CheckAndAppend(InstallerState& state, const support::PString& slotFile, int flags) {
     const bool found = support::FileFound(slotFile);
-    support::AutoCheckIo("AddSlotLine.Probe");
+    support::CheckStep("AddSlotLine.Probe");
     if (found) {
         int lines = CountSlotLines(slotFile);
         if (lines < 0) return SlotResult::AlreadyThere;
@@ -180,7 +179,7 @@ void InstallModule(InstallerState& state) {
         if (state.CurrentPlanet == 0) return;
     }
     // A failed append stops the program here, before VOSK.DAT is touched.
-    support::AutoCheckIoRemoving(NewSettingsName(state).view(), "InstallModule.Append");
+    support::CheckStepRemoving(NewSettingsName(state).view(), "InstallModule.Append");
     ReplaceSettings(state);
     ReportInstalled(state);
 }

@@ -108,14 +108,14 @@ void LoadSettings(InstallerState& state, const support::PString& name) {
 }
 
 void CheckFreshFile(const support::PString& name, const char* location) {
+    // Taken while the message is written, which checks its own output.
     const int32_t code = support::TakeIoStatus();
     if (code == platform::Code(platform::DosError::AccessDenied) && platform::DosGetAttributes(name.view()).ok()) {
         console::WriteColorLn("`\\  `bERROR`%: " + name + " is in the way.");
         console::WriteColorLn("  The installer writes this file anew and cannot remove what has its name (a");
         console::WriteColorLn("  directory, or a read-only, hidden or system file).  Remove it, then try again.");
     }
-    support::LeaveIoStatus(code);
-    support::AutoCheckIo(location);
+    support::IoCheck(location).Leave(code);
 }
 
 // The new settings keep the old file's permissions (and, for root, its owner), so that
@@ -129,10 +129,9 @@ void WriteNewSettings(const InstallerState& state) {
     if (attributes.ok()) {
         platform::DosResult<platform::DosHandle> open =
             platform::DosOpen(settings.view(), platform::openmode::ReadWrite | platform::openmode::DenyNone);
-        support::LeaveIoStatus(platform::Code(open.Error()));
         if (open.ok()) (void)platform::DosClose(open.Value());  // opened only to learn that it may be replaced
+        support::CheckStep(open, "SaveSettings.ReadOnly");
     }
-    support::AutoCheckIo("SaveSettings.ReadOnly");
     support::PString name = NewSettingsName(state);
     support::TextFile file;
     support::AssignText(file, name);
@@ -145,14 +144,13 @@ void WriteNewSettings(const InstallerState& state) {
     check.At("SaveSettings.Close");
     support::CloseText(file);
     check.At("SaveSettings.Rights");
-    if (attributes.ok()) check.Leave(platform::Code(platform::CopyFileRights(settings.view(), name.view())));
+    if (attributes.ok()) check.Leave(platform::CopyFileRights(settings.view(), name.view()));
 }
 
 void ReplaceSettings(const InstallerState& state) {
     support::PString name = NewSettingsName(state);
     support::PString settings = SettingsName(state);
-    support::LeaveIoStatus(platform::Code(platform::DosReplace(name.view(), settings.view())));
-    support::AutoCheckIoRemoving(name, "SaveSettings.Replace");
+    support::CheckStep(platform::DosReplace(name.view(), settings.view()), name.view(), "SaveSettings.Replace");
 }
 
 void SaveSettings(const InstallerState& state) {

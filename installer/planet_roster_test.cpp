@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/dos_files.h"
+#include "platform/testing/files.h"
 #include "platform/testing/hooks.h"
 
 namespace installer {
@@ -59,10 +59,7 @@ protected:
         }
     }
     std::string CapturePath() const { return (dir_ / "screen.cap").string(); }
-    std::string Captured() const {
-        std::ifstream in(CapturePath(), std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
+    std::string Captured() const { return platform::testing::ReadFile(CapturePath()); }
 
     fs::path dir_;
     InstallerState state_;

@@ -27,7 +27,6 @@ using platform::DosError;
 using common::ListName;
 using common::ModuleName;
 using common::RosterName;
-constexpr char LockName[] = "VOSK.LCK";
 constexpr char DriveMapHint[] =
     "the installer, the host and the reset need the same VOSK_DRIVE_<letter> settings";
 
@@ -167,15 +166,12 @@ Settings CheckSettings(Checks& checks, const std::string& moduleDir) {
     }
     support::TextFile file;
     support::AssignText(file, name);
-    support::OpenRead(file);
-    int32_t code = support::TakeIoStatus();
-    const support::PString hostDir = code == 0 ? support::ReadLine(file) : support::PString();
-    if (code == 0) code = support::TakeIoStatus();
-    const int32_t planet = code == 0 ? support::ReadInteger(file) : 0;
-    if (code == 0) code = support::TakeIoStatus();
-    support::CloseText(file);
-    if (code == 0) code = support::TakeIoStatus();
-    support::TakeIoStatus();
+    support::PString hostDir;
+    int32_t planet = 0;
+    int32_t code = support::FirstIoFailure([&] { support::OpenRead(file); }, [&] { hostDir = support::ReadLine(file); },
+                                           [&] { planet = support::ReadInteger(file); });
+    const int32_t closed = support::FirstIoFailure([&] { support::CloseText(file); });
+    if (code == 0) code = closed;
     if (code == 106) {
         checks.Fail(name + ": line 2 is not a number, the installer stops with runtime error 106 at start; write"
                     " the planet number there, or delete it", remove);
@@ -386,7 +382,7 @@ void CheckList(Checks& checks, const std::string& gateDir, bool writable) {
 // The lock every gate and reset takes: a lock file this user cannot open for writing stops
 // them all. A missing one is made by the first of them (the directory check covers that).
 void CheckLock(Checks& checks, const std::string& gateDir) {
-    const std::string name = gateDir + LockName;
+    const std::string name = gateDir + std::string(platform::LockFileName);
     const std::string fails = ", so every gate fails with error 75 at pgm-ctr: 4 and every reset at pgm-ctr: 3";
     const std::string remove = (Cmd() ? "del " : "rm ") + HostWord(name);
     if (platform::IsLink(name)) {

@@ -76,8 +76,7 @@ CopyCounts CopyWhileSteady(const support::PString& slotFile, const support::PStr
         CopyCounts counts = CopyOtherLines(slotFile, backupFile);
         if (before && before == support::FileDigest(slotFile.view())) return counts;
         if (copy == MaxCopies) {
-            support::LeaveIoStatus(platform::Code(platform::DosError::AccessDenied));
-            support::AutoCheckIoRemoving(backupFile.view(), "UninstallModule.SlotKeepsChanging");
+            support::CheckStep(platform::DosError::AccessDenied, backupFile.view(), "UninstallModule.SlotKeepsChanging");
         }
     }
 }
@@ -88,10 +87,10 @@ CopyCounts CopyWhileSteady(const support::PString& slotFile, const support::PStr
 void CheckSlotChangeable(const InstallerState& state, const support::PString& slotFile) {
     support::PString what = "UPDATING MAIL\\IGM" + support::NumToText(state.CurrentPlanet) + ".DAT";
     support::RetryIo(RetryHundredths, what.view(), [&slotFile] {
-        platform::DosResult<uint8_t> attributes = platform::DosGetAttributes(slotFile.view());
-        support::LeaveIoStatus(platform::Code(attributes.Error()));
-        if (attributes.ok() && (attributes.Value() & platform::attr::ReadOnly) != 0)
-            support::LeaveIoStatus(platform::Code(platform::DosError::AccessDenied));
+        const platform::DosResult<uint8_t> attributes = platform::DosGetAttributes(slotFile.view());
+        if (!attributes.ok()) return attributes.Error();
+        const bool readOnly = (attributes.Value() & platform::attr::ReadOnly) != 0;
+        return readOnly ? platform::DosError::AccessDenied : platform::DosError::None;
     });
 }
 
@@ -106,14 +105,13 @@ void ReplaceSlotFile(const CopyCounts& counts, const support::PString& slotFile,
         // The slot file is deleted as found, without a test that opens it first, so that a
         // delete that fails is never passed over.
         (void)platform::DosDelete(backupFile.view());  // an empty backup: a leftover one holds no line
-        support::LeaveIoStatus(platform::Code(platform::DosDelete(slotFile.view())));
-        support::AutoCheckIo("UninstallModule.Delete");
+        support::CheckStep(platform::DosDelete(slotFile.view()), "UninstallModule.Delete");
         return;
     }
     support::IoCheck check(backupFile.view(), "UninstallModule.Rights");
-    check.Leave(platform::Code(platform::CopyFileRights(slotFile.view(), backupFile.view())));
+    check.Leave(platform::CopyFileRights(slotFile.view(), backupFile.view()));
     check.At("UninstallModule.Replace");
-    check.Leave(platform::Code(platform::DosReplace(backupFile.view(), slotFile.view())));
+    check.Leave(platform::DosReplace(backupFile.view(), slotFile.view()));
 }
 
 // The slot file's lock is held from the copy to the replace.
@@ -143,7 +141,7 @@ void UninstallModule(InstallerState& state) {
     support::PString backupFile = SlotFileName(state, ".BAK");
     console::WriteColorLn("");
     const bool found = support::FileFound(slotFile);
-    support::AutoCheckIo("UninstallModule.Probe");
+    support::CheckStep("UninstallModule.Probe");
     if (!found) {
         console::WriteColorLn("  `bERROR: `%There are no IGM's installed on that planet.`\\");
         console::PauseMore();

@@ -14,31 +14,11 @@
 #include <string_view>
 
 #include "platform/dos_error.h"
+#include "platform/dos_file_bits.h"
 
 namespace platform {
 
 using DosHandle = int16_t;  // -1 when not open
-
-// Open-mode byte of function 3Dh: bits 0-2 access, bits 4-6 sharing.
-namespace openmode {
-constexpr uint8_t Read = 0x00;
-constexpr uint8_t Write = 0x01;
-constexpr uint8_t ReadWrite = 0x02;
-constexpr uint8_t ShareCompat = 0x00;
-constexpr uint8_t DenyAll = 0x10;
-constexpr uint8_t DenyWrite = 0x20;
-constexpr uint8_t DenyRead = 0x30;
-constexpr uint8_t DenyNone = 0x40;
-}  // namespace openmode
-
-// File attributes (function 43h / 4Eh).
-namespace attr {
-constexpr uint8_t ReadOnly = 0x01;
-constexpr uint8_t Hidden = 0x02;
-constexpr uint8_t System = 0x04;
-constexpr uint8_t Directory = 0x10;
-constexpr uint8_t Archive = 0x20;
-}  // namespace attr
 
 enum class SeekOrigin : uint8_t { Start = 0, Current = 1, End = 2 };
 
@@ -105,6 +85,7 @@ DosError DosExtendedError();  // 59h: code of the last failing service
 struct LockToken {
     int id = -1;
 };
+constexpr std::string_view LockFileName = "VOSK.LCK";
 DosResult<LockToken> AcquireExclusiveLock(std::string_view dosName, uint16_t lock);
 // The same, waiting at most `timeoutMs` for another holder; then LockViolation.
 DosResult<LockToken> AcquireExclusiveLock(std::string_view dosName, uint16_t lock, uint32_t timeoutMs);

@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/internal/local_screen.h"
+#include "platform/internal/terminal_decoder.h"
 #include "platform/testing/hooks.h"
 
 namespace platform::keyboard {

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -14,6 +13,7 @@
 #include "platform/speaker.h"
 #include "platform/internal/local_screen.h"
 #include "platform/video.h"
+#include "platform/testing/files.h"
 #include "platform/testing/hooks.h"
 
 namespace platform {
@@ -168,10 +168,7 @@ TEST_F(TextScreenTest, ForegroundBlinkRuleAndBackgroundModulo8) {
     EXPECT_EQ(screen::Attribute(), 0x8E);
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using platform::testing::ReadFile;
 
 TEST_F(TextScreenTest, CaptureIsWrittenAtExit) {
     auto dir = std::filesystem::temp_directory_path() / ("screen_capture_" + std::to_string(::getpid()) + "_" + std::to_string(std::rand()));

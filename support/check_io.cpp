@@ -10,9 +10,9 @@
 
 namespace support {
 
-namespace {
+uint64_t RetryClockHundredths() { return platform::MonotonicMs() / 10; }
 
-uint64_t MonotonicHundredths() { return platform::MonotonicMs() / 10; }
+namespace {
 
 struct ErrorText {
     int16_t code;
@@ -90,11 +90,11 @@ int16_t LowWord(int32_t status) { return static_cast<int16_t>(static_cast<uint16
 
 }  // namespace
 
-RetryWindow::RetryWindow(int32_t windowLength) : start(MonotonicHundredths()), length(windowLength) {}
+RetryWindow::RetryWindow(int32_t windowLength) : start(RetryClockHundredths()), length(windowLength) {}
 
 bool RetryWindow::Check(int32_t status, std::string_view what) const {
     if (status == 0) return true;
-    uint64_t elapsed = MonotonicHundredths() - start;
+    uint64_t elapsed = RetryClockHundredths() - start;
     if (length > 0 && elapsed <= static_cast<uint64_t>(length)) return false;
     ReportAndStop(status, what);
 }

@@ -3,11 +3,17 @@
 // is shown, appended to ERROR.LOG in the current directory, and the program stops.
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
+#include "support/internal/io_pending.h"
 #include "support/io_status.h"
 #include "support/pstring.h"
 
 namespace support {
+
+// The one clock of the installer's retries and waits (RetryWindow, StartTimer): hundredths
+// of a second on the monotonic clock.
+uint64_t RetryClockHundredths();
 
 // A window of `length` hundredths of a second, measured on the monotonic clock from its
 // making, so that a step of the time of day neither ends it early nor stretches it.
@@ -23,14 +29,18 @@ private:
     int32_t length;
 };
 
-// Repeats `attempt`, which leaves its failure pending, until it succeeds or the window of
-// `length` hundredths ends it.
+// Repeats `attempt` until it succeeds or the window of `length` hundredths ends it. The
+// attempt returns its DOS error, or leaves its failure pending (support's file operations).
 template <class Attempt>
 void RetryIo(int32_t length, std::string_view what, Attempt attempt) {
     const UncheckedIo retried;
     const RetryWindow window(length);
     do {
-        attempt();
+        if constexpr (std::is_void_v<decltype(attempt())>) {
+            attempt();
+        } else {
+            LeaveIoStatus(platform::Code(attempt()));
+        }
     } while (!window.Check(TakeIoStatus(), what));
 }
 // The text of an error code; "Unknown Error" for a code without one.

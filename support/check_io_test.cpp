@@ -14,9 +14,9 @@
 namespace support {
 namespace {
 
-using testing::ReadBytes;
+using testing::ReadFile;
 using testing::TempDir;
-using testing::WriteBytes;
+using testing::WriteFile;
 
 const platform::DosDate June21{2024, 6, 21, 5};
 
@@ -82,7 +82,7 @@ TEST_F(CheckIoTest, WindowWithoutSleepsEndsUnderTheTestClock) {
             std::exit(99);
         },
         ::testing::ExitedWithCode(0), "");
-    EXPECT_NE(ReadBytes(dir.Host("ERROR.LOG")).find("ERROR 5 with file X"), std::string::npos);
+    EXPECT_NE(ReadFile(dir.Host("ERROR.LOG")).find("ERROR 5 with file X"), std::string::npos);
 }
 
 TEST_F(CheckIoTest, WindowAcrossMidnightEndsThreeSecondsLater) {
@@ -99,7 +99,7 @@ TEST_F(CheckIoTest, WindowAcrossMidnightEndsThreeSecondsLater) {
             std::exit(99);
         },
         ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(ReadBytes(dir.Host("ERROR.LOG")), "0:00 AM ON 06-22    ERROR 2 with file X File not found\r\n");
+    EXPECT_EQ(ReadFile(dir.Host("ERROR.LOG")), "0:00 AM ON 06-22    ERROR 2 with file X File not found\r\n");
 }
 
 struct ReportCase {
@@ -120,7 +120,7 @@ std::string ScreenRow(const std::string& capture, int row) { return capture.subs
 
 TEST_P(CheckIoReportTest, ShowsLogsAndStops) {
     TempDir dir;
-    if (!GetParam().logBefore.empty()) WriteBytes(dir.Host("ERROR.LOG"), GetParam().logBefore);
+    if (!GetParam().logBefore.empty()) WriteFile(dir.Host("ERROR.LOG"), GetParam().logBefore);
     std::string capture = dir.Host("screen.txt").string();
     EXPECT_EXIT(
         {
@@ -134,8 +134,8 @@ TEST_P(CheckIoReportTest, ShowsLogsAndStops) {
         },
         ::testing::ExitedWithCode(0), "");
     std::string line = ("3:07 PM ON 06-21  " + GetParam().message).substr(0, 255);
-    EXPECT_EQ(ReadBytes(dir.Host("ERROR.LOG")), GetParam().logBefore + line + "\r\n");
-    std::string screen = ReadBytes(capture);
+    EXPECT_EQ(ReadFile(dir.Host("ERROR.LOG")), GetParam().logBefore + line + "\r\n");
+    std::string screen = ReadFile(capture);
     ASSERT_GE(screen.size(), 25u * 81);
     EXPECT_EQ(ScreenRow(screen, 1), std::string(80, ' '));  // the line end written first
     std::string shown;

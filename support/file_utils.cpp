@@ -1,4 +1,5 @@
 #include "support/file_utils.h"
+#include "support/internal/io_pending.h"
 
 #include <algorithm>
 #include <array>
@@ -206,8 +207,6 @@ PString ProgramDir(std::string_view name) {
     if (full.empty() || full.back() != '\\') full += '\\';
     return PString(full);
 }
-
-void AutoCheckIoRemoving(std::string_view name, const char* location) { IoCheck(name, location).Apply(); }
 
 std::optional<uint64_t> FileDigest(std::string_view name) {
     platform::DosResult<platform::DosHandle> open =

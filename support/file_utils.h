@@ -36,9 +36,6 @@ PString ProgramDir(std::string_view name);
 // Failures are left pending.
 void ChangeDir(std::string_view dir);
 
-// The automatic I/O check for a step that writes `name` as the new copy of some file: with
-// a code pending, `name` is deleted first, so that no half-written file stays behind.
-void AutoCheckIoRemoving(std::string_view name, const char* location);
 
 // A digest of the file's bytes (none when it cannot be read), to find out whether another
 // program has changed the file between two readings. Takes no I/O status.

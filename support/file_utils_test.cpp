@@ -16,13 +16,13 @@
 namespace support {
 namespace {
 
-using testing::ReadBytes;
+using testing::ReadFile;
 using testing::TempDir;
-using testing::WriteBytes;
+using testing::WriteFile;
 
 TEST(FileExistsTest, OpensForReadingOnly) {
     TempDir dir;
-    WriteBytes(dir.Host("EMPTY.TXT"), "");
+    WriteFile(dir.Host("EMPTY.TXT"), "");
     std::filesystem::create_directory(dir.Host("SUB"));
     EXPECT_TRUE(FileExists(dir.Dos("EMPTY.TXT")));
     EXPECT_FALSE(FileExists(dir.Dos("SUB")));
@@ -47,11 +47,11 @@ class AppendLineTest : public ::testing::TestWithParam<AppendLineCase> {};
 
 TEST_P(AppendLineTest, AddsOneLine) {
     TempDir dir;
-    if (GetParam().present) WriteBytes(dir.Host("SLOT.DAT"), GetParam().before);
+    if (GetParam().present) WriteFile(dir.Host("SLOT.DAT"), GetParam().before);
     AppendLine("line", dir.Dos("SLOT.DAT"));
     EXPECT_EQ(TakeIoStatus(), 0);
     EXPECT_EQ(OpenMode(), 2);
-    EXPECT_EQ(ReadBytes(dir.Host("SLOT.DAT")), GetParam().after);
+    EXPECT_EQ(ReadFile(dir.Host("SLOT.DAT")), GetParam().after);
 }
 
 void PrintTo(const AppendLineCase& c, std::ostream* os) { *os << c.label; }
@@ -75,13 +75,13 @@ TEST(AppendLineTest, FailureIsLeftPending) {
 
 TEST(DeleteFileTest, DeletesWhatExistsAndLeavesFailurePending) {
     TempDir dir;
-    WriteBytes(dir.Host("GONE.TXT"), "x");
+    WriteFile(dir.Host("GONE.TXT"), "x");
     DeleteFile(dir.Dos("GONE.TXT"));
     EXPECT_FALSE(std::filesystem::exists(dir.Host("GONE.TXT")));
     DeleteFile(dir.Dos("NONE.TXT"));
     EXPECT_EQ(TakeIoStatus(), 0);
 
-    WriteBytes(dir.Host("KEEP.TXT"), "x");
+    WriteFile(dir.Host("KEEP.TXT"), "x");
     ASSERT_EQ(platform::DosSetAttributes(dir.Dos("KEEP.TXT"), platform::attr::ReadOnly), platform::DosError::None);
     DeleteFile(dir.Dos("KEEP.TXT"));
     EXPECT_EQ(TakeIoStatus(), 5);
@@ -91,7 +91,7 @@ TEST(DeleteFileTest, DeletesWhatExistsAndLeavesFailurePending) {
 
 TEST(DirWritableTest, ReplacesAndDeletesTheProbe) {
     TempDir dir;
-    WriteBytes(dir.Host("TEST.TST"), "someone else's probe");
+    WriteFile(dir.Host("TEST.TST"), "someone else's probe");
     EXPECT_TRUE(DirWritable(dir.Dos()));
     EXPECT_FALSE(std::filesystem::exists(dir.Host("TEST.TST")));
     EXPECT_TRUE(std::filesystem::is_empty(dir.Host("")));
@@ -101,7 +101,7 @@ TEST(DirWritableTest, ReplacesAndDeletesTheProbe) {
 TEST(DirWritableTest, FalseWhenTheProbeCannotBeCreated) {
     TempDir dir;
     EXPECT_FALSE(DirWritable(dir.Dos("MISSING")));
-    WriteBytes(dir.Host("TEST.TST"), "");
+    WriteFile(dir.Host("TEST.TST"), "");
     EXPECT_EQ(platform::DosSetAttributes(dir.Dos("TEST.TST"), platform::attr::ReadOnly), platform::DosError::None);
     EXPECT_FALSE(DirWritable(dir.Dos()));
     EXPECT_EQ(TakeIoStatus(), 0);  // the create's code was taken, nothing is left
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MakePathTest, FailedLevelIsLeftPending) {
     TempDir dir;
-    WriteBytes(dir.Host("FILE"), "not a directory");
+    WriteFile(dir.Host("FILE"), "not a directory");
     std::string original = platform::DosFullCurrentDir();
     MakePath(dir.Dos("FILE\\SUB"));
     EXPECT_NE(TakeIoStatus(), 0);
@@ -187,7 +187,7 @@ TEST(MakePathTest, InvalidDriveStopsWithFifteen) {
             std::exit(99);
         },
         ::testing::ExitedWithCode(15), "");
-    EXPECT_EQ(ReadBytes(out), "Runtime error 015 at MakePath/Q:\\X\\.\r\n");
+    EXPECT_EQ(ReadFile(out), "Runtime error 015 at MakePath/Q:\\X\\.\r\n");
 }
 
 TEST(ProgramDirTest, CutsAsManyCharactersAsTheNameHas) {

@@ -16,9 +16,9 @@
 namespace support {
 namespace {
 
-using testing::ReadBytes;
+using testing::ReadFile;
 using testing::TempDir;
-using testing::WriteBytes;
+using testing::WriteFile;
 
 // The program's standard output, written to a file while `body` runs in a child that is
 // expected to end with `exitCode`.
@@ -32,14 +32,14 @@ std::string OutputOfChild(const TempDir& dir, int exitCode, Body body) {
             std::exit(99);
         },
         ::testing::ExitedWithCode(exitCode), "");
-    return ReadBytes(out);
+    return ReadFile(out);
 }
 
 // The failing step stops the program at once, under the location named for it; the steps
 // before it passed, and nothing after it runs.
 TEST(IoCheckTest, TheFailingStepStopsWithItsLocation) {
     TempDir dir;
-    WriteBytes(dir.Host("IN.TXT"), "one\r\n");
+    WriteFile(dir.Host("IN.TXT"), "one\r\n");
     const std::string in = dir.Dos("IN.TXT");
     const std::string marker = dir.Host("AFTER").string();
     const std::string out = OutputOfChild(dir, 105, [&] {
@@ -74,7 +74,7 @@ TEST(IoCheckTest, RecordOperationsCheckThemselvesToo) {
 // operation as well.
 TEST(IoCheckTest, RemovesItsFileBeforeItStops) {
     TempDir dir;
-    WriteBytes(dir.Host("NEW.TMP"), "half");
+    WriteFile(dir.Host("NEW.TMP"), "half");
     const std::string name = dir.Dos("NEW.TMP");
     const std::string out = OutputOfChild(dir, 5, [&] {
         const IoCheck check(name, "Test.Rights");

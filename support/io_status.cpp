@@ -1,5 +1,7 @@
 #include "support/io_status.h"
 
+#include "support/internal/io_pending.h"
+
 #include <new>
 #include <string>
 
@@ -64,6 +66,16 @@ void IoCheck::Apply() const {
     }
     AutoCheckIo(location);
 }
+
+void CheckStep(const char* place) { IoCheck(place).Apply(); }
+
+void CheckStep(platform::DosError outcome, const char* place) { IoCheck(place).Leave(outcome); }
+
+void CheckStep(platform::DosError outcome, std::string_view removeOnFailure, const char* place) {
+    IoCheck(removeOnFailure, place).Leave(outcome);
+}
+
+void CheckStepRemoving(std::string_view removeOnFailure, const char* place) { IoCheck(removeOnFailure, place).Apply(); }
 
 UncheckedIo::UncheckedIo() : suspended(innermost) { innermost = nullptr; }
 

@@ -1,4 +1,5 @@
 #include "support/record_file.h"
+#include "support/internal/io_pending.h"
 
 #include "support/io_status.h"
 #include "support/shared_access.h"

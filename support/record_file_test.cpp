@@ -13,13 +13,13 @@ namespace support {
 namespace {
 
 using testing::TempDir;
-using testing::WriteBytes;
+using testing::WriteFile;
 
 constexpr uint16_t Size = 4;
 
 TEST(RecordFileTest, CountSeekReadAndEndOverWholeRecords) {
     TempDir dir;
-    WriteBytes(dir.Host("R.DAT"), "AAAABBBBCCCCdd");  // three records and a partial one
+    WriteFile(dir.Host("R.DAT"), "AAAABBBBCCCCdd");  // three records and a partial one
     SetShareMode(ReadDenyNone);
     RecordFile file;
     AssignRecords(file, dir.Dos("R.DAT"), Size);
@@ -49,7 +49,7 @@ TEST(RecordFileTest, CountSeekReadAndEndOverWholeRecords) {
 
 TEST(RecordFileTest, EmptyFileGivesReadErrorAtTheFirstRead) {
     TempDir dir;
-    WriteBytes(dir.Host("E.DAT"), "");
+    WriteFile(dir.Host("E.DAT"), "");
     RecordFile file;
     AssignRecords(file, dir.Dos("E.DAT"), Size);
     OpenRecords(file);

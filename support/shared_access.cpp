@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/clock.h"
+#include "support/check_io.h"
 
 namespace support {
 
@@ -152,8 +152,8 @@ void SetShareMode(uint8_t selector) {
     openMode = major >= 3 ? codes.fromDos3 : codes.beforeDos3;
 }
 
-// The monotonic clock, so that a step of the time of day cannot end a wait early.
-double StartTimer() { return static_cast<double>(platform::MonotonicMs() / 10) / 100.0; }
+// The retries' clock, so that a step of the time of day cannot end a wait early.
+double StartTimer() { return static_cast<double>(RetryClockHundredths()) / 100.0; }
 
 bool TimedOut(double start, int16_t limit) {
     // Both readings are whole hundredths; rounding to them first keeps 10.00 s from

@@ -16,9 +16,9 @@
 namespace support {
 namespace {
 
-using testing::ReadBytes;
+using testing::ReadFile;
 using testing::TempDir;
-using testing::WriteBytes;
+using testing::WriteFile;
 
 constexpr uint16_t Dos2 = 0x0B02;  // 2.11
 constexpr uint16_t Dos3 = 0x1E03;  // 3.30
@@ -113,7 +113,7 @@ class FindEofMarkTest : public ::testing::TestWithParam<EofCase> {};
 
 TEST_P(FindEofMarkTest, PositionsAtTheFirstMarkOfTheLastBlock) {
     TempDir dir;
-    WriteBytes(dir.Host("F.TXT"), GetParam().content);
+    WriteFile(dir.Host("F.TXT"), GetParam().content);
     platform::DosHandle handle = HandleOpen(dir.Dos("F.TXT"), 2);
     ASSERT_NE(handle, -1);
     EXPECT_EQ(FindEofMark(handle), platform::DosError::None);
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Past 16 MB the whole position counts: a cut one would point into the file's middle.
 TEST(FindEofMarkBigFileTest, KeepsTheWholePosition) {
     TempDir dir;
-    WriteBytes(dir.Host("BIG.TXT"), "");
+    WriteFile(dir.Host("BIG.TXT"), "");
     constexpr uint32_t Size = (16u << 20) + 10;
     std::filesystem::resize_file(dir.Host("BIG.TXT"), Size);  // sparse: no data is written
     platform::DosHandle handle = HandleOpen(dir.Dos("BIG.TXT"), 2);
@@ -160,7 +160,7 @@ class SharedAppendTest : public ::testing::TestWithParam<AppendCase> {};
 
 TEST_P(SharedAppendTest, AppendsAtTheEndOfTheData) {
     TempDir dir;
-    if (GetParam().present) WriteBytes(dir.Host("A.TXT"), GetParam().before);
+    if (GetParam().present) WriteFile(dir.Host("A.TXT"), GetParam().before);
     SetShareMode(ReadDenyWrite);
     TextFile file;
     AssignShared(file, dir.Dos("A.TXT"));
@@ -169,7 +169,7 @@ TEST_P(SharedAppendTest, AppendsAtTheEndOfTheData) {
     WriteLine(file, "new");
     CloseText(file);
     EXPECT_EQ(TakeIoStatus(), 0);
-    EXPECT_EQ(ReadBytes(dir.Host("A.TXT")), GetParam().after);
+    EXPECT_EQ(ReadFile(dir.Host("A.TXT")), GetParam().after);
 }
 
 void PrintTo(const AppendCase& c, std::ostream* os) { *os << c.label; }
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SharedAppendTest,
 
 TEST(SharedDriverTest, ReadsThroughTheDriver) {
     TempDir dir;
-    WriteBytes(dir.Host("R.TXT"), std::string(130, 'r') + "\r\nsecond\r\n");
+    WriteFile(dir.Host("R.TXT"), std::string(130, 'r') + "\r\nsecond\r\n");
     TextFile file;
     AssignShared(file, dir.Dos("R.TXT"));
     OpenRead(file);
@@ -204,7 +204,7 @@ TEST(SharedDriverTest, OneLineGoesOutAsOneWriteAtClose) {
     EXPECT_EQ(platform::DosWriteCount(), before);  // nothing is written per line
     CloseText(file);
     EXPECT_EQ(platform::DosWriteCount(), before + 1);
-    EXPECT_EQ(ReadBytes(dir.Host("W.TXT")), std::string(30, 'w') + "\r\n");
+    EXPECT_EQ(ReadFile(dir.Host("W.TXT")), std::string(30, 'w') + "\r\n");
     EXPECT_EQ(TakeIoStatus(), 0);
 }
 
@@ -288,7 +288,7 @@ bool OpensWith(uint8_t selector, const std::string& name) {
 // a read that denies nothing is let in; once the holder is gone, both open.
 TEST(SharingTest, ReadDenyWriteWaitsForAWriterOnAnotherNode) {
     TempDir dir;
-    WriteBytes(dir.Host("ROSTER.DAT"), "data");
+    WriteFile(dir.Host("ROSTER.DAT"), "data");
     std::string name = dir.Dos("ROSTER.DAT");
     std::thread holder([&] { HoldFile(name, "41", "1000"); });
     bool refused = false, sharedRead = false;

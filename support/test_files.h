@@ -1,13 +1,13 @@
 #pragma once
-// Helpers for the support tests: a fresh temporary directory and whole-file reads and writes.
+// Helpers for the support tests: a fresh temporary directory, whole files (the fixture
+// library's) and names for parameterised cases.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/dos_files.h"
+#include "platform/testing/files.h"
 #include "support/io_status.h"
 #include "tests/harness/harness.h"
 
@@ -35,13 +35,7 @@ struct ByLabel {
     }
 };
 
-inline std::string ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using platform::testing::ReadFile;
+using platform::testing::WriteFile;
 
 }  // namespace support::testing

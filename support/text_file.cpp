@@ -1,4 +1,5 @@
 #include "support/text_file.h"
+#include "support/internal/io_pending.h"
 
 #include <charconv>
 #include <string>

@@ -1,4 +1,5 @@
 #include "support/text_file.h"
+#include "support/internal/io_pending.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,9 @@
 namespace support {
 namespace {
 
-using testing::ReadBytes;
+using testing::ReadFile;
 using testing::TempDir;
-using testing::WriteBytes;
+using testing::WriteFile;
 
 // Reads every line until the end test says the data is over.
 std::vector<std::string> ReadAllLines(const std::string& dosName) {
@@ -36,7 +37,7 @@ class TextReadTest : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(TextReadTest, LinesUpToTheEndOfTheData) {
     TempDir dir;
-    WriteBytes(dir.Host("IN.TXT"), GetParam().content);
+    WriteFile(dir.Host("IN.TXT"), GetParam().content);
     EXPECT_EQ(ReadAllLines(dir.Dos("IN.TXT")), GetParam().lines);
     EXPECT_EQ(TakeIoStatus(), 0);
 }
@@ -71,7 +72,7 @@ class ReadIntegerTest : public ::testing::TestWithParam<IntegerCase> {};
 
 TEST_P(ReadIntegerTest, ValueStatusAndWhatFollows) {
     TempDir dir;
-    WriteBytes(dir.Host("N.TXT"), GetParam().content);
+    WriteFile(dir.Host("N.TXT"), GetParam().content);
     TextFile file;
     AssignText(file, dir.Dos("N.TXT"));
     OpenRead(file);
@@ -105,18 +106,18 @@ TEST(TextWriteTest, WriteCreatesAppendPlacesBeforeTheEndMark) {
     WriteText(file, "ab");
     WriteLine(file, "c");
     CloseText(file);
-    EXPECT_EQ(ReadBytes(dir.Host("OUT.TXT")), "abc\r\n");
+    EXPECT_EQ(ReadFile(dir.Host("OUT.TXT")), "abc\r\n");
 
-    WriteBytes(dir.Host("OUT.TXT"), "old\r\n\x1A");
+    WriteFile(dir.Host("OUT.TXT"), "old\r\n\x1A");
     OpenAppend(file);
     WriteLine(file, std::string(200, 'z'));  // more than one buffer
     CloseText(file);
     EXPECT_EQ(TakeIoStatus(), 0);
-    EXPECT_EQ(ReadBytes(dir.Host("OUT.TXT")), "old\r\n" + std::string(200, 'z') + "\r\n");
+    EXPECT_EQ(ReadFile(dir.Host("OUT.TXT")), "old\r\n" + std::string(200, 'z') + "\r\n");
 
     OpenWrite(file);  // an existing file is emptied
     CloseText(file);
-    EXPECT_EQ(ReadBytes(dir.Host("OUT.TXT")), "");
+    EXPECT_EQ(ReadFile(dir.Host("OUT.TXT")), "");
 }
 
 TEST(TextWriteTest, OrdinaryAppendDoesNotCreate) {
@@ -139,7 +140,7 @@ class TextStateTest : public ::testing::TestWithParam<StateCase> {};
 
 TEST_P(TextStateTest, WrongStateGivesLayerCode) {
     TempDir dir;
-    WriteBytes(dir.Host("F.TXT"), "x\r\n");
+    WriteFile(dir.Host("F.TXT"), "x\r\n");
     TextFile file;
     GetParam().operation(file, dir.Dos("F.TXT"));
     EXPECT_EQ(TakeIoStatus(), GetParam().status);
@@ -211,7 +212,7 @@ TEST(TextPendingTest, FirstFailureStaysPending) {
     CloseText(file);
     EXPECT_EQ(TakeIoStatus(), 2);
 
-    WriteBytes(dir.Host("HERE.TXT"), "x\r\n");
+    WriteFile(dir.Host("HERE.TXT"), "x\r\n");
     AssignText(file, dir.Dos("HERE.TXT"));
     LeaveIoStatus(5);
     OpenRead(file);

@@ -1,6 +1,22 @@
 #pragma once
-// What each system backend (posix/, win32/) gives the shared parts of the layer. The
-// programs never include this; they see only the service headers.
+// What each system backend (posix/, win32/) gives the shared parts of the layer: the whole
+// list of its duties. The programs never include this; they see only the service headers.
+//
+// Declared here (platform::backend): the clock, the standard streams, the local keyboard,
+// the lock file's byte locks and the drives (which letters are drives, where each root is,
+// where the process started).
+// Declared in the headers included below, each for the service it serves:
+// - platform/internal/host_files.h (platform::host): a name resolved on its drive, files
+//   opened, read, written, flushed, renamed, replaced and listed, attributes;
+// - platform/internal/host_process.h (platform::host): a program run, a file's rights copied;
+// - platform/internal/local_screen.h (platform::local_screen): the screen drawn, the bell;
+// - platform/internal/dos_sharing.h: CompatibilityModeKept, whether the sharing rules keep
+//   DOS's compatibility mode;
+// - platform/internal/test_state.h: local_screen::Detach, for the tests.
+// The public services that are only the system's calls, which each backend implements
+// whole: platform/board_query.h, program_copy.h and program_query.h (the POSIX backend also
+// command_program.h); of platform/process.h, the process's start, its command tail, path and
+// environment, and StdoutTerminalOf; of platform/dos_files.h, HostPathOf and DosPathOf.
 #include "platform/internal/private.h"
 
 #include <array>
@@ -11,10 +27,11 @@
 
 #include "platform/clock.h"
 #include "platform/dos_error.h"
-
-namespace platform::host {
-struct Resolved;
-}  // namespace platform::host
+#include "platform/internal/dos_sharing.h"
+#include "platform/internal/host_files.h"
+#include "platform/internal/host_process.h"
+#include "platform/internal/local_screen.h"
+#include "platform/internal/test_state.h"
 
 namespace platform::backend {
 

@@ -12,14 +12,14 @@
 
 #include "platform/clock.h"
 #include "platform/dos_error.h"
+#include "platform/dos_files.h"
 
 namespace platform {
 
 // Every program locks one byte of the directory's lock file, a file that is made when missing
 // and never deleted, renamed or replaced, so that every holder locks the same file. The byte
 // lies past any data and below 2^31, where every file system, network protocol and emulator
-// in use carries a byte-range lock.
-constexpr std::string_view LockFileName = "VOSK.LCK";
+// in use carries a byte-range lock. Its name is LockFileName (platform/dos_files.h).
 constexpr uint32_t FirstLockByte = 0x3FFF0000;
 constexpr uint32_t LockByteOffset(uint16_t lock) { return FirstLockByte + lock; }
 

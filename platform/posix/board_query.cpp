@@ -11,9 +11,12 @@
 #include <fstream>
 
 #include "platform/internal/dos_names.h"
-#include "platform/host_lookup.h"
+#include "platform/posix/host_lookup.h"
 
 namespace platform {
+
+using posix::FindHostEntry;
+using posix::JoinHost;
 
 bool IsSystemDirectory(std::string_view hostDir) {
     while (hostDir.size() > 1 && hostDir.back() == '/') hostDir.remove_suffix(1);

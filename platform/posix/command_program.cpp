@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/host_lookup.h"
+#include "platform/posix/host_lookup.h"
 #include "platform/internal/dos_names.h"
 
 namespace platform {
+
+using posix::FindHostEntry;
+using posix::JoinHost;
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <climits>
 #include <map>
 
-#include "platform/host_lookup.h"
+#include "platform/posix/host_lookup.h"
 #include "platform/internal/dos_path.h"
 #include "platform/posix/dos_errno.h"
 
@@ -28,7 +28,7 @@ OpenedDirectory::~OpenedDirectory() {
 }
 }  // namespace platform::host
 
-namespace platform::walk {
+namespace platform::posix::walk {
 
 DirectoryRef Adopt(int fd) { return fd < 0 ? nullptr : std::make_shared<const host::OpenedDirectory>(fd); }
 
@@ -425,4 +425,4 @@ bool NothingKept() { return KeptDirectories().empty(); }
 
 void ForgetWalked() { KeptDirectories().clear(); }
 
-}  // namespace platform::walk
+}  // namespace platform::posix::walk

@@ -41,7 +41,7 @@ struct Location {
 
 }  // namespace platform::host
 
-namespace platform::walk {
+namespace platform::posix::walk {
 
 using host::DirectoryRef;
 
@@ -74,4 +74,9 @@ int ReadableDirectory(const DirectoryRef& dir);
 // Forgets every directory kept (the tests' fresh start, and a drive map that changes).
 void ForgetWalked();
 
-}  // namespace platform::walk
+}  // namespace platform::posix::walk
+
+namespace platform::backend {
+// The lock file's backend (posix/exclusive_lock.cpp) names the walk from here.
+namespace walk = posix::walk;
+}  // namespace platform::backend

@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "platform/posix/dos_errno.h"
-#include "platform/dos_files.h"
+#include "platform/dos_file_bits.h"
 
-namespace platform {
+namespace platform::posix {
 
 namespace {
 
@@ -118,4 +118,4 @@ DosError SetReadOnly(const std::string& hostPath, bool readOnly) {
     return chmod(hostPath.c_str(), mode) == 0 ? DosError::None : DosErrorFromErrno(errno);
 }
 
-}  // namespace platform
+}  // namespace platform::posix

@@ -7,7 +7,7 @@
 
 #include "platform/dos_error.h"
 
-namespace platform {
+namespace platform::posix {
 
 // The attribute bits of a user.DOSATTRIB value; 0 for a value not in the text form.
 uint8_t ParseDosAttrib(std::string_view value);
@@ -24,4 +24,9 @@ DosError SetExtendedAttributeBits(int fd, uint8_t attributes);
 // Sets or clears read-only through the write bits.
 DosError SetReadOnly(const std::string& hostPath, bool readOnly);
 
-}  // namespace platform
+}  // namespace platform::posix
+
+namespace platform::backend {
+// The lock file's backend (posix/exclusive_lock.cpp) names it from here.
+using posix::SetExtendedAttributeBits;
+}  // namespace platform::backend

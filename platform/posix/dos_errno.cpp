@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-namespace platform {
+namespace platform::posix {
 
 DosError DosErrorFromErrno(int hostErrno) {
     switch (hostErrno) {
@@ -41,4 +41,4 @@ DosError DosErrorFromErrno(int hostErrno) {
     }
 }
 
-}  // namespace platform
+}  // namespace platform::posix

@@ -4,7 +4,8 @@
 
 #include <cerrno>
 
-namespace platform {
+namespace platform::posix {
+
 namespace {
 
 TEST(DosErrnoTest, MapsHostErrorsToDosCodes) {
@@ -45,4 +46,4 @@ TEST(DosErrnoTest, MapsHostErrorsToDosCodes) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace platform::posix

@@ -6,13 +6,13 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/host_lookup.h"
+#include "platform/posix/host_lookup.h"
 #include "platform/internal/backend.h"
 #include "platform/internal/dos_drives.h"
 #include "platform/internal/dos_path.h"
 #include "platform/posix/dir_walk.h"
 
-namespace platform {
+namespace platform::posix {
 
 namespace {
 
@@ -100,13 +100,17 @@ DriveRoots CurrentDriveRoots() {
     return roots;
 }
 
-namespace backend {
+}  // namespace platform::posix
 
-DriveRoots FindDriveRoots() { return DriveRootsFromEnvironment(); }
+namespace platform::backend {
+
+using posix::JoinHost;
+
+DriveRoots FindDriveRoots() { return posix::DriveRootsFromEnvironment(); }
 
 StartPlace StartDirectory(const DriveRoots& roots) {
-    const std::string cwd = WorkingDirectory();
-    DosLocation here = LocateHostPath(roots, cwd);
+    const std::string cwd = posix::WorkingDirectory();
+    posix::DosLocation here = posix::LocateHostPath(roots, cwd);
     if (here.drive == 0) return {0, {}, cwd};
     return {here.drive, std::move(here.parts), {}};
 }
@@ -123,8 +127,6 @@ void FollowDirectory(const std::string& hostDir, intptr_t dirHandle) {
     if (fd >= 0 ? fchdir(fd) != 0 : chdir(hostDir.c_str()) != 0) return;
 }
 
-void ForgetDriveWalks() { walk::ForgetWalked(); }
+void ForgetDriveWalks() { posix::walk::ForgetWalked(); }
 
-}  // namespace backend
-
-}  // namespace platform
+}  // namespace platform::backend

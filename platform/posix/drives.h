@@ -7,7 +7,7 @@
 
 #include "platform/internal/backend.h"
 
-namespace platform {
+namespace platform::posix {
 
 // Host directory of each drive letter (index 0 = A); empty when the letter maps to nothing.
 using DriveRoots = backend::DriveRoots;
@@ -26,4 +26,4 @@ DosLocation LocateHostPath(const DriveRoots& roots, std::string_view hostPath);
 // The roots of the drive state (platform/internal/dos_drives.h).
 DriveRoots CurrentDriveRoots();
 
-}  // namespace platform
+}  // namespace platform::posix

@@ -13,6 +13,9 @@
 #include "platform/testing/lock_file_fixture.h"
 
 namespace platform {
+
+using posix::ExtendedAttributeBits;
+
 namespace {
 
 class ExclusiveLockTest : public testing::LockFileTest {

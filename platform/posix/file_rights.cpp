@@ -13,6 +13,9 @@
 
 namespace platform {
 
+using posix::DosErrorFromErrno;
+namespace walk = posix::walk;
+
 namespace {
 
 DosError GiveRights(int fd, const struct stat& from) {

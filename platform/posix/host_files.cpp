@@ -14,9 +14,10 @@
 #include <map>
 
 #include "platform/dos_files.h"
+#include "platform/internal/backend.h"
 #include "platform/internal/dos_drives.h"
 #include "platform/internal/dos_path.h"
-#include "platform/host_lookup.h"
+#include "platform/posix/host_lookup.h"
 #include "platform/posix/dos_attributes.h"
 #include "platform/posix/dir_walk.h"
 #include "platform/posix/dos_errno.h"
@@ -24,6 +25,19 @@
 #include "platform/posix/sharing_markers.h"
 
 namespace platform::host {
+
+using posix::ClaimSharing;
+using posix::DosErrorFromErrno;
+using posix::HostAttributes;
+using posix::JoinHost;
+using posix::SetExtendedAttributeBits;
+using posix::SetReadOnly;
+namespace walk = posix::walk;
+
+
+
+
+
 
 namespace {
 
@@ -372,18 +386,16 @@ std::string HostPathOf(std::string_view dosName) {
     const host::Resolved r = host::Resolve(dosName);
     if (r.error == DosError::InvalidDrive) return {};
     if (r.error == DosError::None) return r.path;
-    std::string path = r.root;
-    for (const std::string& p : r.parts) path = JoinHost(path, p);
-    return path;
+    return backend::HostPathBelow(r.root, r.parts);
 }
 
 std::string DosPathOf(std::string_view hostPath) {
     std::string absolute(hostPath);
     if (absolute.empty() || absolute[0] != '/') {
         char buffer[PATH_MAX];
-        if (getcwd(buffer, sizeof buffer) != nullptr) absolute = JoinHost(buffer, hostPath);
+        if (getcwd(buffer, sizeof buffer) != nullptr) absolute = posix::JoinHost(buffer, hostPath);
     }
-    const DosLocation at = LocateHostPath(CurrentDriveRoots(), absolute);
+    const posix::DosLocation at = posix::LocateHostPath(posix::CurrentDriveRoots(), absolute);
     if (at.drive == 0) return {};
     return drives::FormatDosPath(at.drive, at.parts);
 }

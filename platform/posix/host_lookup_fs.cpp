@@ -7,9 +7,9 @@
 #include "platform/posix/dos_errno.h"
 
 #include "platform/internal/dos_path.h"
-#include "platform/host_lookup.h"
+#include "platform/posix/host_lookup.h"
 
-namespace platform {
+namespace platform::posix {
 
 namespace {
 
@@ -59,4 +59,4 @@ std::optional<std::string> FindHostEntry(const std::string& dir, std::string_vie
     return ChooseEntry(entries, name);
 }
 
-}  // namespace platform
+}  // namespace platform::posix

@@ -1,4 +1,4 @@
-#include "platform/host_lookup.h"
+#include "platform/posix/host_lookup.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,12 @@
 #include "platform/posix/dir_walk.h"
 #include "platform/testing/temp_dir.h"
 
-namespace platform {
+namespace platform::posix {
+
+
+
+
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -92,4 +97,4 @@ TEST_F(HostLookupDirTest, WhatADirectoryTheUserMayNotEnterHoldsIsAccessDenied) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace platform::posix

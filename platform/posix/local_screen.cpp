@@ -17,6 +17,9 @@
 #include "platform/internal/test_state.h"
 
 namespace platform::local_screen {
+
+namespace terminal = posix::terminal;
+
 namespace {
 
 using ansi::KeepShown;

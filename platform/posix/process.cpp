@@ -28,6 +28,8 @@ extern char** environ;
 
 namespace platform {
 
+using posix::DosErrorFromErrno;
+
 namespace {
 
 struct ProcessState {

@@ -164,7 +164,7 @@ HostStatus Step(Place& at, const std::vector<std::string>& parts, size_t i, bool
     const int error = errno;
     if (error == ENOENT && make) {
         const std::string toBe = PathToBe(at.path, parts, i);
-        if (host::IsSystemPath(toBe)) return {HostStatus::Kind::SystemDirectory, toBe};
+        if (posix::IsSystemPath(toBe)) return {HostStatus::Kind::SystemDirectory, toBe};
         return MakeDirectory(at, name);
     }
     struct stat entry {};
@@ -231,7 +231,7 @@ HostStatus WriteAndRename(int dirFd, const std::string& dirPath, int source, int
 
 }  // namespace
 
-namespace host {
+namespace posix {
 
 bool IsSystemPath(std::string_view path) {
     static constexpr std::string_view Top[] = {"bin",  "boot",   "dev",   "etc", "home", "lib",  "lib32",
@@ -260,7 +260,7 @@ bool IsSystemPath(std::string_view path) {
     return in(Trees, first);
 }
 
-}  // namespace host
+}  // namespace posix
 
 HostDirectory::HostDirectory() : state_(std::make_unique<State>()) {}
 HostDirectory::~HostDirectory() = default;
@@ -285,7 +285,7 @@ HostStatus HostDirectory::Open(std::string_view path, bool make, HostDirectory& 
 
 const std::string& HostDirectory::Path() const { return state_->path; }
 
-bool HostDirectory::IsSystemDirectory() const { return host::IsSystemPath(state_->path); }
+bool HostDirectory::IsSystemDirectory() const { return posix::IsSystemPath(state_->path); }
 
 bool HostDirectory::OwnedBySystem() const {
     struct stat st {};

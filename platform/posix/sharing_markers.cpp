@@ -3,7 +3,7 @@
 
 #include <fcntl.h>
 
-namespace platform {
+namespace platform::posix {
 
 namespace {
 
@@ -70,6 +70,10 @@ bool ClaimSharing(int fd, ShareOpen open) {
     fcntl(fd, F_OFD_SETLK, &unlock);
     return false;
 }
+
+}  // namespace platform::posix
+
+namespace platform {
 
 bool CompatibilityModeKept() { return true; }
 

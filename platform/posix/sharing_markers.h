@@ -2,7 +2,7 @@
 // Enforcing the sharing rules between processes on POSIX.
 #include "platform/internal/dos_sharing.h"
 
-namespace platform {
+namespace platform::posix {
 
 // Takes the sharing markers of `open` on host descriptor `fd` (each descriptor is one open
 // of the file) and checks them against every other open description of the file, in any
@@ -10,4 +10,4 @@ namespace platform {
 // is not open for reading); the caller then closes `fd`.
 [[nodiscard]] bool ClaimSharing(int fd, ShareOpen open);
 
-}  // namespace platform
+}  // namespace platform::posix

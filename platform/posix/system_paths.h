@@ -2,7 +2,7 @@
 // Which real paths name the system's own directories on POSIX, never a board's.
 #include <string_view>
 
-namespace platform::host {
+namespace platform::posix {
 
 // The root; each directory the file-system hierarchy names at the top (/bin, /boot, /dev,
 // /etc, /home, /lib, /lib32, /lib64, /libx32, /media, /mnt, /opt, /proc, /root, /run,
@@ -12,4 +12,4 @@ namespace platform::host {
 // /sbin, /sys and /usr but /usr/local. `realPath` is absolute, with no link, "." or "..".
 bool IsSystemPath(std::string_view realPath);
 
-}  // namespace platform::host
+}  // namespace platform::posix

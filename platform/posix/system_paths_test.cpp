@@ -11,14 +11,14 @@ TEST(SystemPaths, TheHierarchysDirectoriesTheirParentsAndTheSystemsTrees) {
                              "/var/games", "/var/www", "/usr/local/bin", "/usr/local/games", "/usr/local/share",
                              "/usr/lib/x86_64-linux-gnu", "/usr/share/doc/vosk", "/etc/vosk", "/lib64/x", "/boot/grub",
                              "/dev/shm", "/proc/1", "/sys/fs"})
-        EXPECT_TRUE(platform::host::IsSystemPath(path)) << path;
+        EXPECT_TRUE(platform::posix::IsSystemPath(path)) << path;
 }
 
 TEST(SystemPaths, BoardsBelowThemAreNot) {
     for (const char* path : {"/srv/bbs", "/srv/bbs/DOORS/VOSK", "/home/bbs/DOORS/VOSK", "/opt/bbs", "/var/lib/bbs",
                              "/var/games/bbs/VOSK", "/usr/local/bbs", "/usr/local/games/bbs", "/tmp/board",
                              "/mnt/share/VOSK", "/root/bbs", "/library/VOSK", "/binaries", "/usrx", "/run/bbs"})
-        EXPECT_FALSE(platform::host::IsSystemPath(path)) << path;
+        EXPECT_FALSE(platform::posix::IsSystemPath(path)) << path;
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <deque>
 
 #include "platform/internal/backend.h"
-#include "platform/keyboard.h"
+#include "platform/internal/terminal_decoder.h"
 #include "platform/posix/local_screen_input.h"
 #include "platform/internal/local_screen.h"
 #include "platform/text_screen.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 
-namespace platform::terminal {
+namespace platform::posix::terminal {
 namespace {
 
 constexpr int LegacyMagic = 0432;
@@ -93,4 +93,4 @@ bool CanPlaceCursor(const char* term) {
     return EntryHasCursorAddress(*entry).value_or(true);
 }
 
-}  // namespace platform::terminal
+}  // namespace platform::posix::terminal

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-namespace platform::terminal {
+namespace platform::posix::terminal {
 
 // Whether a compiled terminfo entry (either format) holds the cursor-address capability;
 // nullopt when the bytes are not such an entry.
@@ -12,4 +12,4 @@ std::optional<bool> EntryHasCursorAddress(std::string_view entry);
 // Whether a terminal of type `term` (nullptr: TERM unset) can address the cursor.
 bool CanPlaceCursor(const char* term);
 
-}  // namespace platform::terminal
+}  // namespace platform::posix::terminal

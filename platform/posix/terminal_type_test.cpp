@@ -11,7 +11,12 @@
 
 #include "platform/testing/temp_dir.h"
 
-namespace platform::terminal {
+namespace platform::posix::terminal {
+
+
+
+
+
 namespace {
 
 // A compiled terminfo entry: header, names, booleans, numbers, then the string offsets, of
@@ -74,4 +79,4 @@ TEST(TerminalTypeTest, TypeWithoutCursorAddressInTheDatabase) {
 }
 
 }  // namespace
-}  // namespace platform::terminal
+}  // namespace platform::posix::terminal

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
+#include "platform/testing/files.h"
 #include "platform/testing/hooks.h"
 #include "platform/testing/temp_dir.h"
 
@@ -35,12 +35,7 @@ protected:
         std::ofstream(dir / name, std::ios::binary) << data;
     }
     // `name` below the directory, or an absolute path.
-    std::string ReadHostFile(const std::filesystem::path& name) const {
-        std::ifstream in(dir / name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string ReadHostFile(const std::filesystem::path& name) const { return ReadFile(dir / name); }
 
     std::filesystem::path old, dir;
 

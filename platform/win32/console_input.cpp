@@ -6,7 +6,6 @@
 
 #include "platform/internal/backend.h"
 #include "platform/internal/console_keys.h"
-#include "platform/keyboard.h"
 #include "platform/internal/local_screen.h"
 #include "platform/text_screen.h"
 #include "platform/win32/console.h"

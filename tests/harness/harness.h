@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/testing/files.h"
 #include "platform/testing/temp_dir.h"
 
 namespace harness {
@@ -15,10 +16,11 @@ namespace harness {
 // A fresh temporary directory, removed with everything in it when the value goes away.
 using TempDir = platform::testing::TempDir;
 
-void WriteFile(const std::string& path, const std::string& bytes);
-std::string ReadFile(const std::string& path);  // empty when missing; see FileExists
+// Whole files (ReadFile is empty when the file is missing; see FileExists).
+using platform::testing::FileNames;
+using platform::testing::ReadFile;
+using platform::testing::WriteFile;
 bool FileExists(const std::string& path);
-std::vector<std::string> FileNames(const std::string& dir);  // sorted, without . and ..
 // Sets the hidden/system attributes the way file servers store them (user.DOSATTRIB, "0x2").
 bool SetDosAttrib(const std::string& path, uint8_t attributes);
 // Clears or sets the owner's write bit (the DOS read-only attribute).

@@ -6,8 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "platform/testing/files.h"
 #include "platform/testing/temp_dir.h"
 
 extern char** environ;
@@ -43,18 +43,8 @@ Outcome RunComspec(const fs::path& cwd, const std::string& tail, const std::stri
     }
     fs::current_path(old);
     posix_spawn_file_actions_destroy(&actions);
-    std::ifstream in(errFile);
-    std::stringstream s;
-    s << in.rdbuf();
-    o.err = s.str();
+    o.err = platform::testing::ReadFile(errFile);
     return o;
-}
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 class ComspecTest : public ::testing::Test {
@@ -75,13 +65,13 @@ protected:
 TEST_F(ComspecTest, RunsAProgramOfTheCurrentDirectoryWithBlankSplitArguments) {
     Outcome o = RunComspec(dir, "/C VOSK.EXE 3  x;y $HOME", "/nonexistent");
     EXPECT_EQ(o.exitCode, 7) << o.err;
-    EXPECT_EQ(Slurp(dir / "Vosk.Exe.args"), "[3]\n[x;y]\n[$HOME]\n");  // no shell expands anything
+    EXPECT_EQ(platform::testing::ReadFile(dir / "Vosk.Exe.args"), "[3]\n[x;y]\n[$HOME]\n");  // no shell expands anything
 }
 
 TEST_F(ComspecTest, LooksOnPathAfterTheCurrentDirectory) {
     Outcome o = RunComspec(dir, "/c OTHER.EXE", "/nonexistent:" + (dir / "bin").string());
     EXPECT_EQ(o.exitCode, 7) << o.err;
-    EXPECT_EQ(Slurp(dir / "bin" / "other.exe.args"), "");
+    EXPECT_EQ(platform::testing::ReadFile(dir / "bin" / "other.exe.args"), "");
 }
 
 TEST_F(ComspecTest, AMissingProgramIsReportedAndFails) {

@@ -6,14 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <string_view>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/dos_files.h"
-#include "platform/host_lookup.h"
 #include "platform/process.h"
 
 extern char** environ;
@@ -40,6 +42,27 @@ bool IsExecutableFile(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+// The entry of `dir` that `name` names, as DOS finds it: spelled exactly so, otherwise the
+// first in byte order among those equal but for letter case; trailing dots are no part of it.
+std::optional<std::string> FindEntry(const std::string& dir, std::string_view name) {
+    while (!name.empty() && name.back() == '.') name.remove_suffix(1);
+    std::optional<std::string> best;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+        const std::string found = entry.path().filename().string();
+        if (found == name) return found;
+        if (SameIgnoringCase(found, name) && (!best || found < *best)) best = found;
+    }
+    return best;
+}
+
 std::optional<std::string> FindIn(const std::string& dir, const std::string& name) {
     std::vector<std::string> candidates{name};
     if (name.find('.') == std::string::npos) {
@@ -47,8 +70,8 @@ std::optional<std::string> FindIn(const std::string& dir, const std::string& nam
         candidates.push_back(name + ".EXE");
     }
     for (const std::string& candidate : candidates) {
-        if (auto entry = platform::FindHostEntry(dir, candidate)) {
-            std::string path = platform::JoinHost(dir, *entry);
+        if (auto entry = FindEntry(dir, candidate)) {
+            std::string path = dir + "/" + *entry;
             if (IsExecutableFile(path)) return path;
         }
     }

@@ -1,10 +1,10 @@
-#include "platform/host_lookup.h"
+#include "platform/posix/host_lookup.h"
 
 #include <algorithm>
 
 #include "platform/internal/dos_path.h"
 
-namespace platform {
+namespace platform::posix {
 
 namespace {
 
@@ -36,4 +36,4 @@ std::optional<std::string> ChooseEntry(const std::vector<std::string>& entries, 
     return ChooseSpelling(entries, bare);
 }
 
-}  // namespace platform
+}  // namespace platform::posix

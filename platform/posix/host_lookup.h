@@ -7,7 +7,7 @@
 
 #include "platform/dos_error.h"
 
-namespace platform {
+namespace platform::posix {
 
 // The entry of host directory `dir` that `name` names: an entry spelled exactly so wins,
 // otherwise the first in byte order among those equal but for ASCII letter case. A name
@@ -21,4 +21,4 @@ std::optional<std::string> ChooseEntry(const std::vector<std::string>& entries, 
 
 std::string JoinHost(const std::string& dir, std::string_view name);
 
-}  // namespace platform
+}  // namespace platform::posix
