@@ -14,5 +14,6 @@ if [ "${count:-0}" -eq 0 ]; then
     echo "Wine: every start succeeded at once (no retried start)"
     exit 0
 fi
-echo "Wine: $count failed starts were made again (each listed in $log):"
+[ "$count" -eq 1 ] && what="1 failed start was" || what="$count failed starts were"
+echo "Wine: $what made again (each listed in $log):"
 sed 's/^/  /' "$log"
