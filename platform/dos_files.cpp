@@ -171,10 +171,9 @@ DosResult<uint16_t> DosRead(DosHandle h, void* buffer, uint16_t count) {
     uint32_t done = 0;
     while (done < count) {
         const DosResult<uint32_t> n = host::Read(f->file, bytes + done, count - done);
-        if (!n.ok()) {
-            if (done > 0) break;
-            return FailWith<uint16_t>(n.Error());
-        }
+        // A failure after part of the bytes is still the read's failure: a short count would
+        // read as the end of the file.
+        if (!n.ok()) return FailWith<uint16_t>(n.Error());
         if (n.Value() == 0) break;
         done += n.Value();
         if (f->standard) break;  // a terminal, console or pipe gives what it has
@@ -199,10 +198,8 @@ DosResult<uint16_t> DosWrite(DosHandle h, const void* buffer, uint16_t count) {
     uint32_t done = 0;
     while (done < count) {
         const DosResult<uint32_t> n = host::Write(f->file, bytes + done, count - done);
-        if (!n.ok()) {
-            if (done > 0) break;
-            return FailWith<uint16_t>(n.Error());
-        }
+        // Only a full disk makes the count short; any other failure is reported as itself.
+        if (!n.ok()) return FailWith<uint16_t>(n.Error());
         if (n.Value() == 0) break;
         done += n.Value();
     }
@@ -255,8 +252,10 @@ DosError DosDelete(std::string_view name) {
     }
     if (const DosError e = CheckExistingFile(r); e != DosError::None) return Fail(e);
     // DOS looks for the file among ordinary files: a hidden or system file is not found.
+    // Attributes that cannot be read leave that unknown, and the file is kept.
     const DosResult<uint8_t> a = host::GetAttributes(r);
-    if (a.ok() && (a.Value() & (attr::Hidden | attr::System)) != 0) return Fail(DosError::FileNotFound);
+    if (!a.ok()) return Fail(a.Error());
+    if ((a.Value() & (attr::Hidden | attr::System)) != 0) return Fail(DosError::FileNotFound);
     if (r.entry.readOnly) return Fail(DosError::AccessDenied);
     if (const DosError e = host::Delete(r); e != DosError::None) return Fail(e);
     return DosError::None;
