@@ -367,7 +367,8 @@ DosResult<File> Open(const Resolved& r, ShareOpen share, Disposition how) {
     if (named->kind == Kind::Link && (writes || named->refused)) return {{}, DosError::AccessDenied};
     const Node* n = fake_host::FollowNode(p.key);
     if (n == nullptr) return {{}, DosError::FileNotFound};
-    if (n->kind != Kind::File || (writes && (n->attributes & attr::ReadOnly) != 0)) return {{}, DosError::AccessDenied};
+    // Read-only stops no open here, as for a process with every right: that rule is the service's.
+    if (n->kind != Kind::File) return {{}, DosError::AccessDenied};
     if (const DosError e = fake_host::SharingRefusal(n->data, share); e != DosError::None) return {{}, e};
     return fake_host::AddOpen(n->data, share);
 }
@@ -463,19 +464,11 @@ DosError MakeDirectory(const Resolved& r) {
     return DosError::None;
 }
 
-DosError Rename(const Resolved& from, const Resolved& to) {
-    if (const DosError e = Count(Call::Rename); e != DosError::None) return e;
-    const fake_host::Place a = fake_host::Locate(from);
-    const fake_host::Place b = fake_host::Locate(to);
-    if (a.error != DosError::None || b.error != DosError::None) return DosError::PathNotFound;
-    if (fake_host::Find(a.key) == nullptr) return DosError::FileNotFound;
-    if (fake_host::Find(b.key) != nullptr) return DosError::AccessDenied;
-    fake_host::Move(a.key, b.key, to.parts.back());
-    return DosError::None;
-}
+namespace {
 
-DosError Replace(const Resolved& from, const Resolved& to) {
-    if (const DosError e = Count(Call::Replace); e != DosError::None) return e;
+// Like a system's plain rename, it puts the file over one of the new name: that a rename
+// keeps an existing name, and what a replace may stand in for, are the service's rules.
+DosError PutInPlace(const Resolved& from, const Resolved& to) {
     const fake_host::Place a = fake_host::Locate(from);
     const fake_host::Place b = fake_host::Locate(to);
     if (a.error != DosError::None || b.error != DosError::None) return DosError::PathNotFound;
@@ -485,6 +478,18 @@ DosError Replace(const Resolved& from, const Resolved& to) {
     State().nodes.erase(b.key);
     fake_host::Move(a.key, b.key, to.parts.back());
     return DosError::None;
+}
+
+}  // namespace
+
+DosError Rename(const Resolved& from, const Resolved& to) {
+    if (const DosError e = Count(Call::Rename); e != DosError::None) return e;
+    return PutInPlace(from, to);
+}
+
+DosError Replace(const Resolved& from, const Resolved& to) {
+    if (const DosError e = Count(Call::Replace); e != DosError::None) return e;
+    return PutInPlace(from, to);
 }
 
 DosResult<uint8_t> GetAttributes(const Resolved& r) {
