@@ -129,9 +129,12 @@ DosError CheckNameToCreate(const host::Resolved& r) {
     return DosError::None;
 }
 
-DosResult<DosHandle> FinishCreate(host::File f, const host::Resolved& r, uint8_t attributes) {
+// A file that this call made for certain (create-new) is removed again when it cannot be
+// given its attributes: the create that failed made nothing.
+DosResult<DosHandle> FinishCreate(host::File f, const host::Resolved& r, uint8_t attributes, bool madeHere) {
     if (const DosError e = host::SetCreatedAttributes(f, r, attributes); e != DosError::None) {
         (void)host::Close(f);
+        if (madeHere) (void)host::Delete(r);
         return FailWith<DosHandle>(e);
     }
     return AddHandle(f, ShareAccess::ReadWrite, true);
@@ -151,7 +154,7 @@ DosResult<DosHandle> DosCreate(std::string_view name, uint8_t attributes) {
         (void)host::Close(f);
         return FailWith<DosHandle>(e);
     }
-    return FinishCreate(f, r, attributes);
+    return FinishCreate(f, r, attributes, false);
 }
 
 // Anything under the name (a file, a directory, a link that may lead nowhere) is in the way.
@@ -160,7 +163,7 @@ DosResult<DosHandle> DosCreateNew(std::string_view name, uint8_t attributes) {
     if (const DosError e = CheckNameToCreate(r); e != DosError::None) return FailWith<DosHandle>(e);
     if (r.entry.named) return FailWith<DosHandle>(DosError::FileExists);
     VOSK_TRY(const host::File f, OpenShared(r, {ShareAccess::ReadWrite, ShareDeny::Compat}, host::Disposition::CreateNew));
-    return FinishCreate(f, r, attributes);
+    return FinishCreate(f, r, attributes, true);
 }
 
 DosResult<uint16_t> DosRead(DosHandle h, void* buffer, uint16_t count) {

@@ -210,6 +210,9 @@ TEST_F(DosRules, CreateThatTheHostFailsHalfwayKeepsNoFileOpen) {
         EXPECT_EQ(h.Error(), E::WriteFault);
         EXPECT_EQ(DosExtendedError(), E::WriteFault);
         EXPECT_EQ(fake::OpenFiles(), 0);
+        if (step.createNew) {
+            EXPECT_FALSE(fake::Contents("C:\\BOARD\\A.DAT").has_value()) << "the failed create-new made nothing";
+        }
         (void)DosDelete("C:\\BOARD\\A.DAT");
     }
     const DosResult<DosHandle> next = DosOpen("C:\\BOARD\\LIST.DAT", openmode::Read);
