@@ -8,7 +8,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/testing/files.h"
-#include "support/io_status.h"
+#include "support/internal/io_pending.h"
 #include "tests/harness/harness.h"
 
 namespace support::testing {
