@@ -1,5 +1,7 @@
 #include "support/file_probe.h"
 
+#include <utility>
+
 #include "platform/dos_files.h"
 
 namespace support {
@@ -35,20 +37,25 @@ platform::DosError TryOpenForWriting(std::string_view name) {
     return platform::DosError::None;
 }
 
-platform::DosResult<std::string> ReadWholeFile(std::string_view name) {
+platform::DosError ReadPieces(std::string_view name, const std::function<void(std::string_view)>& take) {
     const auto open = platform::DosOpen(name, platform::openmode::Read | platform::openmode::DenyNone);
-    if (!open.ok()) return open.Failure();
-    std::string bytes;
-    char chunk[16384];
+    if (!open.ok()) return open.Error();
+    char piece[16384];
     platform::DosError error = platform::DosError::None;
     for (;;) {
-        const auto got = platform::DosRead(open.Value(), chunk, sizeof chunk);
+        const auto got = platform::DosRead(open.Value(), piece, sizeof piece);
         if (!got.ok()) error = got.Error();
         if (!got.ok() || got.Value() == 0) break;
-        bytes.append(chunk, got.Value());
+        take(std::string_view(piece, got.Value()));
     }
     (void)platform::DosClose(open.Value());  // read only: nothing to flush
-    return {bytes, error};
+    return error;
+}
+
+platform::DosResult<std::string> ReadWholeFile(std::string_view name) {
+    std::string bytes;
+    const platform::DosError error = ReadPieces(name, [&bytes](std::string_view piece) { bytes += piece; });
+    return {std::move(bytes), error};
 }
 
 }  // namespace support

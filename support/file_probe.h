@@ -3,6 +3,7 @@
 // finds (the setup check) and for the checked steps of support/file_steps.h. Each gives the
 // DOS error it met and leaves nothing pending.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,7 +32,10 @@ platform::DosResult<FoundFile> LookUp(std::string_view name, uint8_t attributeMa
 // Opens the file for reading and writing, denying nobody, and closes it again, writing
 // nothing: whether this user may change it. A directory, link or device is refused.
 [[nodiscard]] platform::DosError TryOpenForWriting(std::string_view name);
-// The whole file, read denying nobody, so that the host's nodes are not disturbed.
+// Reads the file from its start to its end, denying nobody, so that the host's nodes are not
+// disturbed, and hands each piece read to `take`; gives the open's or a read's failure.
+[[nodiscard]] platform::DosError ReadPieces(std::string_view name, const std::function<void(std::string_view)>& take);
+// The whole file, read as ReadPieces reads it.
 platform::DosResult<std::string> ReadWholeFile(std::string_view name);
 
 }  // namespace support
