@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "support/test_files.h"
@@ -13,22 +10,9 @@
 namespace support {
 namespace {
 
-using testing::ReadFile;
+using testing::OutputOfChild;
 using testing::TempDir;
 using testing::WriteFile;
-
-// Runs `step` in a child that writes standard output to `out`; gives what it wrote there.
-std::string StoppedWith(const TempDir& dir, int code, const std::function<void()>& step) {
-    const std::string out = dir.Host("stdout.txt").string();
-    EXPECT_EXIT(
-        {
-            std::freopen(out.c_str(), "w", stdout);
-            step();
-            std::exit(99);
-        },
-        ::testing::ExitedWithCode(code), "");
-    return ReadFile(out);
-}
 
 // Only "no such file or path" is nothing there: a look that fails otherwise (here a drive
 // that maps to nothing, 15) stops the program at its step, so that it is never taken for a
@@ -44,9 +28,9 @@ TEST(FileStepsTest, ALookThatFailsIsNeverTakenForNothingThere) {
         EXPECT_FALSE(FindFile(absent, 0, "Test.Find").has_value()) << absent;
         EXPECT_FALSE(FileAttributes(absent, "Test.Attributes").has_value()) << absent;
     }
-    EXPECT_EQ(StoppedWith(dir, 15, [] { (void)FindFile("Q:\\A.DAT", 0, "Test.Find"); }),
+    EXPECT_EQ(OutputOfChild(dir, 15, [] { (void)FindFile("Q:\\A.DAT", 0, "Test.Find"); }),
               "Runtime error 015 at Test.Find.\r\n");
-    EXPECT_EQ(StoppedWith(dir, 15, [] { (void)FileAttributes("Q:\\A.DAT", "Test.Attributes"); }),
+    EXPECT_EQ(OutputOfChild(dir, 15, [] { (void)FileAttributes("Q:\\A.DAT", "Test.Attributes"); }),
               "Runtime error 015 at Test.Attributes.\r\n");
 }
 
@@ -56,13 +40,13 @@ TEST(FileStepsTest, AFailedReplaceOrRightsCopyDeletesOurNewFile) {
     TempDir dir;
     std::filesystem::create_directory(dir.Host("TARGET"));
     WriteFile(dir.Host("NEW.DAT"), "new");
-    EXPECT_EQ(StoppedWith(dir, 5, [&] { ReplaceFile(dir.Dos("NEW.DAT"), dir.Dos("TARGET"), "Test.Replace"); }),
+    EXPECT_EQ(OutputOfChild(dir, 5, [&] { ReplaceFile(dir.Dos("NEW.DAT"), dir.Dos("TARGET"), "Test.Replace"); }),
               "Runtime error 005 at Test.Replace.\r\n");
     EXPECT_FALSE(std::filesystem::exists(dir.Host("NEW.DAT")));
     EXPECT_TRUE(std::filesystem::is_directory(dir.Host("TARGET")));
 
     WriteFile(dir.Host("NEW.DAT"), "new");
-    const std::string out = StoppedWith(dir, 2, [&] { CopyRights(dir.Dos("OLD.DAT"), dir.Dos("NEW.DAT"), "Test.Rights"); });
+    const std::string out = OutputOfChild(dir, 2, [&] { CopyRights(dir.Dos("OLD.DAT"), dir.Dos("NEW.DAT"), "Test.Rights"); });
     EXPECT_EQ(out, "Runtime error 002 at Test.Rights.\r\n");
     EXPECT_FALSE(std::filesystem::exists(dir.Host("NEW.DAT")));
 }
