@@ -274,8 +274,8 @@ bool CheckModuleLine(Checks& checks, const SlotCommand& line, const Planet& plan
         checks.Pass(where + ": its slot line runs " + program + OnHost(program));
         return true;
     }
-    const std::string found = where + ": its slot line runs " + (program.empty() ? "nothing" : program) +
-                              ", which " + RunReason(e, program) + OnHost(program) + "; ";
+    const std::string found = where + ": its slot line runs " + (program.empty() ? "nothing" : program) + ", which " +
+                              RunReason(e, program) + OnHost(program) + "; ";
     const std::string reinstall = "uninstall and install again from the module directory (press U, then I)";
     if (e == DosError::AccessDenied && !Cmd() && !IsDirectory(program)) {
         checks.Fail(found + "let the host's user run it" + AsRoot(program), MakeRunnable(program));
@@ -295,8 +295,8 @@ bool CheckModuleLine(Checks& checks, const SlotCommand& line, const Planet& plan
 // another user runs cannot tell what that user's gate and reset will meet.
 void CheckUser(Checks& checks, const std::string& moduleDir, const std::string& gateDir) {
     const std::string list = gateDir + ListName;
-    const std::string owned = support::LookUp(list, platform::attr::Hidden | platform::attr::System).ok()
-                                  ? list : WithoutBackslash(gateDir);
+    const std::string owned =
+        support::LookUp(list, platform::attr::Hidden | platform::attr::System).ok() ? list : WithoutBackslash(gateDir);
     const std::string owner = platform::OtherOwnerName(owned);
     if (platform::RunsAsAdministrator() && !owner.empty()) {
         checks.Fail("this check runs as " + User() + ", but the board belongs to " + owner + " (the owner of " +
@@ -356,7 +356,7 @@ void CheckList(Checks& checks, const std::string& gateDir, bool writable) {
     }
     if (const DosError e = support::TryOpenForWriting(name); e != DosError::None) {
         checks.Fail(name + OnHost(name) + " is not writable by " + User() + " (DOS error " +
-                    std::to_string(platform::Code(e)) + "), the gate fails with error 75 there" + AsRoot(name),
+                        std::to_string(platform::Code(e)) + "), the gate fails with error 75 there" + AsRoot(name),
                     MakeWritable(name, false));
         return;
     }
@@ -385,7 +385,8 @@ void CheckLock(Checks& checks, const std::string& gateDir) {
     }
     if (const DosError e = support::TryOpenForWriting(name); e != DosError::None) {
         checks.Fail(name + OnHost(name) + " cannot be opened for writing by " + User() + " (DOS error " +
-                    std::to_string(platform::Code(e)) + ")" + fails + AsRoot(name), MakeWritable(name, false));
+                        std::to_string(platform::Code(e)) + ")" + fails + AsRoot(name),
+                    MakeWritable(name, false));
         return;
     }
     checks.Pass(name + " can be opened for writing (the programs' lock)");

@@ -24,8 +24,10 @@ std::string ComspecFinding(const std::string& interpreter) {
     std::string finding;
     for (const CheckLine& line : CheckSetup())
         if (line.text.starts_with("COMSPEC")) finding = line.text;
-    if (before != nullptr) setenv("COMSPEC", saved.c_str(), 1);
-    else unsetenv("COMSPEC");
+    if (before != nullptr)
+        setenv("COMSPEC", saved.c_str(), 1);
+    else
+        unsetenv("COMSPEC");
     return finding;
 }
 

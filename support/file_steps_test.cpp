@@ -46,7 +46,8 @@ TEST(FileStepsTest, AFailedReplaceOrRightsCopyDeletesOurNewFile) {
     EXPECT_TRUE(std::filesystem::is_directory(dir.Host("TARGET")));
 
     WriteFile(dir.Host("NEW.DAT"), "new");
-    const std::string out = OutputOfChild(dir, 2, [&] { CopyRights(dir.Dos("OLD.DAT"), dir.Dos("NEW.DAT"), "Test.Rights"); });
+    const std::string out =
+        OutputOfChild(dir, 2, [&] { CopyRights(dir.Dos("OLD.DAT"), dir.Dos("NEW.DAT"), "Test.Rights"); });
     EXPECT_EQ(out, "Runtime error 002 at Test.Rights.\r\n");
     EXPECT_FALSE(std::filesystem::exists(dir.Host("NEW.DAT")));
 }

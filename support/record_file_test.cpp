@@ -89,7 +89,8 @@ TEST(RecordFileTest, BusyRetryWaitsOnlyWhileTheFileIsHeld) {
     EXPECT_EQ(OpenRecordsWhileBusy(file, 500, 10), 2);
     EXPECT_LT(platform::MonotonicMs() - start, 500u);
 
-    const auto holder = platform::DosOpen(dir.Dos("R.DAT"), platform::openmode::ReadWrite | platform::openmode::DenyNone);
+    const auto holder =
+        platform::DosOpen(dir.Dos("R.DAT"), platform::openmode::ReadWrite | platform::openmode::DenyNone);
     ASSERT_TRUE(holder.ok());
     AssignRecords(file, dir.Dos("R.DAT"), Size);
     start = platform::MonotonicMs();
