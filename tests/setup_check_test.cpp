@@ -141,7 +141,7 @@ TEST_P(SetupCheckBroken, NamesTheOneThingToFixAndChangesNothing) {
     ASSERT_EQ(failures.size(), 1u) << r.out;
     EXPECT_NE(failures[0].text.find(c.failure), std::string::npos) << failures[0].text;
     EXPECT_NE(failures[0].fix.find(c.fix), std::string::npos) << r.out;
-    EXPECT_EQ(failures[0].text.back() == ':', !failures[0].fix.empty()) << r.out;
+    EXPECT_EQ(failures[0].text.ends_with(':'), !failures[0].fix.empty()) << r.out;
     EXPECT_NE(r.out.find("1 of "), std::string::npos) << r.out;
     EXPECT_EQ(Snapshot(board.temp.path()), before);
 #ifndef _WIN32

@@ -98,7 +98,7 @@ void HeldFile::Hold(const std::string& dosName, const std::string& how) {
     RunOptions options;
     options.args = {dosName, how, "120000"};
     options.timeoutMs = 130000;
-    running_ = Start(StandIn("HOLDFILE.EXE"), options);
+    holder = Start(StandIn("HOLDFILE.EXE"), options);
 }
 
 HeldFile::~HeldFile() { Release(); }
@@ -106,16 +106,16 @@ HeldFile::~HeldFile() { Release(); }
 // The holder says "held" once the file is open, or ends with the open's error.
 bool HeldFile::held() {
     for (;;) {
-        if (ReadFile(running_.workDir + "/stdout").find("held") != std::string::npos) return true;
-        if (Finished(running_)) return ReadFile(running_.workDir + "/stdout").find("held") != std::string::npos;
+        if (ReadFile(holder.workDir + "/stdout").find("held") != std::string::npos) return true;
+        if (Finished(holder)) return ReadFile(holder.workDir + "/stdout").find("held") != std::string::npos;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
 
 void HeldFile::Release() {
-    if (released_) return;
-    released_ = true;
-    Stop(running_);
+    if (released) return;
+    released = true;
+    Stop(holder);
 }
 
 RunResult Run(const std::string& program, const RunOptions& options) {

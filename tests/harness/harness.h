@@ -125,8 +125,8 @@ public:
 
 private:
     void Hold(const std::string& dosName, const std::string& how);
-    Running running_;
-    bool released_ = false;
+    Running holder;
+    bool released = false;
 };
 
 }  // namespace harness
