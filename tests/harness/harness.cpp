@@ -22,6 +22,13 @@ std::string StandInDir() { return fs::absolute(fs::path(VOSK_STANDIN_DIR)).make_
 
 std::string StandIn(const std::string& name) { return (fs::path(StandInDir()) / name).string(); }
 
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 std::string Screen::row(int n) const {
     if (n < 1 || n > static_cast<int>(rows.size())) return {};
     return rows[n - 1];
