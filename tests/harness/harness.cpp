@@ -77,6 +77,23 @@ Screen ParseScreen(const std::string& capture) {
     return screen;
 }
 
+void SetReadOnly(const std::string& path, bool readOnly) {
+    fs::permissions(path, fs::perms::owner_write, readOnly ? fs::perm_options::remove : fs::perm_options::add);
+}
+
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+Running PrepareRun(const RunOptions& options) {
+    Running running;
+    running.workDir = MakeTempDir("vosk-run-");
+    running.deadlineMs = NowMs() + options.timeoutMs;
+    if (options.keyScript) WriteFile((fs::path(running.workDir) / "keys.txt").string(), *options.keyScript);
+    return running;
+}
+
 void CollectOutputs(Running& running, RunResult& result) {
     const fs::path work(running.workDir);
     result.out = ReadFile((work / "stdout").string());
