@@ -1,20 +1,20 @@
-// Every host call of two sequences of DOS calls that the programs make, failed in turn: the
-// list written anew and put in the old one's place (as common/list_replace.cpp does for the
-// reset and vosk-played), and a line appended to the list (as the gate does). Each failure
+// Every host call of two sequences that the programs make, failed in turn: the list written
+// anew and put in the old one's place (as common/list_replace.cpp does for the reset and
+// vosk-played), and a player admitted to the list by the gate's own list code. Each failure
 // must be reported, never read as success, and leave the tree as it was before or as a run
 // without a fault leaves it; and the same run right after, without a fault, must succeed.
 //
-// The sequences are written here over platform::Dos* calls, step for step as the programs
-// make them: common/ links the whole platform layer with its backend, which this test
-// target replaces by the fake.
+// The replace is written here over platform::Dos* calls, step for step as list_replace.cpp
+// makes them: that file takes its failure numbers from common/failure.cpp, which draws the
+// failure line on the text screen, and the screen is not part of this target.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "gate/played_list.h"
 #include "platform/dos_files.h"
 #include "platform/file_rights.h"
 #include "platform/testing/fake_host/fake_host.h"
@@ -84,43 +84,31 @@ Outcome ReplaceList() {
     return {};
 }
 
-constexpr uint32_t TailSearched = 256;
-
-// The gate's append: open the list, find where appending starts (the first byte 26 of the
-// last 256 bytes, else the end) by reading that tail, write the line there, and on a failed
-// write put the overwritten bytes back and cut what was added; then close.
-Outcome AppendToList(std::string_view line) {
-    const DosResult<DosHandle> opened = DosOpen(List, openmode::ReadWrite);
+// The gate's admission of a player, with its own list code (gate/played_list.cpp): the list
+// opened for reading and writing (for reading alone when it may not be written, which then
+// fails at the append), scanned, the line placed and written (put back when a write fails),
+// the list closed. A failure ends the gate, whose handles the system closes.
+Outcome AdmitToList(std::string_view identity) {
+    const DosResult<DosHandle> forWriting = DosOpen(List, openmode::ReadWrite);
+    if (forWriting.Error() == E::FileNotFound) return Failed(forWriting.Failure());
+    const DosResult<DosHandle> opened = forWriting.ok() ? forWriting : DosOpen(List, openmode::Read);
     if (!opened.ok()) return Failed(opened.Failure());
     const DosHandle h = opened.Value();
-    const auto close = [h](Outcome o) {
-        const fake::IgnoredCalls cleanUp;
+    const auto end = [h](Outcome o) {
+        const fake::IgnoredCalls exit;
         (void)DosClose(h);
         return o;
     };
-    const DosResult<uint32_t> size = DosSeek(h, 0, SeekOrigin::End);
-    if (!size.ok()) return close(Failed(size.Failure()));
-    const uint32_t from = size.Value() > TailSearched ? size.Value() - TailSearched : 0;
-    if (const auto moved = DosSeek(h, static_cast<int32_t>(from), SeekOrigin::Start); !moved.ok())
-        return close(Failed(moved.Failure()));
-    std::string tail(size.Value() - from, '\0');
-    const DosResult<uint16_t> got = DosRead(h, tail.data(), static_cast<uint16_t>(tail.size()));
-    if (!got.ok()) return close(Failed(got.Failure()));
-    tail.resize(got.Value());  // as the gate takes it: what came is the tail
-    const size_t ctrlZ = tail.find('\x1a');
-    const uint32_t spot = from + static_cast<uint32_t>(ctrlZ == std::string::npos ? tail.size() : ctrlZ);
-    const std::string overwritten = ctrlZ == std::string::npos ? std::string() : tail.substr(ctrlZ);
-    if (const auto moved = DosSeek(h, static_cast<int32_t>(spot), SeekOrigin::Start); !moved.ok())
-        return close(Failed(moved.Failure()));
-    const DosResult<uint16_t> wrote = DosWrite(h, line.data(), static_cast<uint16_t>(line.size()));
-    if (!wrote.ok() || wrote.Value() != line.size()) {
-        const Outcome failed = Failed(wrote.ok() ? DosFailure{} : wrote.Failure());
-        const fake::IgnoredCalls putBack;
-        (void)DosSeek(h, static_cast<int32_t>(spot), SeekOrigin::Start);
-        if (!overwritten.empty()) (void)DosWrite(h, overwritten.data(), static_cast<uint16_t>(overwritten.size()));
-        (void)DosWrite(h, nullptr, 0);
-        return close(failed);
-    }
+    gate::FieldReader reader(h);
+    const gate::ScanResult scan = gate::ScanList(reader, identity);
+    if (scan.outcome == common::FieldOutcome::Failed) return end(Failed(reader.error));
+    if (scan.outcome != common::FieldOutcome::Read) return end(Failed(E::InvalidData));
+    if (scan.found) return end({});  // turned away: already admitted today
+    if (!forWriting.ok()) return end(Failed(forWriting.Failure()));
+    gate::AppendSpot spot;
+    if (const DosError e = gate::PlaceForAppend(h, scan, spot); e != E::None) return end(Failed(e));
+    const gate::AppendResult appended = gate::AppendEntry(h, spot, identity);
+    if (appended.outcome != gate::AppendOutcome::Written) return end(Failed(appended.error));
     if (const DosError e = DosClose(h); e != E::None) return Failed(e);
     return {};
 }
@@ -151,7 +139,7 @@ const Sequence Sequences[] = {
          fake::AddDirectory("C:\\BOARD");
          fake::AddFile(List, LongList());
      },
-     [] { return AppendToList("New Player\r\n"); }, 64},
+     [] { return AdmitToList("New Player"); }, 64},
 };
 
 constexpr DosError Injected[] = {E::AccessDenied, E::GeneralFailure, E::WriteFault, E::SharingViolation};
