@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "platform/internal/dos_names.h"
+#include "platform/internal/host_process.h"
 #include "platform/posix/host_lookup.h"
 
 namespace platform {
@@ -50,13 +51,15 @@ std::string FindOnSearchPath(std::string_view name) {
     return {};
 }
 
-DosError CheckCanCreateFiles(std::string_view dosDir) {
-    const HostName host = ResolveDosName(dosDir);
-    if (host.error != DosError::None) return host.error;
+namespace host {
+
+DosError MayCreateFilesIn(const std::string& dir) {
     struct stat st {};
-    if (!host.exists || stat(host.path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DosError::PathNotFound;
-    return access(host.path.c_str(), W_OK | X_OK) == 0 ? DosError::None : DosError::AccessDenied;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DosError::PathNotFound;
+    return access(dir.c_str(), W_OK | X_OK) == 0 ? DosError::None : DosError::AccessDenied;
 }
+
+}  // namespace host
 
 bool OwnedByOtherUser(std::string_view dosName) {
     const HostName host = ResolveDosName(dosName);
