@@ -11,7 +11,7 @@
 
 namespace platform::host {
 
-// Whether this process may run the file at host path `path`.
+// Whether this process may run the file at host path `path`: an ordinary file it may execute.
 bool MayRun(const std::string& path);
 // Runs the program at host path `path` (known to the program as `name`) with the command
 // tail, the process's standard handles and environment, and waits for its exit code.
