@@ -77,41 +77,41 @@ public:
         event.sigev_notify = SIGEV_THREAD_ID;
         event.sigev_signo = Signal();
         event._sigev_un._tid = gettid();
-        if (sigaction(Signal(), &wake, &former_) != 0) return;
-        handlerSet_ = true;
-        if (pthread_sigmask(SIG_UNBLOCK, &only, &formerMask_) != 0) return;
-        maskSet_ = true;
-        if (syscall(SYS_timer_create, CLOCK_MONOTONIC, &event, &timer_) != 0) return;
-        timerMade_ = true;
+        if (sigaction(Signal(), &wake, &former) != 0) return;
+        handlerSet = true;
+        if (pthread_sigmask(SIG_UNBLOCK, &only, &formerMask) != 0) return;
+        maskSet = true;
+        if (syscall(SYS_timer_create, CLOCK_MONOTONIC, &event, &timer) != 0) return;
+        timerMade = true;
         const itimerspec ring{{0, RepeatNs}, end};
-        armed_ = syscall(SYS_timer_settime, timer_, TIMER_ABSTIME, &ring, nullptr) == 0;
+        armed = syscall(SYS_timer_settime, timer, TIMER_ABSTIME, &ring, nullptr) == 0;
     }
     // A ring that came after the wait, and would stay pending where the signal was blocked
     // before, is taken away first.
     ~WaitAlarm() {
-        if (timerMade_) syscall(SYS_timer_delete, timer_);
-        if (maskSet_) {
+        if (timerMade) syscall(SYS_timer_delete, timer);
+        if (maskSet) {
             sigset_t only{};
             sigemptyset(&only);
             sigaddset(&only, Signal());
             const timespec none{};
             while (sigtimedwait(&only, nullptr, &none) > 0) {
             }
-            pthread_sigmask(SIG_SETMASK, &formerMask_, nullptr);
+            pthread_sigmask(SIG_SETMASK, &formerMask, nullptr);
         }
-        if (handlerSet_) sigaction(Signal(), &former_, nullptr);
+        if (handlerSet) sigaction(Signal(), &former, nullptr);
     }
     WaitAlarm(const WaitAlarm&) = delete;
     WaitAlarm& operator=(const WaitAlarm&) = delete;
-    bool Armed() const { return armed_; }
+    bool Armed() const { return armed; }
 
 private:
     static constexpr long RepeatNs = 5'000'000;
     static int Signal() { return SIGRTMIN; }
-    struct sigaction former_ {};
-    sigset_t formerMask_{};
-    int timer_ = -1;  // the kernel's timer id
-    bool handlerSet_ = false, maskSet_ = false, timerMade_ = false, armed_ = false;
+    struct sigaction former {};
+    sigset_t formerMask{};
+    int timer = -1;  // the kernel's timer id
+    bool handlerSet = false, maskSet = false, timerMade = false, armed = false;
 };
 
 DosError LockFailure() {
