@@ -75,7 +75,7 @@ namespace detail {
 template <class T>
 class [[nodiscard]] DosResult {
 public:
-    DosResult(T good) : value(std::move(good)) {}  // NOLINT: a value is a success
+    DosResult(T good) : value(std::move(good)) {}      // NOLINT: a value is a success
     DosResult(DosFailure failed) : failure(failed) {}  // NOLINT: a failure converts to any result
     // A code of None is a success with `good`; any other is that code's failure.
     DosResult(T good, DosError error) : value(std::move(good)), failure(error) {}

@@ -5,5 +5,5 @@
 // one of those headers stops here. What a test, fuzzer or benchmark needs of the internals
 // it takes through platform/testing/internals.h.
 #if !defined(VOSK_PLATFORM_INTERNALS) && !defined(VOSK_PLATFORM_TESTING_INTERNALS)
-#error "platform/internal/, posix/ and win32/ are private to platform/: include a public header of platform/, or platform/testing/internals.h from a test"
+#error "platform/internal/, posix/ and win32/ are private to platform/: use its public headers or testing/internals.h"
 #endif

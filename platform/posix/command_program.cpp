@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/posix/host_lookup.h"
 #include "platform/internal/dos_names.h"
 #include "platform/internal/host_process.h"
+#include "platform/posix/host_lookup.h"
 
 namespace platform {
 

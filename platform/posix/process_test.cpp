@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "platform/dos_files.h"
-#include "platform/program_query.h"
 #include "platform/posix/drives.h"
+#include "platform/program_query.h"
 #include "platform/testing/scratch_dir.h"
 
 namespace platform {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/internal/dos_names.h"
-#include "platform/internal/host_process.h"
 #include "platform/internal/dos_path.h"
+#include "platform/internal/host_process.h"
 #include "platform/win32/wide.h"
 
 namespace platform {
@@ -60,9 +60,8 @@ DosError MayCreateFilesIn(const std::string& dir) {
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
         return DosError::PathNotFound;
-    HANDLE opened = CreateFileW(wide.c_str(), FILE_ADD_FILE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE opened = CreateFileW(wide.c_str(), FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (opened == INVALID_HANDLE_VALUE) return DosError::AccessDenied;
     CloseHandle(opened);
     return DosError::None;

@@ -33,8 +33,8 @@ struct Handle {
 
 struct HostDirectory::State {
     Handle handle{INVALID_HANDLE_VALUE};
-    std::wstring path;  // the final path, without the \\?\ prefix
-    std::string shown;  // the same for messages
+    std::wstring path;      // the final path, without the \\?\ prefix
+    std::string shown;      // the same for messages
     HANDLE lock = nullptr;  // the mutex that keeps other runs away, while held
     ~State() {
         if (lock != nullptr) {

@@ -20,10 +20,9 @@ OVERLAPPED ByteAt(uint32_t offset) {
 }  // namespace
 
 ForeignLock::ForeignLock(const std::string& path)
-    : handle(reinterpret_cast<intptr_t>(CreateFileW(std::filesystem::path(path).wstring().c_str(),
-                                                     GENERIC_READ | GENERIC_WRITE,
-                                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                                     nullptr, OPEN_EXISTING, 0, nullptr))) {}
+    : handle(reinterpret_cast<intptr_t>(
+          CreateFileW(std::filesystem::path(path).wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr))) {}
 
 bool ForeignLock::Lock(uint32_t offset) {
     OVERLAPPED range = ByteAt(offset);
