@@ -15,7 +15,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-enum { Block = 64 * 1024, MaxLine = 256 };
+#include "block_scan.h"
+
+enum { MaxLine = BlockScanMaxText };
 
 extern char **environ;
 
@@ -49,22 +51,6 @@ static int Lock(void) {
     return fd;
 }
 
-/* Whether "\r\n<identity>\r\n" is in the list, read in blocks that keep the end of the last. */
-static int Listed(int fd, const char *identity) {
-    static char buffer[MaxLine + 4 + Block];
-    char needle[MaxLine + 4];
-    const size_t n = (size_t)snprintf(needle, sizeof needle, "\r\n%s\r\n", identity);
-    size_t kept = 0;
-    for (;;) {
-        const ssize_t got = read(fd, buffer + kept, Block);
-        if (got <= 0) return 0;
-        const size_t have = kept + (size_t)got;
-        if (memmem(buffer, have, needle, n) != NULL) return 1;
-        kept = have < n - 1 ? have : n - 1;
-        memmove(buffer, buffer + have - kept, kept);
-    }
-}
-
 int main(int argc, char **argv) {
     if (argc != 3) return 2;
     char identity[MaxLine], line[MaxLine + 2];
@@ -72,7 +58,7 @@ int main(int argc, char **argv) {
     const int lock = Lock();
     const int list = open("VOSKGRDG.DAT", O_RDWR | O_CLOEXEC);
     if (lock < 0 || list < 0) return 1;
-    if (Listed(list, identity)) return 0;
+    if (BlockScanFinds(list, identity)) return 0;
     const int length = snprintf(line, sizeof line, "%s\r\n", identity);
     if (write(list, line, (size_t)length) != length || fsync(list) != 0) return 1;
     close(list);

@@ -62,11 +62,11 @@ std::size_t PlainRunEnd(std::string_view text, std::size_t i) {
 
 // Writes the plain bytes from text[i] on in one call, and returns the index of the last.
 // A status left pending before them stops the program after the first byte, as the check
-// after each byte would; nothing in the run can leave one.
+// after each byte would; nothing in the rest of the run can leave one.
 std::size_t WritePlainRun(std::string_view text, std::size_t i) {
     const std::size_t end = PlainRunEnd(text, i + 1);
-    if (support::PeekIoStatus() != 0) WriteChar(static_cast<uint8_t>(text[i]));  // and ends the program
-    screen::PutText(text.substr(i, end - i));
+    WriteChar(static_cast<uint8_t>(text[i]));
+    screen::PutText(text.substr(i + 1, end - i - 1));
     return end - 1;
 }
 

@@ -3,8 +3,7 @@
 #include <vector>
 
 #include "console/console_fixture.h"
-#include "support/io_status.h"
-#include "support/internal/io_pending.h"
+#include "support/testing/pending_status.h"
 
 namespace console {
 namespace {

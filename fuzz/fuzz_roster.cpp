@@ -16,7 +16,7 @@
 #include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "platform/testing/hooks.h"
-#include "support/io_status.h"
+#include "support/testing/pending_status.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "fuzz/fuzz_support.h"
 #include "installer/installer_state.h"
 #include "platform/testing/hooks.h"
-#include "support/io_status.h"
+#include "support/testing/pending_status.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "platform/dos_files.h"
 #include "platform/process.h"
 #include "platform/program_query.h"
+#include "support/file_probe.h"
 
 namespace installer::check {
 
@@ -84,7 +85,7 @@ bool WorkingDirectoryHoldsOtherCopy() {
     const std::string here = platform::HostWorkingDirectory();
     const size_t cut = own.find_last_of("/\\");
     if (here.empty() || cut == std::string::npos || here == own.substr(0, cut)) return false;
-    return platform::DosFindFirst("VOSKCFG.EXE", 0).ok();
+    return support::LookUp("VOSKCFG.EXE", 0).ok();
 }
 
 }  // namespace installer::check

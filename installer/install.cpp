@@ -5,7 +5,7 @@
 #include "console/pause_cursor.h"
 #include "installer/host_dir_prompt.h"
 #include "installer/planet_roster.h"
-#include "platform/dos_files.h"
+#include "support/file_steps.h"
 #include "support/file_utils.h"
 #include "support/format.h"
 #include "support/io_status.h"
@@ -87,10 +87,8 @@ void ReportInstalled(const InstallerState& state) {
 // violation, 33).
 platform::LockToken LockSlotFile(const InstallerState& state) {
     constexpr uint32_t SlotLockWaitMs = 10000;
-    platform::DosResult<platform::LockToken> lock = platform::AcquireExclusiveLock(
-        state.ModuleDir.view(), static_cast<uint16_t>(state.CurrentPlanet), SlotLockWaitMs);
-    support::CheckStep(lock, "SlotFile.Lock");
-    return lock.Value();
+    return support::TakeLock(state.ModuleDir.view(), static_cast<uint16_t>(state.CurrentPlanet), SlotLockWaitMs,
+                             "SlotFile.Lock");
 }
 
 bool IsModuleLine(std::string_view line) {
@@ -136,9 +134,9 @@ SlotResult AddSlotLine(InstallerState& state) {
     ReadPlanetRecord(state, state.CurrentPlanet);
     int flags = CountSlotFlags(*state.RecordBuffer);
     support::PString slotFile = SlotFileName(state, ".DAT");
-    platform::LockToken lock = LockSlotFile(state);
+    const platform::LockToken lock = LockSlotFile(state);
     SlotResult result = CheckAndAppend(state, slotFile, flags);
-    platform::ReleaseLock(lock);
+    support::ReleaseLock(lock);
     // Only now the messages and their pauses: the lock is never held while waiting for a key.
     if (result == SlotResult::AlreadyThere) {
         console::WriteColorLn("`\\  `bERROR`%: An IGM with this name is already installed on this planet.`\\");

@@ -6,10 +6,9 @@
 #include "console/color_engine.h"
 #include "installer/check_commands.h"
 #include "platform/board_query.h"
-#include "platform/dos_files.h"
-#include "platform/file_rights.h"
 #include "platform/process.h"
 #include "platform/program_query.h"
+#include "support/file_steps.h"
 #include "support/file_utils.h"
 #include "support/format.h"
 #include "support/io_status.h"
@@ -48,7 +47,7 @@ void RefusePackageCopy() {
 void CheckModuleDirectory(const support::PString& moduleDir) {
     const std::string host = platform::HostPathOf(moduleDir.view().substr(0, moduleDir.size() - 1));
     const bool system = platform::IsSystemDirectory(host);
-    const bool module = platform::DosFindFirst((moduleDir + common::ModuleName).view(), 0).ok();
+    const bool module = support::FindFile((moduleDir + common::ModuleName).view(), 0, "StartUp.FindModule").has_value();
     if (!system && module) return;
     if (system) RefusePackageCopy();
     const std::string why = system ? "it is a system directory" : "it holds no VOSK.EXE";
@@ -74,12 +73,10 @@ void CheckOwnDirectory() {
                "  Move the module to a shorter directory, then run it again.`\\");
 }
 
-// Present as DOS would list it: hidden and system files too, directories not.
-std::optional<platform::FindResult> FindSettings(const support::PString& name) {
-    platform::DosResult<platform::FindResult> found =
-        platform::DosFindFirst(name.view(), platform::attr::Hidden | platform::attr::System);
-    if (!found.ok()) return std::nullopt;
-    return found.Value();
+// Present as DOS would list it: hidden and system files too, directories not. A look that
+// fails stops the program: it is never taken for no settings.
+std::optional<support::FoundFile> FindSettings(const support::PString& name, const char* place) {
+    return support::FindFile(name.view(), platform::attr::Hidden | platform::attr::System, place);
 }
 
 support::PString SettingsName(const InstallerState& state) { return state.ModuleDir + SettingsFileName; }
@@ -89,7 +86,7 @@ support::PString SettingsName(const InstallerState& state) { return state.Module
 support::PString NewSettingsName(const InstallerState& state) { return state.ModuleDir + NewSettingsFileName; }
 
 void LoadSettings(InstallerState& state, const support::PString& name) {
-    std::optional<platform::FindResult> found = FindSettings(name);
+    const std::optional<support::FoundFile> found = FindSettings(name, "LoadSettings.Find");
     if (found && found->size > MaxSettingsBytes)
         Refuse("`\\  `bERROR`%: VOSK.DAT is not a settings file: it holds more than 1024 bytes.",
                "  Delete it (the installer asks for the host directory again), then run it again.`\\");
@@ -108,14 +105,11 @@ void LoadSettings(InstallerState& state, const support::PString& name) {
 }
 
 void CheckFreshFile(const support::PString& name, const char* location) {
-    // Taken while the message is written, which checks its own output.
-    const int32_t code = support::TakeIoStatus();
-    if (code == platform::Code(platform::DosError::AccessDenied) && platform::DosGetAttributes(name.view()).ok()) {
+    support::CheckFreshFile(name.view(), location, [&name] {
         console::WriteColorLn("`\\  `bERROR`%: " + name + " is in the way.");
         console::WriteColorLn("  The installer writes this file anew and cannot remove what has its name (a");
         console::WriteColorLn("  directory, or a read-only, hidden or system file).  Remove it, then try again.");
-    }
-    support::IoCheck(location).Leave(code);
+    });
 }
 
 // The new settings keep the old file's permissions (and, for root, its owner), so that
@@ -125,13 +119,8 @@ void WriteNewSettings(const InstallerState& state) {
     // ordinary file) is found out here, before anything changes: an open for writing
     // refuses every one of them.
     support::PString settings = SettingsName(state);
-    platform::DosResult<uint8_t> attributes = platform::DosGetAttributes(settings.view());
-    if (attributes.ok()) {
-        platform::DosResult<platform::DosHandle> open =
-            platform::DosOpen(settings.view(), platform::openmode::ReadWrite | platform::openmode::DenyNone);
-        if (open.ok()) (void)platform::DosClose(open.Value());  // opened only to learn that it may be replaced
-        support::CheckStep(open, "SaveSettings.ReadOnly");
-    }
+    const bool present = support::FileAttributes(settings.view(), "SaveSettings.Probe").has_value();
+    if (present) support::CheckWritable(settings.view(), "SaveSettings.ReadOnly");
     support::PString name = NewSettingsName(state);
     support::TextFile file;
     support::AssignText(file, name);
@@ -143,14 +132,13 @@ void WriteNewSettings(const InstallerState& state) {
     support::WriteLine(file, support::NumToText(state.CurrentPlanet));
     check.At("SaveSettings.Close");
     support::CloseText(file);
-    check.At("SaveSettings.Rights");
-    if (attributes.ok()) check.Leave(platform::CopyFileRights(settings.view(), name.view()));
+    if (present) support::CopyRights(settings.view(), name.view(), "SaveSettings.Rights");
 }
 
 void ReplaceSettings(const InstallerState& state) {
     support::PString name = NewSettingsName(state);
     support::PString settings = SettingsName(state);
-    support::CheckStep(platform::DosReplace(name.view(), settings.view()), name.view(), "SaveSettings.Replace");
+    support::ReplaceFile(name.view(), settings.view(), "SaveSettings.Replace");
 }
 
 void SaveSettings(const InstallerState& state) {
@@ -171,7 +159,7 @@ void StartUp(InstallerState& state) {
     // Found by listing, not by opening: an open of something that is not a plain file is
     // refused, and that refusal must stop the program rather than pass for no settings.
     support::PString settings = SettingsName(state);
-    if (FindSettings(settings)) LoadSettings(state, settings);
+    if (FindSettings(settings, "StartUp.FindSettings")) LoadSettings(state, settings);
 }
 
 }  // namespace installer

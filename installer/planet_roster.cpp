@@ -5,7 +5,6 @@
 
 #include "common/board_files.h"
 #include "console/color_engine.h"
-#include "platform/clock.h"
 #include "platform/process.h"
 #include "support/check_io.h"
 #include "support/io_status.h"
@@ -29,21 +28,6 @@ int16_t CountedPlanets(support::RecordFile& file) {
 template <class Step>
 void Guarded(const char* what, Step step) {
     support::RetryIo(RetryHundredths, what, step);
-}
-
-// Repeats `step` while it fails with access denied, waiting between attempts, until the
-// time limit; returns the last status.
-template <class Step>
-int32_t WhileBusy(Step step) {
-    const support::UncheckedIo tested;
-    double start = support::StartTimer();
-    for (;;) {
-        step();
-        int32_t code = support::TakeIoStatus();
-        if (code != platform::Code(platform::DosError::AccessDenied)) return code;
-        platform::Delay(BusyWait);
-        if (support::TimedOut(start, BusyLimit)) return code;
-    }
 }
 
 [[noreturn]] void Halt(const char* message, const char* halting) {
@@ -92,8 +76,8 @@ void ReadPlanetRecord(InstallerState& state, int planet) {
     support::SetShareMode(support::ReadDenyWrite);
     support::RecordFile file;
     support::AssignRecords(file, state.HostDir + RosterName, PlanetRecordSize);
-    int32_t code = WhileBusy([&] { support::OpenRecords(file); });
-    if (code != 0 && code != platform::Code(platform::DosError::AccessDenied))
+    int32_t code = support::OpenRecordsWhileBusy(file, BusyWait, BusyLimit);
+    if (code != 0 && code != support::iocode::AccessDenied)
         Halt("Zentari.dat not found!  Re unzip ZENT200.ZIP!  This file is in it.", "Halting!");
     // Still refused: the file is not open, and the size query stops the program with 103.
     support::IoCheck check("ReadPlanetRecord.Size");
@@ -102,14 +86,12 @@ void ReadPlanetRecord(InstallerState& state, int planet) {
     if (planet >= 1) {
         check.At("ReadPlanetRecord.Seek");
         support::SeekRecord(file, std::min(planet, records + 1) - 1);
-        code = WhileBusy([&] { support::ReadRecord(file, state.RecordBuffer->data()); });
+        code = support::ReadRecordWhileBusy(file, state.RecordBuffer->data(), BusyWait, BusyLimit);
     } else {
         code = support::iocode::ReadError;  // there is no record before the first
     }
     if (code != 0) {
-        const support::UncheckedIo closedAnyway;  // the halt says what went wrong
-        support::CloseRecords(file);
-        support::TakeIoStatus();
+        support::CloseRecordsBeforeReport(file);  // the halt says what went wrong
         Halt("An error occurred reading Zentar.dat!", "Halting!!!");
     }
     check.At("ReadPlanetRecord.Close");

@@ -41,35 +41,35 @@ protected:
         // Named by the process and a count, which a death test's child on Windows (a new run
         // of the test from its start) comes to again.
         static int made = 0;
-        dir_ = fs::temp_directory_path() / ("roster-" + std::to_string(getpid()) + "-" + std::to_string(made++));
-        fs::create_directories(dir_);
-        state_.PlanetTable = std::make_unique<PlanetTableType>();
-        state_.LoadBuffer = std::make_unique<PlanetRecord>();
-        state_.RecordBuffer = std::make_unique<PlanetRecord>();
-        state_.HostDir = platform::DosPathOf(dir_.string()) + "\\";
+        dir = fs::temp_directory_path() / ("roster-" + std::to_string(getpid()) + "-" + std::to_string(made++));
+        fs::create_directories(dir);
+        state.PlanetTable = std::make_unique<PlanetTableType>();
+        state.LoadBuffer = std::make_unique<PlanetRecord>();
+        state.RecordBuffer = std::make_unique<PlanetRecord>();
+        state.HostDir = platform::DosPathOf(dir.string()) + "\\";
         platform::SetTestClock({2024, 6, 21, 5}, {15, 7, 0, 0});
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override { fs::remove_all(dir); }
 
     void WriteRoster(const std::vector<Planet>& planets) {
-        std::ofstream out(dir_ / "ZENTARI.DAT", std::ios::binary | std::ios::trunc);
+        std::ofstream out(dir / "ZENTARI.DAT", std::ios::binary | std::ios::trunc);
         for (const Planet& planet : planets) {
             PlanetRecord record = RecordOf(planet);
             out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
         }
     }
-    std::string CapturePath() const { return (dir_ / "screen.cap").string(); }
+    std::string CapturePath() const { return (dir / "screen.cap").string(); }
     std::string Captured() const { return platform::testing::ReadFile(CapturePath()); }
 
-    fs::path dir_;
-    InstallerState state_;
+    fs::path dir;
+    InstallerState state;
 };
 
 TEST_F(RosterTest, TableHoldsNamesAndDeletedFlagsOfEveryRecord) {
     WriteRoster({{"Alpha"}, {"Beta", -1, 3, true}, {std::string(35, 'x') + "yz", 40}});
-    LoadPlanetTable(state_);
-    EXPECT_EQ(state_.PlanetCount, 3);
-    const PlanetTableType& table = *state_.PlanetTable;
+    LoadPlanetTable(state);
+    EXPECT_EQ(state.PlanetCount, 3);
+    const PlanetTableType& table = *state.PlanetTable;
     EXPECT_EQ(table[1].Name, "Alpha");
     EXPECT_EQ(table[1].Deleted, 0);
     EXPECT_EQ(table[2].Name, "Beta");
@@ -83,22 +83,22 @@ TEST_F(RosterTest, LongRosterLoadsTheFirstHundred) {
     std::vector<Planet> planets;
     for (int k = 1; k <= 120; ++k) planets.push_back({"P" + std::to_string(k)});
     WriteRoster(planets);
-    LoadPlanetTable(state_);
-    EXPECT_EQ(state_.PlanetCount, 100);
-    EXPECT_EQ((*state_.PlanetTable)[100].Name, "P100");
-    ReadPlanetRecord(state_, 99);
-    EXPECT_EQ(state_.PlanetCount, 100);
-    EXPECT_EQ(PlanetName(*state_.RecordBuffer), "P99");
+    LoadPlanetTable(state);
+    EXPECT_EQ(state.PlanetCount, 100);
+    EXPECT_EQ((*state.PlanetTable)[100].Name, "P100");
+    ReadPlanetRecord(state, 99);
+    EXPECT_EQ(state.PlanetCount, 100);
+    EXPECT_EQ(PlanetName(*state.RecordBuffer), "P99");
 }
 
 TEST_F(RosterTest, SingleReadFillsTheBufferAndRefreshesTheCount) {
     WriteRoster({{"Alpha"}, {"Beta"}, {"Gamma", -1, 5}});
-    LoadPlanetTable(state_);
+    LoadPlanetTable(state);
     WriteRoster({{"Alpha"}, {"Beta"}, {"Gamma", -1, 5}, {"Delta"}});
-    ReadPlanetRecord(state_, 3);
-    EXPECT_EQ(state_.PlanetCount, 4);
-    EXPECT_EQ(PlanetName(*state_.RecordBuffer), "Gamma");
-    EXPECT_EQ(CountSlotFlags(*state_.RecordBuffer), 5);
+    ReadPlanetRecord(state, 3);
+    EXPECT_EQ(state.PlanetCount, 4);
+    EXPECT_EQ(PlanetName(*state.RecordBuffer), "Gamma");
+    EXPECT_EQ(CountSlotFlags(*state.RecordBuffer), 5);
 }
 
 struct HaltCase {
@@ -119,7 +119,7 @@ TEST_P(HaltCases, ShowsTheMessageAndEndsWithExitCodeZero) {
     EXPECT_EXIT(
         {
             setenv("VOSK_SCREEN_CAPTURE", CapturePath().c_str(), 1);
-            ReadPlanetRecord(state_, c.planet);
+            ReadPlanetRecord(state, c.planet);
         },
         ::testing::ExitedWithCode(0), "");
     std::string screen = Captured();
@@ -145,11 +145,11 @@ TEST_F(RosterTest, HeldPastTenSecondsStopsWithFileNotOpen) {
     EXPECT_EXIT(
         {
             // Another exit code than the one expected if the roster is not held.
-            if (!platform::DosOpen(std::string(state_.HostDir.view()) + "ZENTARI.DAT",
+            if (!platform::DosOpen(std::string(state.HostDir.view()) + "ZENTARI.DAT",
                                    platform::openmode::ReadWrite | platform::openmode::DenyNone)
                      .ok())
                 std::exit(1);
-            ReadPlanetRecord(state_, 1);
+            ReadPlanetRecord(state, 1);
         },
         ::testing::ExitedWithCode(103), "");
 }

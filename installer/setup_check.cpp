@@ -13,6 +13,7 @@
 #include "platform/dos_files.h"
 #include "platform/process.h"
 #include "platform/program_query.h"
+#include "support/file_probe.h"
 #include "support/file_utils.h"
 #include "support/io_status.h"
 #include "support/text_file.h"
@@ -23,6 +24,8 @@ namespace {
 
 using namespace check;
 using platform::DosError;
+using support::IsDirectory;
+using support::ReadWholeFile;
 
 using common::ListName;
 using common::ModuleName;
@@ -43,9 +46,17 @@ std::string Reason(DosError e) {
         case DosError::NoMoreFiles: return "does not exist";
         case DosError::PathNotFound: return "is in a directory that does not exist";
         case DosError::InvalidDrive: return "has a drive letter that maps to no host directory";
-        case DosError::AccessDenied: return "cannot be run by this user (a directory, or no execute permission)";
+        case DosError::AccessDenied: return "is refused to this user (access denied)";
         default: return "cannot be used (DOS error " + std::to_string(platform::Code(e)) + ")";
     }
+}
+
+// The same for a program that `name` names: a refusal says whether it is a directory or a
+// file without the permission to run it.
+std::string RunReason(DosError e, std::string_view name) {
+    if (e != DosError::AccessDenied) return Reason(e);
+    return IsDirectory(name) ? "cannot be run by this user (it is a directory)"
+                             : "cannot be run by this user (no execute permission)";
 }
 
 std::string DirectoryOf(const std::string& path, char separator) {
@@ -54,24 +65,6 @@ std::string DirectoryOf(const std::string& path, char separator) {
 }
 
 std::string User() { return platform::CurrentUserName(); }
-
-// The whole file, opened for reading without denying anybody, so that the host's nodes
-// are not disturbed while it is read.
-platform::DosResult<std::string> ReadWholeFile(std::string_view name) {
-    const auto open = platform::DosOpen(name, platform::openmode::Read | platform::openmode::DenyNone);
-    if (!open.ok()) return {{}, open.Error()};
-    std::string bytes;
-    char chunk[16384];
-    DosError error = DosError::None;
-    for (;;) {
-        const auto got = platform::DosRead(open.Value(), chunk, sizeof chunk);
-        if (!got.ok()) error = got.Error();
-        if (!got.ok() || got.Value() == 0) break;
-        bytes.append(chunk, got.Value());
-    }
-    (void)platform::DosClose(open.Value());  // read only: nothing to flush
-    return {bytes, error};
-}
 
 // The lines of a text file up to a byte 26, each without its carriage return and line feed.
 std::vector<std::string> TextLines(std::string bytes) {
@@ -88,13 +81,6 @@ std::vector<std::string> TextLines(std::string bytes) {
         start = stop + 1;
     }
     return lines;
-}
-
-// Whether the entry a DOS name names is a directory (found as DOS lists directories).
-bool IsDirectory(std::string_view dosName) {
-    const auto found = platform::DosFindFirst(dosName, platform::attr::Directory | platform::attr::Hidden |
-                                                           platform::attr::System);
-    return found.ok() && (found.Value().attributes & platform::attr::Directory) != 0;
 }
 
 std::string SetUpHint() {
@@ -152,7 +138,7 @@ struct Settings {
 Settings CheckSettings(Checks& checks, const std::string& moduleDir) {
     const std::string name = moduleDir + SettingsFileName;
     const std::string remove = (Cmd() ? "del " : "rm ") + HostWord(name);
-    const auto found = platform::DosFindFirst(name, platform::attr::Hidden | platform::attr::System);
+    const auto found = support::LookUp(name, platform::attr::Hidden | platform::attr::System);
     if (!found.ok()) {
         checks.Fail(name + OnHost(name) + " is not there: the module is not installed yet: run the installer and"
                     " press I", RunIn(moduleDir, OwnFileName));
@@ -288,8 +274,8 @@ bool CheckModuleLine(Checks& checks, const SlotCommand& line, const Planet& plan
         checks.Pass(where + ": its slot line runs " + program + OnHost(program));
         return true;
     }
-    const std::string found = where + ": its slot line runs " + (program.empty() ? "nothing" : program) +
-                              ", which " + Reason(e) + OnHost(program) + "; ";
+    const std::string found = where + ": its slot line runs " + (program.empty() ? "nothing" : program) + ", which " +
+                              RunReason(e, program) + OnHost(program) + "; ";
     const std::string reinstall = "uninstall and install again from the module directory (press U, then I)";
     if (e == DosError::AccessDenied && !Cmd() && !IsDirectory(program)) {
         checks.Fail(found + "let the host's user run it" + AsRoot(program), MakeRunnable(program));
@@ -309,8 +295,8 @@ bool CheckModuleLine(Checks& checks, const SlotCommand& line, const Planet& plan
 // another user runs cannot tell what that user's gate and reset will meet.
 void CheckUser(Checks& checks, const std::string& moduleDir, const std::string& gateDir) {
     const std::string list = gateDir + ListName;
-    const std::string owned = platform::DosFindFirst(list, platform::attr::Hidden | platform::attr::System).ok()
-                                  ? list : WithoutBackslash(gateDir);
+    const std::string owned =
+        support::LookUp(list, platform::attr::Hidden | platform::attr::System).ok() ? list : WithoutBackslash(gateDir);
     const std::string owner = platform::OtherOwnerName(owned);
     if (platform::RunsAsAdministrator() && !owner.empty()) {
         checks.Fail("this check runs as " + User() + ", but the board belongs to " + owner + " (the owner of " +
@@ -341,9 +327,9 @@ void CheckList(Checks& checks, const std::string& gateDir, bool writable) {
     const std::string name = gateDir + ListName;
     const std::string first = Cmd() ? "cd /d " + HostWord(gateDir) + " && type nul > " + ListName + " && VOSKMNT.EXE"
                                     : "printf '\\r\\n' > " + HostWord(name) + " && " + RunIn(gateDir, "VOSKMNT.EXE");
-    const auto found = platform::DosFindFirst(name, 0);
+    const auto found = support::LookUp(name, 0);
     if (!found.ok()) {
-        const auto special = platform::DosFindFirst(name, platform::attr::Hidden | platform::attr::System);
+        const auto special = support::LookUp(name, platform::attr::Hidden | platform::attr::System);
         if (special.ok()) {
             checks.Fail(name + OnHost(name) + " is hidden or system, so the daily reset does not find it: clear the"
                         " attribute", Cmd() ? "attrib -h -s " + HostWord(name) : "setfattr -x user.DOSATTRIB " +
@@ -368,14 +354,12 @@ void CheckList(Checks& checks, const std::string& gateDir, bool writable) {
         checks.Pass(name + " exists");
         return;
     }
-    const auto open = platform::DosOpen(name, platform::openmode::ReadWrite | platform::openmode::DenyNone);
-    if (!open.ok()) {
+    if (const DosError e = support::TryOpenForWriting(name); e != DosError::None) {
         checks.Fail(name + OnHost(name) + " is not writable by " + User() + " (DOS error " +
-                    std::to_string(platform::Code(open.Error())) + "), the gate fails with error 75 there" +
-                    AsRoot(name), MakeWritable(name, false));
+                        std::to_string(platform::Code(e)) + "), the gate fails with error 75 there" + AsRoot(name),
+                    MakeWritable(name, false));
         return;
     }
-    (void)platform::DosClose(open.Value());  // opened only to test the access: nothing written
     checks.Pass(name + " exists and is writable");
 }
 
@@ -395,18 +379,16 @@ void CheckLock(Checks& checks, const std::string& gateDir) {
                     " lock file)", "rmdir " + HostWord(name));
         return;
     }
-    if (!platform::DosFindFirst(name, platform::attr::Hidden | platform::attr::System).ok()) {
+    if (!support::LookUp(name, platform::attr::Hidden | platform::attr::System).ok()) {
         checks.Pass(name + " is made by the first gate or reset (the programs' lock)");
         return;
     }
-    const auto open = platform::DosOpen(name, platform::openmode::ReadWrite | platform::openmode::DenyNone);
-    if (!open.ok()) {
+    if (const DosError e = support::TryOpenForWriting(name); e != DosError::None) {
         checks.Fail(name + OnHost(name) + " cannot be opened for writing by " + User() + " (DOS error " +
-                    std::to_string(platform::Code(open.Error())) + ")" + fails + AsRoot(name),
+                        std::to_string(platform::Code(e)) + ")" + fails + AsRoot(name),
                     MakeWritable(name, false));
         return;
     }
-    (void)platform::DosClose(open.Value());  // opened only to test the access: nothing written
     checks.Pass(name + " can be opened for writing (the programs' lock)");
 }
 
@@ -487,7 +469,7 @@ void CheckComspec(Checks& checks) {
             checks.Pass("COMSPEC " + value + OnHost(value) + " can be run");
         } else {
             const std::string tried = value.empty() ? "" : platform::HostPathOf(value);
-            checks.Fail("COMSPEC " + (value.empty() ? std::string("is empty") : value + " " + Reason(e)) +
+            checks.Fail("COMSPEC " + (value.empty() ? std::string("is empty") : value + " " + RunReason(e, value)) +
                         (tried.empty() ? "" : " (looked for " + tried + ")") +
                         ", so every admitted player's visit fails after the gate recorded the player: " + fix);
         }

@@ -8,9 +8,9 @@
 #include "installer/host_dir_prompt.h"
 #include "installer/install.h"
 #include "installer/planet_roster.h"
-#include "platform/dos_files.h"
-#include "platform/file_rights.h"
 #include "support/check_io.h"
+#include "support/file_probe.h"
+#include "support/file_steps.h"
 #include "support/file_utils.h"
 #include "support/format.h"
 #include "support/io_status.h"
@@ -86,12 +86,7 @@ CopyCounts CopyWhileSteady(const support::PString& slotFile, const support::PStr
 // the program; the slot file stays as it was and no backup is made.
 void CheckSlotChangeable(const InstallerState& state, const support::PString& slotFile) {
     support::PString what = "UPDATING MAIL\\IGM" + support::NumToText(state.CurrentPlanet) + ".DAT";
-    support::RetryIo(RetryHundredths, what.view(), [&slotFile] {
-        const platform::DosResult<uint8_t> attributes = platform::DosGetAttributes(slotFile.view());
-        if (!attributes.ok()) return attributes.Error();
-        const bool readOnly = (attributes.Value() & platform::attr::ReadOnly) != 0;
-        return readOnly ? platform::DosError::AccessDenied : platform::DosError::None;
-    });
+    support::RetryIo(RetryHundredths, what.view(), [&slotFile] { return support::ReadOnlyRefusal(slotFile.view()); });
 }
 
 // Puts the kept lines in place. The backup is renamed over the slot file in one step, so a
@@ -104,24 +99,22 @@ void ReplaceSlotFile(const CopyCounts& counts, const support::PString& slotFile,
         // Every line was the module's: the planet is left without a slot file.
         // The slot file is deleted as found, without a test that opens it first, so that a
         // delete that fails is never passed over.
-        (void)platform::DosDelete(backupFile.view());  // an empty backup: a leftover one holds no line
-        support::CheckStep(platform::DosDelete(slotFile.view()), "UninstallModule.Delete");
+        support::DiscardFile(backupFile.view());  // an empty backup: a leftover one holds no line
+        support::RemoveFile(slotFile.view(), "UninstallModule.Delete");
         return;
     }
-    support::IoCheck check(backupFile.view(), "UninstallModule.Rights");
-    check.Leave(platform::CopyFileRights(slotFile.view(), backupFile.view()));
-    check.At("UninstallModule.Replace");
-    check.Leave(platform::DosReplace(backupFile.view(), slotFile.view()));
+    support::CopyRights(slotFile.view(), backupFile.view(), "UninstallModule.Rights");
+    support::ReplaceFile(backupFile.view(), slotFile.view(), "UninstallModule.Replace");
 }
 
 // The slot file's lock is held from the copy to the replace.
 CopyCounts RemoveModuleLines(const InstallerState& state, const support::PString& slotFile,
                              const support::PString& backupFile) {
-    platform::LockToken lock = LockSlotFile(state);
+    const platform::LockToken lock = LockSlotFile(state);
     CheckSlotChangeable(state, slotFile);
     CopyCounts counts = CopyWhileSteady(slotFile, backupFile);
     ReplaceSlotFile(counts, slotFile, backupFile);
-    platform::ReleaseLock(lock);
+    support::ReleaseLock(lock);
     return counts;
 }
 

@@ -7,10 +7,23 @@
 #include "platform/text_screen.h"
 #include "support/file_utils.h"
 #include "support/format.h"
+#include "support/internal/io_pending.h"
 
 namespace support {
 
 uint64_t RetryClockHundredths() { return platform::MonotonicMs() / 10; }
+
+void RetryFileStep(int32_t length, std::string_view what, const std::function<void()>& attempt) {
+    const UncheckedIo retried;
+    const RetryWindow window(length);
+    do {
+        attempt();
+    } while (!window.Check(TakeIoStatus(), what));
+}
+
+void RetryDosStep(int32_t length, std::string_view what, const std::function<platform::DosError()>& attempt) {
+    RetryFileStep(length, what, [&attempt] { LeaveIoStatus(platform::Code(attempt())); });
+}
 
 namespace {
 

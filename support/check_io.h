@@ -2,10 +2,10 @@
 // Guarded file operations: a failing step is retried for a window of time, then the failure
 // is shown, appended to ERROR.LOG in the current directory, and the program stops.
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <type_traits>
 
-#include "support/internal/io_pending.h"
 #include "support/io_status.h"
 #include "support/pstring.h"
 
@@ -31,17 +31,15 @@ private:
 
 // Repeats `attempt` until it succeeds or the window of `length` hundredths ends it. The
 // attempt returns its DOS error, or leaves its failure pending (support's file operations).
+void RetryFileStep(int32_t length, std::string_view what, const std::function<void()>& attempt);
+void RetryDosStep(int32_t length, std::string_view what, const std::function<platform::DosError()>& attempt);
 template <class Attempt>
 void RetryIo(int32_t length, std::string_view what, Attempt attempt) {
-    const UncheckedIo retried;
-    const RetryWindow window(length);
-    do {
-        if constexpr (std::is_void_v<decltype(attempt())>) {
-            attempt();
-        } else {
-            LeaveIoStatus(platform::Code(attempt()));
-        }
-    } while (!window.Check(TakeIoStatus(), what));
+    if constexpr (std::is_void_v<decltype(attempt())>) {
+        RetryFileStep(length, what, attempt);
+    } else {
+        RetryDosStep(length, what, attempt);
+    }
 }
 // The text of an error code; "Unknown Error" for a code without one.
 PString IoErrorText(int16_t code);

@@ -9,6 +9,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/process.h"
+#include "support/file_probe.h"
 #include "support/io_status.h"
 #include "support/shared_access.h"
 #include "support/text_file.h"
@@ -209,21 +210,12 @@ PString ProgramDir(std::string_view name) {
 }
 
 std::optional<uint64_t> FileDigest(std::string_view name) {
-    platform::DosResult<platform::DosHandle> open =
-        platform::DosOpen(name, platform::openmode::Read | platform::openmode::DenyNone);
-    if (!open.ok()) return std::nullopt;
     // FNV-1a over every byte: any change of content or length changes it.
     uint64_t digest = 14695981039346656037ull;
-    std::array<uint8_t, 4096> bytes{};
-    bool failed = false;
-    for (;;) {
-        platform::DosResult<uint16_t> r = platform::DosRead(open.Value(), bytes.data(), bytes.size());
-        if (!r.ok()) failed = true;
-        if (!r.ok() || r.Value() == 0) break;
-        for (uint16_t i = 0; i < r.Value(); ++i) digest = (digest ^ bytes[i]) * 1099511628211ull;
-    }
-    (void)platform::DosClose(open.Value());  // read only: nothing to flush
-    if (failed) return std::nullopt;
+    const platform::DosError read = ReadPieces(name, [&digest](std::string_view piece) {
+        for (const char c : piece) digest = (digest ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+    });
+    if (read != platform::DosError::None) return std::nullopt;
     return digest;
 }
 

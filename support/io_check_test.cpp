@@ -16,24 +16,10 @@
 namespace support {
 namespace {
 
+using testing::OutputOfChild;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
-
-// The program's standard output, written to a file while `body` runs in a child that is
-// expected to end with `exitCode`.
-template <class Body>
-std::string OutputOfChild(const TempDir& dir, int exitCode, Body body) {
-    const std::string out = dir.Host("stdout.txt").string();
-    EXPECT_EXIT(
-        {
-            std::freopen(out.c_str(), "w", stdout);
-            body();
-            std::exit(99);
-        },
-        ::testing::ExitedWithCode(exitCode), "");
-    return ReadFile(out);
-}
 
 // The failing step stops the program at once, under the location named for it; the steps
 // before it passed, and nothing after it runs.

@@ -54,20 +54,20 @@ IoCheck::~IoCheck() { innermost = outer; }
 
 void IoCheck::Leave(int32_t code) const {
     LeaveIoStatus(code);
-    Apply();
+    ApplyCheck(*this);
 }
 
-void IoCheck::Apply() const {
+void ApplyCheck(const IoCheck& check) {
     if (pendingStatus == 0) return;
-    if (!removeOnFailure.empty()) {
+    if (!check.removeOnFailure.empty()) {
         const int32_t code = TakeIoStatus();
-        (void)platform::DosDelete(removeOnFailure);  // clean-up: the failure being reported is `code`
+        (void)platform::DosDelete(check.removeOnFailure);  // clean-up: the failure being reported is `code`
         LeaveIoStatus(code);
     }
-    AutoCheckIo(location);
+    AutoCheckIo(check.location);
 }
 
-void CheckStep(const char* place) { IoCheck(place).Apply(); }
+void CheckStep(const char* place) { ApplyCheck(IoCheck(place)); }
 
 void CheckStep(platform::DosError outcome, const char* place) { IoCheck(place).Leave(outcome); }
 
@@ -75,14 +75,27 @@ void CheckStep(platform::DosError outcome, std::string_view removeOnFailure, con
     IoCheck(removeOnFailure, place).Leave(outcome);
 }
 
-void CheckStepRemoving(std::string_view removeOnFailure, const char* place) { IoCheck(removeOnFailure, place).Apply(); }
+void CheckStepRemoving(std::string_view removeOnFailure, const char* place) {
+    ApplyCheck(IoCheck(removeOnFailure, place));
+}
 
 UncheckedIo::UncheckedIo() : suspended(innermost) { innermost = nullptr; }
 
 UncheckedIo::~UncheckedIo() { innermost = suspended; }
 
 void ApplyIoCheck() {
-    if (innermost != nullptr) innermost->Apply();
+    if (innermost != nullptr) ApplyCheck(*innermost);
+}
+
+int32_t FirstIoFailureOf(std::initializer_list<std::function<void()>> steps) {
+    const UncheckedIo tested;
+    int32_t code = TakeIoStatus();
+    for (const std::function<void()>& step : steps) {
+        if (code != 0) break;
+        step();
+        code = TakeIoStatus();
+    }
+    return code;
 }
 
 void StopOnOutOfMemory() {

@@ -3,20 +3,17 @@
 // operation leaves its code; a successful one leaves the status alone; reading takes it
 // and clears it. The automatic check stops the program on a pending code. Above support it
 // is applied one way: by the file operations themselves while an IoCheck names the step,
-// and by CheckStep for one step's outcome.
+// and by CheckStep for one step's outcome. Reading the status is support's own
+// (support/internal/io_pending.h).
 #include <cstdint>
-#include <exception>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "platform/dos_error.h"
 
 namespace support {
-
-// Reads and clears the pending status.
-int32_t TakeIoStatus();
-// Looks without clearing (for tests and the check itself).
-int32_t PeekIoStatus();
 
 // The automatic I/O check over a sequence of text- and record-file operations: while an
 // IoCheck lives, each of those operations applies the check itself as it ends, with the
@@ -36,10 +33,9 @@ public:
     // Leaves `code` pending and applies the check: for a step that is no file operation.
     void Leave(int32_t code) const;
     void Leave(platform::DosError error) const { Leave(static_cast<int32_t>(platform::Code(error))); }
-    // With a code pending: removes the file, if any, and stops as AutoCheckIo does.
-    void Apply() const;
 
 private:
+    friend void ApplyCheck(const IoCheck& check);
     const char* location;
     std::string removeOnFailure;
     IoCheck* outer;
@@ -66,44 +62,11 @@ void CheckStepRemoving(std::string_view removeOnFailure, const char* place);
 // the first that failed (0 when all worked), leaving nothing pending: for a caller that
 // reports a failure in its own words rather than stopping. A status already pending counts
 // as the first step's.
-template <class... Steps>
-int32_t FirstIoFailure(Steps&&... steps);
-
-// Where the code tests the pending status on purpose: while one lives, no IoCheck applies
-// and failures stay pending, as outside any check.
-class UncheckedIo {
-public:
-    UncheckedIo();
-    ~UncheckedIo();
-    UncheckedIo(const UncheckedIo&) = delete;
-    UncheckedIo& operator=(const UncheckedIo&) = delete;
-
-private:
-    IoCheck* suspended;
-};
-
+int32_t FirstIoFailureOf(std::initializer_list<std::function<void()>> steps);
 template <class... Steps>
 int32_t FirstIoFailure(Steps&&... steps) {
-    const UncheckedIo tested;
-    int32_t code = TakeIoStatus();
-    ((code == 0 ? (steps(), code = TakeIoStatus()) : code), ...);
-    return code;
+    return FirstIoFailureOf({std::function<void()>(std::forward<Steps>(steps))...});
 }
-
-// Applies the innermost live IoCheck, if any: what the file operations call as they end.
-void ApplyIoCheck();
-// Calls ApplyIoCheck as the scope it is made in ends, after the return value is made.
-// The program's end may be a thrown exception where a harness runs this code in-process
-// (the fuzz targets), so the check may throw from here; while such an end is already on its
-// way out, the program is not ended a second time.
-struct CheckOnReturn {
-    CheckOnReturn() = default;
-    CheckOnReturn(const CheckOnReturn&) = delete;
-    CheckOnReturn& operator=(const CheckOnReturn&) = delete;
-    ~CheckOnReturn() noexcept(false) {
-        if (std::uncaught_exceptions() == 0) ApplyIoCheck();
-    }
-};
 
 // From now on a memory request that cannot be met ends the program the same way, with
 // "Runtime error 203 at Heap." (heap overflow) and exit code 203, rather than an abort.

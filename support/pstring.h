@@ -15,58 +15,58 @@ public:
     static constexpr std::size_t MaxLength = 255;
 
     PString() = default;
-    PString(std::string_view s) : text_(s.substr(0, std::min(s.size(), MaxLength))) {}
+    PString(std::string_view s) : text(s.substr(0, std::min(s.size(), MaxLength))) {}
     PString(const char* s) : PString(std::string_view(s)) {}
     PString(const std::string& s) : PString(std::string_view(s)) {}
-    explicit PString(char c) : text_(1, c) {}
+    explicit PString(char c) : text(1, c) {}
 
     PString& operator=(std::string_view s) {
-        text_.assign(s.substr(0, std::min(s.size(), MaxLength)));
+        text.assign(s.substr(0, std::min(s.size(), MaxLength)));
         return *this;
     }
     PString& operator=(const char* s) { return *this = std::string_view(s); }
     PString& operator=(const std::string& s) { return *this = std::string_view(s); }
     PString& operator+=(std::string_view s) {
-        std::size_t room = MaxLength - text_.size();
-        text_.append(s.substr(0, std::min(s.size(), room)));
+        std::size_t room = MaxLength - text.size();
+        text.append(s.substr(0, std::min(s.size(), room)));
         return *this;
     }
     PString& operator+=(const PString& s) { return *this += s.view(); }
     PString& operator+=(char c) {
-        if (text_.size() < MaxLength) text_.push_back(c);
+        if (text.size() < MaxLength) text.push_back(c);
         return *this;
     }
 
-    std::size_t size() const { return text_.size(); }
-    std::size_t length() const { return text_.size(); }
-    bool empty() const { return text_.empty(); }
+    std::size_t size() const { return text.size(); }
+    std::size_t length() const { return text.size(); }
+    bool empty() const { return text.empty(); }
     // 0-based byte access; the installer's 1-based positions are converted at the call.
-    uint8_t at(std::size_t i) const { return static_cast<uint8_t>(text_[i]); }
-    char operator[](std::size_t i) const { return text_[i]; }
-    char back() const { return text_.back(); }
-    void pop_back() { text_.pop_back(); }
+    uint8_t at(std::size_t i) const { return static_cast<uint8_t>(text[i]); }
+    char operator[](std::size_t i) const { return text[i]; }
+    char back() const { return text.back(); }
+    void pop_back() { text.pop_back(); }
     void push_back(char c) { *this += c; }
     void insert(std::size_t pos, char c) {
-        text_.insert(text_.begin() + static_cast<std::ptrdiff_t>(pos), c);
-        if (text_.size() > MaxLength) text_.resize(MaxLength);
+        text.insert(text.begin() + static_cast<std::ptrdiff_t>(pos), c);
+        if (text.size() > MaxLength) text.resize(MaxLength);
     }
-    void erase(std::size_t pos, std::size_t count = 1) { text_.erase(pos, count); }
-    void set(std::size_t pos, char c) { text_[pos] = c; }
-    void resize(std::size_t n) { text_.resize(std::min(n, MaxLength), ' '); }
-    void clear() { text_.clear(); }
-    bool contains(std::string_view needle) const { return text_.find(needle) != std::string::npos; }
+    void erase(std::size_t pos, std::size_t count = 1) { text.erase(pos, count); }
+    void set(std::size_t pos, char c) { text[pos] = c; }
+    void resize(std::size_t n) { text.resize(std::min(n, MaxLength), ' '); }
+    void clear() { text.clear(); }
+    bool contains(std::string_view needle) const { return text.find(needle) != std::string::npos; }
 
-    std::string_view view() const { return text_; }
-    const std::string& str() const { return text_; }
-    operator std::string_view() const { return text_; }
+    std::string_view view() const { return text; }
+    const std::string& str() const { return text; }
+    operator std::string_view() const { return text; }
 
-    friend bool operator==(const PString& a, const PString& b) { return a.text_ == b.text_; }
+    friend bool operator==(const PString& a, const PString& b) { return a.text == b.text; }
     friend bool operator==(const PString& a, std::string_view b) { return a.view() == b; }
     friend bool operator==(const PString& a, const char* b) { return a.view() == std::string_view(b); }
     friend bool operator==(const PString& a, const std::string& b) { return a.view() == b; }
 
 private:
-    std::string text_;
+    std::string text;
 };
 
 inline PString operator+(PString a, std::string_view b) { return a += b; }

@@ -1,6 +1,9 @@
 #include "support/record_file.h"
 #include "support/internal/io_pending.h"
 
+#include <functional>
+
+#include "platform/clock.h"
 #include "support/io_status.h"
 #include "support/shared_access.h"
 #include "support/text_file.h"
@@ -35,6 +38,20 @@ bool PositionAndSize(const RecordFile& file, uint32_t& position, uint32_t& size)
     position = here.Value();
     size = end.Value();
     return true;
+}
+
+// Repeats `attempt` while it fails with access denied, waiting between attempts, until the
+// time limit; gives the last status.
+int32_t WhileBusy(const std::function<void()>& attempt, uint32_t waitMs, int16_t limit) {
+    const UncheckedIo tested;
+    const double start = StartTimer();
+    for (;;) {
+        attempt();
+        const int32_t code = TakeIoStatus();
+        if (code != platform::Code(platform::DosError::AccessDenied)) return code;
+        platform::Delay(waitMs);
+        if (TimedOut(start, limit)) return code;
+    }
 }
 
 }  // namespace
@@ -95,6 +112,20 @@ void CloseRecords(RecordFile& file) {
     platform::DosError e = platform::DosClose(file.handle);
     file.handle = -1;
     LeaveIoStatus(platform::Code(e));
+}
+
+int32_t OpenRecordsWhileBusy(RecordFile& file, uint32_t waitMs, int16_t limit) {
+    return WhileBusy([&file] { OpenRecords(file); }, waitMs, limit);
+}
+
+int32_t ReadRecordWhileBusy(RecordFile& file, void* buffer, uint32_t waitMs, int16_t limit) {
+    return WhileBusy([&file, buffer] { ReadRecord(file, buffer); }, waitMs, limit);
+}
+
+void CloseRecordsBeforeReport(RecordFile& file) {
+    const UncheckedIo closedAnyway;
+    CloseRecords(file);
+    TakeIoStatus();
 }
 
 }  // namespace support

@@ -33,4 +33,15 @@ void ReadRecord(RecordFile& file, void* buffer);
 bool AtEndOfRecords(RecordFile& file);
 void CloseRecords(RecordFile& file);
 
+// While another program holds a file (DOS refuses it with access denied, 5), each attempt
+// below is made again after a wait of `waitMs`, until it gives another status or `limit`
+// seconds have passed. Each gives the last attempt's status (0 when it worked) and leaves
+// nothing pending, applying no check: the caller says what a file that stays busy, or is
+// not there, means.
+[[nodiscard]] int32_t OpenRecordsWhileBusy(RecordFile& file, uint32_t waitMs, int16_t limit);
+[[nodiscard]] int32_t ReadRecordWhileBusy(RecordFile& file, void* buffer, uint32_t waitMs, int16_t limit);
+// Closes the file on the way to a report of what went wrong before: the close's own
+// failure is not looked at, and nothing is left pending.
+void CloseRecordsBeforeReport(RecordFile& file);
+
 }  // namespace support

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "platform/testing/hooks.h"
 #include "support/io_status.h"
 #include "support/shared_access.h"
 #include "support/test_files.h"
@@ -72,6 +73,42 @@ TEST(RecordFileTest, UnopenedFileGivesNotOpenAndMissingFileItsDosCode) {
     EXPECT_EQ(TakeIoStatus(), 103);
     CloseRecords(file);
     EXPECT_EQ(TakeIoStatus(), 103);
+}
+
+// While another program holds the file for writing, the open waits half a second after each
+// refusal, for the whole limit; a failure of another kind ends the retry at its first
+// attempt, without a wait. Each gives its status and leaves nothing pending.
+TEST(RecordFileTest, BusyRetryWaitsOnlyWhileTheFileIsHeld) {
+    TempDir dir;
+    WriteFile(dir.Host("R.DAT"), "AAAA");
+    platform::SetTestClock({2024, 6, 21, 5}, {15, 7, 0, 0});  // a wait only moves the clock on
+    RecordFile file;
+    SetShareMode(ReadDenyWrite);
+    AssignRecords(file, dir.Dos("NONE.DAT"), Size);
+    uint64_t start = platform::MonotonicMs();
+    EXPECT_EQ(OpenRecordsWhileBusy(file, 500, 10), 2);
+    EXPECT_LT(platform::MonotonicMs() - start, 500u);
+
+    const auto holder =
+        platform::DosOpen(dir.Dos("R.DAT"), platform::openmode::ReadWrite | platform::openmode::DenyNone);
+    ASSERT_TRUE(holder.ok());
+    AssignRecords(file, dir.Dos("R.DAT"), Size);
+    start = platform::MonotonicMs();
+    EXPECT_EQ(OpenRecordsWhileBusy(file, 500, 10), 5);
+    const uint64_t waited = platform::MonotonicMs() - start;
+    EXPECT_GE(waited, 10000u);
+    EXPECT_LT(waited, 11000u);
+    EXPECT_EQ(TakeIoStatus(), 0);
+
+    EXPECT_EQ(platform::DosClose(holder.Value()), platform::DosError::None);
+    EXPECT_EQ(OpenRecordsWhileBusy(file, 500, 10), 0);
+    std::array<char, Size> record{};
+    EXPECT_EQ(ReadRecordWhileBusy(file, record.data(), 500, 10), 0);
+    EXPECT_EQ(std::string(record.data(), Size), "AAAA");
+    CloseRecords(file);
+    EXPECT_EQ(TakeIoStatus(), 0);
+    SetShareMode(ReadWriteCompat);
+    platform::UseRealClock();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
 // Helpers for the support tests: a fresh temporary directory, whole files (the fixture
 // library's) and names for parameterised cases.
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -8,7 +10,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/testing/files.h"
-#include "support/io_status.h"
+#include "support/internal/io_pending.h"
 #include "tests/harness/harness.h"
 
 namespace support::testing {
@@ -37,5 +39,20 @@ struct ByLabel {
 
 using platform::testing::ReadFile;
 using platform::testing::WriteFile;
+
+// The program's standard output, written to a file while `body` runs in a child that is
+// expected to end with `exitCode`.
+template <class Body>
+std::string OutputOfChild(const TempDir& dir, int exitCode, Body body) {
+    const std::string out = dir.Host("stdout.txt").string();
+    EXPECT_EXIT(
+        {
+            std::freopen(out.c_str(), "w", stdout);
+            body();
+            std::exit(99);
+        },
+        ::testing::ExitedWithCode(exitCode), "");
+    return ReadFile(out);
+}
 
 }  // namespace support::testing

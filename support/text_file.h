@@ -20,6 +20,7 @@ namespace support {
 
 // Codes of the file layer, beside the DOS codes.
 namespace iocode {
+constexpr int32_t AccessDenied = 5;  // DOS: refused, or held by another program
 constexpr int32_t ReadError = 100;
 constexpr int32_t WriteError = 101;
 constexpr int32_t NotAssigned = 102;

@@ -140,7 +140,7 @@ TEST(Faults, ReadOnlySlotFileStopsTheUninstallAndStaysAsItWas) {
     harness::SetReadOnly(board.SlotPath(2), true);
     harness::RunResult run = board.Run(board.Uninstall());
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(ScreenText(run.screen).back(), "  ERROR 5 with file UPDATING MAIL\\IGM2.DAT File access denied");
+    EXPECT_EQ(LastRow(run.screen), "  ERROR 5 with file UPDATING MAIL\\IGM2.DAT File access denied");
     EXPECT_TRUE(RowsWith(run.screen, "Found a copy").empty());
     EXPECT_NE(harness::ReadFile(board.module + "/ERROR.LOG").find("ERROR 5 with file UPDATING"), std::string::npos);
     EXPECT_EQ(board.Slot(2), old);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,12 +30,6 @@ std::vector<std::string> SplitCrLf(const std::string& bytes) {
     return lines;
 }
 
-std::vector<std::string> SplitLf(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::istringstream in(bytes);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 std::vector<harness::RunOptions> GateRuns(const harness::TempDir& dir, int count) {
     std::vector<harness::RunOptions> runs;
@@ -81,7 +74,7 @@ TEST(GateConcurrency, SixtyFourPlayersAtOnceLeaveSixtyFourIntactLines) {
     EXPECT_EQ(lines[0], gatetest::CreditLine);
     EXPECT_EQ(lines[1], "");
     EXPECT_EQ(std::set<std::string>(lines.begin() + 2, lines.end()), expected);
-    EXPECT_EQ(SplitLf(ReadFile(dir / "VOSKRUN.LOG")).size(), static_cast<size_t>(Count));
+    EXPECT_EQ(harness::SplitLines(ReadFile(dir / "VOSKRUN.LOG")).size(), static_cast<size_t>(Count));
 }
 
 TEST(GateConcurrency, OnePlayerOnSixtyFourNodesIsAdmittedOnce) {
@@ -94,7 +87,7 @@ TEST(GateConcurrency, OnePlayerOnSixtyFourNodesIsAdmittedOnce) {
     RunGatesAtOnce(dir, Count);
 
     EXPECT_EQ(ReadFile(dir / "VOSKGRDG.DAT"), ResetList + "Kira Vos\r\n");
-    const std::vector<std::string> runs = SplitLf(ReadFile(dir / "VOSKRUN.LOG"));
+    const std::vector<std::string> runs = harness::SplitLines(ReadFile(dir / "VOSKRUN.LOG"));
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_TRUE(runs[0].starts_with("VOSK.EXE ")) << runs[0];
 }

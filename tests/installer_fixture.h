@@ -105,28 +105,39 @@ inline std::vector<std::string> ScreenText(const harness::Screen& screen) {
     return rows;
 }
 
+// The screen's last row that is not blank, without trailing blanks. A screen with none (a run
+// that timed out leaves no capture) fails the test, and the row is then empty.
+inline std::string LastRow(const harness::Screen& screen) {
+    const std::vector<std::string> rows = ScreenText(screen);
+    if (rows.empty()) {
+        ADD_FAILURE() << (screen.present ? "the screen is blank" : "no screen was captured (did the run time out?)");
+        return {};
+    }
+    return rows.back();
+}
+
 // Another node holding the roster open for writing (sharing it with readers and writers)
 // from another process: from `startMs` on, for `holdMs`.
 class RosterWriter {
 public:
     RosterWriter(const std::string& hostPath, int startMs, int holdMs)
-        : starter_([this, hostPath, startMs, holdMs] {
+        : starter([this, hostPath, startMs, holdMs] {
               std::this_thread::sleep_for(std::chrono::milliseconds(startMs));
               harness::HeldFile holder(DosPath(hostPath), platform::openmode::ReadWrite | platform::openmode::DenyNone);
-              state_ = holder.held() ? Held : Refused;
+              state = holder.held() ? Held : Refused;
               std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
           }) {}
     // Waits until the other process holds the file; false when its open failed.
     bool WaitHeld() {
-        while (state_ == Waiting) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return state_ == Held;
+        while (state == Waiting) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return state == Held;
     }
-    ~RosterWriter() { starter_.join(); }
+    ~RosterWriter() { starter.join(); }
 
 private:
     enum State { Waiting, Held, Refused };
-    std::atomic<State> state_{Waiting};
-    std::thread starter_;
+    std::atomic<State> state{Waiting};
+    std::thread starter;
 };
 
 }  // namespace installer_test

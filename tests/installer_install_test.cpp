@@ -114,7 +114,7 @@ TEST(Install, ZeroAbortsAndTheNextInstallOffersPlanetOne) {
     board.MakeHost({"--planets", "Alpha,Beta,Gamma", "--mail"});
     harness::RunResult run = board.Run("I" + board.HostAnswer() + "D0<Enter>" + "I" + board.HostAnswer());
     EXPECT_EQ(run.exitCode, 3);
-    EXPECT_EQ(ScreenText(run.screen).back(), "  Your choice.  [Y] :");
+    EXPECT_EQ(LastRow(run.screen), "  Your choice.  [Y] :");
     EXPECT_FALSE(RowsWith(run.screen, "  Install to planet #1?  (Alpha)").empty());
     EXPECT_TRUE(harness::FileNames(board.host + "/MAIL").empty());
     EXPECT_FALSE(harness::FileExists(board.module + "/VOSK.DAT"));
@@ -285,7 +285,7 @@ TEST(Install, ModuleLineThatWouldBeCutIsRefusedBeforeAnythingIsWritten) {
     harness::RunResult run = board.Run("I");  // the keys run out at the pause after the message
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_FALSE(RowsWith(run.screen, "ERROR: The module's directory is too long").empty());
-    EXPECT_EQ(ScreenText(run.screen).back(), "  [MORE]");
+    EXPECT_EQ(LastRow(run.screen), "  [MORE]");
     EXPECT_FALSE(fs::exists(board.host + "/MAIL"));
     EXPECT_EQ(harness::FileNames(module), (std::vector<std::string>{"VOSK.EXE", "VOSKCFG.EXE"}));
 }

@@ -2,9 +2,7 @@
 // user): a symbolic link planted under the name of a file the installer makes for itself
 // never leads it to write another file, and the files it replaces keep their owner and
 // permission bits. Links, owners and permission bits are what only POSIX has here.
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "tests/harness/rights.h"
 #include "tests/installer_fixture.h"
 
 namespace installer_test {
@@ -136,34 +134,18 @@ TEST(Installer, BackupNameThatCannotBeFreedIsNamedAndNothingWritten) {
 // installer runs as root, its owner and group.
 TEST(Installer, ReplacedFilesKeepTheirOwnerAndPermissions) {
     LinkBoard board;
-    const bool root = geteuid() == 0;
-    const auto keep = [&](const std::string& path, fs::perms mode) {
-        fs::permissions(path, mode);
-        if (root) {
-            ASSERT_EQ(chown(path.c_str(), 4321, 4322), 0);
-        }
-    };
-    const auto expectKept = [&](const std::string& path, fs::perms mode) {
-        struct stat st {};
-        ASSERT_EQ(lstat(path.c_str(), &st), 0) << path;
-        EXPECT_EQ(st.st_mode & 07777, static_cast<unsigned>(mode)) << path;
-        if (root) {
-            EXPECT_EQ(st.st_uid, 4321u) << path;
-            EXPECT_EQ(st.st_gid, 4322u) << path;
-        }
-    };
     board.WriteSlot(2, Lines({Other, board.ModuleLine()}));
-    keep(board.SlotPath(2), fs::perms(0664));
+    harness::GiveRights(board.SlotPath(2), fs::perms(0664));
     harness::WriteFile(board.module + "/VOSK.DAT", "C:\\OLD\\\r\n2\r\n");
-    keep(board.module + "/VOSK.DAT", fs::perms(0640));
+    harness::GiveRights(board.module + "/VOSK.DAT", fs::perms(0640));
 
     EXPECT_EQ(board.Run(board.Uninstall()).exitCode, 0);
     EXPECT_EQ(board.Slot(2), Lines({Other}));
-    expectKept(board.SlotPath(2), fs::perms(0664));
+    harness::ExpectRights(board.SlotPath(2), fs::perms(0664));
 
     EXPECT_EQ(board.Run(board.Install()).exitCode, 0);
     EXPECT_EQ(board.Settings(), Lines({board.HostDos(), "2"}));
-    expectKept(board.module + "/VOSK.DAT", fs::perms(0640));
+    harness::ExpectRights(board.module + "/VOSK.DAT", fs::perms(0640));
 }
 
 }  // namespace

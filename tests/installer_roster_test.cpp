@@ -70,7 +70,7 @@ TEST(Roster, IncompleteLastRecordEndsTheTableLoadUnderTheTestClock) {
     harness::RunResult run = harness::Run(board.module + "/VOSKCFG.EXE", options);
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(ScreenText(run.screen).back(), "  ERROR 100 with file READING ZENTARI.DAT Disk read error");
+    EXPECT_EQ(LastRow(run.screen), "  ERROR 100 with file READING ZENTARI.DAT Disk read error");
     EXPECT_EQ(harness::ReadFile(board.module + "/ERROR.LOG"),
               "3:07 PM ON 06-21    ERROR 100 with file READING ZENTARI.DAT Disk read error\r\n");
 }

@@ -44,12 +44,12 @@ TEST(StartUp, HostPromptStartsWithTheModuleDirectoryOrTheRememberedHost) {
     Board first;
     harness::RunResult run = first.Run("I");
     EXPECT_EQ(run.exitCode, 3);
-    EXPECT_EQ(ScreenText(run.screen).back(), "  Directory : " + first.ModuleDos());
+    EXPECT_EQ(LastRow(run.screen), "  Directory : " + first.ModuleDos());
 
     Board remembered;
     harness::WriteFile(remembered.module + "/VOSK.DAT", Lines({"C:\\HOST\\", "7"}));
     run = remembered.Run("I");
-    EXPECT_EQ(ScreenText(run.screen).back(), "  Directory : C:\\HOST\\");
+    EXPECT_EQ(LastRow(run.screen), "  Directory : C:\\HOST\\");
     // The field: 60 cells and the one after them, white on blue; the cursor on its first cell.
     int row = static_cast<int>(ScreenText(run.screen).size());
     EXPECT_EQ(run.screen.attr(15, row), 0x1f);
@@ -174,7 +174,7 @@ TEST(HostDir, NoRosterShowsThreeLinesAndWaitsForAKey) {
 
     // After the key the menu is back, and the wrong answer is the next prompt's text.
     run = board.Run("I" + board.HostAnswer() + " I");
-    EXPECT_EQ(ScreenText(run.screen).back(), "  Directory : " + board.HostDos());
+    EXPECT_EQ(LastRow(run.screen), "  Directory : " + board.HostDos());
 }
 
 TEST(HostDir, EmptyAnswerLooksInTheRootOfTheCurrentDrive) {
@@ -184,7 +184,7 @@ TEST(HostDir, EmptyAnswerLooksInTheRootOfTheCurrentDrive) {
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_EQ(RowsWith(run.screen, "  ** CANNOT LOCATE ZENTARI.DAT IN THAT DIR **").size(), 1u);
     run = board.Run("I<Bksp><Enter> I");
-    EXPECT_EQ(ScreenText(run.screen).back(), "  Directory : \\");
+    EXPECT_EQ(LastRow(run.screen), "  Directory : \\");
 }
 
 TEST(Menu, ShowsTheTitleBarAndTheThreeChoices) {
@@ -209,7 +209,7 @@ TEST(Menu, ShowsTheTitleBarAndTheThreeChoices) {
 TEST(Menu, EnterInstallsLowerCaseUUninstallsOtherKeysAreIgnored) {
     Board enter;
     harness::RunResult run = enter.Run("x7z<Enter>");
-    EXPECT_EQ(ScreenText(run.screen).back(), "  Directory : " + enter.ModuleDos());
+    EXPECT_EQ(LastRow(run.screen), "  Directory : " + enter.ModuleDos());
     EXPECT_TRUE(RowsWith(run.screen, "Uninstalling").empty());
 
     Board lower;
@@ -223,7 +223,7 @@ TEST(Menu, MenuIsRedrawnOnAClearedScreenAfterAnOperation) {
     harness::RunResult run = board.Run("I" + board.HostAnswer() + "N");
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_EQ(ScreenText(run.screen).size(), 9u);
-    EXPECT_EQ(ScreenText(run.screen).back(), "  Yes master? [I] :");
+    EXPECT_EQ(LastRow(run.screen), "  Yes master? [I] :");
 }
 
 TEST(Menu, QuitSaysGoodbyeAndShowsTheCursor) {

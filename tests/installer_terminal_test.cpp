@@ -189,7 +189,7 @@ TEST(Terminal, SetupCheckColoursItsFindingsAndPutsTheCommandOnALineOfItsOwn) {
             const std::string row = pane.substr(start, stop - start);
             if (row.rfind("        ", 0) == 0) continue;  // a command: as long as it is
             EXPECT_LT(row.size(), 60u) << row;
-            EXPECT_NE(row.back(), ' ') << row;
+            EXPECT_FALSE(row.ends_with(' ')) << row;
         }
     }
 }

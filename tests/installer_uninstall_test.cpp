@@ -46,7 +46,7 @@ TEST_P(UninstallCases, KeepsEveryOtherLineWhole) {
     EXPECT_EQ(run.exitCode, 3) << run.err;
     EXPECT_EQ(RowsWith(run.screen, Found).size(), static_cast<std::size_t>(c.found));
     EXPECT_EQ(RowsWith(run.screen, Sorry).size(), c.found == 0 ? 1u : 0u);
-    EXPECT_EQ(ScreenText(run.screen).back(), "  [MORE]");
+    EXPECT_EQ(LastRow(run.screen), "  [MORE]");
     EXPECT_EQ(harness::FileExists(board.SlotPath(2)), c.after.has_value());
     if (c.after) {
         EXPECT_EQ(board.Slot(2), WithModule(*c.after, board));
@@ -120,6 +120,7 @@ TEST(Uninstall, ZeroAbortsWithoutTouchingAFileAndTheNextOffersPlanetOne) {
     EXPECT_EQ(board.Slot(2), board.ModuleLine() + "\r\n");
     EXPECT_EQ(harness::FileNames(board.host + "/MAIL"), std::vector<std::string>{"IGM2.DAT"});
     std::vector<std::string> text = ScreenText(run.screen);
+    ASSERT_GE(text.size(), 3u) << "the screen shows too few rows (did the run time out?)";
     EXPECT_EQ(text.back(), "  Which planet # my friend? (1 to 3, 0 to abort) : 1");
     EXPECT_EQ(text[text.size() - 3], "  the last planet installed on.  (Alpha)");
 }
@@ -137,7 +138,7 @@ TEST(Uninstall, ReadOnlySlotFileIsReportedAndStaysAsItWas) {
         harness::RunResult run = board.Run("U" + board.HostAnswer() + "<Enter>");
         EXPECT_EQ(run.exitCode, 0);
         const std::string error = "  ERROR 5 with file UPDATING MAIL\\IGM2.DAT File access denied";
-        EXPECT_EQ(ScreenText(run.screen).back(), error);
+        EXPECT_EQ(LastRow(run.screen), error);
         EXPECT_TRUE(RowsWith(run.screen, Found).empty());
         EXPECT_EQ(harness::ReadFile(board.module + "/ERROR.LOG"), "3:07 PM ON 06-21  " + error + "\r\n");
         EXPECT_EQ(board.Slot(2), before);

@@ -42,22 +42,22 @@ class RootSetup : public testing::Test {
 protected:
     void SetUp() override {
         if (geteuid() != 0) GTEST_SKIP() << "needs root: the board's user is another user, and root runs vosk-setup";
-        chmod(temp_.path().c_str(), 0755);
-        fs::create_directory(bin_);
-        fs::copy_file(harness::Program("vosk-setup"), bin_ + "/vosk-setup");
-        for (const std::string& p : Programs) harness::WriteFile(bin_ + "/" + p, "the new " + p);
-        fs::create_directory(module_);
-        ASSERT_EQ(chown(module_.c_str(), BoardUser, BoardUser), 0);
+        chmod(temp.path().c_str(), 0755);
+        fs::create_directory(bin);
+        fs::copy_file(harness::Program("vosk-setup"), bin + "/vosk-setup");
+        for (const std::string& p : Programs) harness::WriteFile(bin + "/" + p, "the new " + p);
+        fs::create_directory(module);
+        ASSERT_EQ(chown(module.c_str(), BoardUser, BoardUser), 0);
     }
 
     harness::RunResult Setup(const std::string& dir, const std::vector<std::string>& straceFirst = {}) {
         harness::RunOptions options;
         if (straceFirst.empty()) {
             options.args = {dir};
-            return harness::Run(bin_ + "/vosk-setup", options);
+            return harness::Run(bin + "/vosk-setup", options);
         }
         options.args = straceFirst;
-        options.args.insert(options.args.end(), {bin_ + "/vosk-setup", dir});
+        options.args.insert(options.args.end(), {bin + "/vosk-setup", dir});
         // The leak check of a sanitized build cannot run under ptrace, and would end every
         // traced run with a failure of its own.
         const char* asan = std::getenv("ASAN_OPTIONS");
@@ -66,13 +66,13 @@ protected:
     }
 
     void ExpectNewProgram(const std::string& p) {
-        EXPECT_EQ(harness::ReadFile(module_ + "/" + p), "the new " + p) << p;
-        EXPECT_TRUE(S_ISREG(Stat(module_ + "/" + p).st_mode)) << p;
+        EXPECT_EQ(harness::ReadFile(module + "/" + p), "the new " + p) << p;
+        EXPECT_TRUE(S_ISREG(Stat(module + "/" + p).st_mode)) << p;
     }
 
-    harness::TempDir temp_;
-    const std::string bin_ = temp_ / "bin";
-    const std::string module_ = temp_ / "VOSK";
+    harness::TempDir temp;
+    const std::string bin = temp / "bin";
+    const std::string module = temp / "VOSK";
 };
 
 // The board's user, as a process of its own: each new file of vosk-setup is taken away as
@@ -80,29 +80,29 @@ protected:
 class Swapper {
 public:
     Swapper(const std::string& dir, const std::string& target) {
-        EXPECT_EQ(pipe(pipe_), 0);
-        pid_ = fork();
-        if (pid_ == 0) Swap(dir, target);
-        close(pipe_[1]);
+        EXPECT_EQ(pipe(countPipe), 0);
+        child = fork();
+        if (child == 0) Swap(dir, target);
+        close(countPipe[1]);
     }
     // Ends the swapper and gives the number of names it swapped.
     long Stop() {
-        kill(pid_, SIGTERM);
+        kill(child, SIGTERM);
         long swaps = 0;
-        EXPECT_EQ(read(pipe_[0], &swaps, sizeof swaps), static_cast<ssize_t>(sizeof swaps));
-        close(pipe_[0]);
-        waitpid(pid_, nullptr, 0);
+        EXPECT_EQ(read(countPipe[0], &swaps, sizeof swaps), static_cast<ssize_t>(sizeof swaps));
+        close(countPipe[0]);
+        waitpid(child, nullptr, 0);
         return swaps;
     }
 
 private:
-    static inline volatile sig_atomic_t stop_ = 0;
+    static inline volatile sig_atomic_t stopAsked = 0;
 
     [[noreturn]] void Swap(const std::string& dir, const std::string& target) {
-        signal(SIGTERM, [](int) { stop_ = 1; });
+        signal(SIGTERM, [](int) { stopAsked = 1; });
         if (setgid(BoardUser) != 0 || setuid(BoardUser) != 0) _exit(1);
         long swaps = 0;
-        while (stop_ == 0) {
+        while (stopAsked == 0) {
             DIR* d = opendir(dir.c_str());
             if (d == nullptr) continue;
             while (const dirent* e = readdir(d)) {
@@ -113,12 +113,12 @@ private:
             }
             closedir(d);
         }
-        if (write(pipe_[1], &swaps, sizeof swaps) != static_cast<ssize_t>(sizeof swaps)) _exit(1);
+        if (write(countPipe[1], &swaps, sizeof swaps) != static_cast<ssize_t>(sizeof swaps)) _exit(1);
         _exit(0);
     }
 
-    int pipe_[2] = {-1, -1};
-    pid_t pid_ = -1;
+    int countPipe[2] = {-1, -1};
+    pid_t child = -1;
 };
 
 // Each system call of vosk-setup waits 3 ms, so the swapper gets between any two of them:
@@ -126,7 +126,7 @@ private:
 // programs in place or fails and says so; none reports success over a swapped name.
 TEST_F(RootSetup, ANameSwappingOwnerNeverTurnsTheWorkOntoRootsFile) {
     if (!harness::FileExists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
-    const std::string secretDir = temp_ / "root-only";
+    const std::string secretDir = temp / "root-only";
     fs::create_directory(secretDir);
     chmod(secretDir.c_str(), 0700);
     const std::string secret = secretDir + "/secret";
@@ -135,11 +135,11 @@ TEST_F(RootSetup, ANameSwappingOwnerNeverTurnsTheWorkOntoRootsFile) {
     const struct stat before = Stat(secret);
 
     const std::vector<std::string> strace = {"-f", "-qq", "-o", "/dev/null", "-e", "inject=all:delay_enter=3000"};
-    Swapper swapper(module_, secret);
+    Swapper swapper(module, secret);
     int failed = 0;
     constexpr int Runs = 25;
     for (int run = 0; run < Runs; ++run) {
-        const harness::RunResult r = Setup(module_, strace);
+        const harness::RunResult r = Setup(module, strace);
         if (r.exitCode == 0) {
             for (const std::string& p : Programs) ExpectNewProgram(p);
         } else {
@@ -163,30 +163,30 @@ TEST_F(RootSetup, ANameSwappingOwnerNeverTurnsTheWorkOntoRootsFile) {
 // A program replaced keeps its owner, group and mode; one put there new is root's with
 // rwxr-xr-x; a directory made for it takes the owner of the directory it is made in.
 TEST_F(RootSetup, KeepsTheOwnerAndModeOfWhatItReplaces) {
-    harness::WriteFile(module_ + "/VOSKPREP.EXE", "old");
-    ASSERT_EQ(chown((module_ + "/VOSKPREP.EXE").c_str(), BoardUser, BoardUser + 1), 0);
-    chmod((module_ + "/VOSKPREP.EXE").c_str(), 0750);
-    harness::RunResult r = Setup(module_);
+    harness::WriteFile(module + "/VOSKPREP.EXE", "old");
+    ASSERT_EQ(chown((module + "/VOSKPREP.EXE").c_str(), BoardUser, BoardUser + 1), 0);
+    chmod((module + "/VOSKPREP.EXE").c_str(), 0750);
+    harness::RunResult r = Setup(module);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     for (const std::string& p : Programs) ExpectNewProgram(p);
-    struct stat st = Stat(module_ + "/VOSKPREP.EXE");
+    struct stat st = Stat(module + "/VOSKPREP.EXE");
     EXPECT_EQ(st.st_uid, BoardUser);
     EXPECT_EQ(st.st_gid, BoardUser + 1);
     EXPECT_EQ(st.st_mode & 07777, 0750u);
-    st = Stat(module_ + "/VOSKMNT.EXE");
+    st = Stat(module + "/VOSKMNT.EXE");
     EXPECT_EQ(st.st_uid, 0u);
     EXPECT_EQ(st.st_mode & 07777, 0755u);
 
-    r = Setup(module_ + "/SUB/VOSK");
+    r = Setup(module + "/SUB/VOSK");
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_EQ(Stat(module_ + "/SUB").st_uid, BoardUser);
-    EXPECT_EQ(Stat(module_ + "/SUB/VOSK").st_gid, BoardUser);
+    EXPECT_EQ(Stat(module + "/SUB").st_uid, BoardUser);
+    EXPECT_EQ(Stat(module + "/SUB/VOSK").st_gid, BoardUser);
 }
 
 // A directory of root's is a module directory only when made for a board: empty, or
 // holding the module's files already.
 TEST_F(RootSetup, ADirectoryOfRootsMustBeMadeForABoard) {
-    const std::string roots = temp_ / "roots";
+    const std::string roots = temp / "roots";
     fs::create_directory(roots);
     harness::WriteFile(roots + "/config", "root's");
     harness::RunResult r = Setup(roots);
@@ -202,9 +202,9 @@ TEST_F(RootSetup, ADirectoryOfRootsMustBeMadeForABoard) {
 // A link on the way is followed when root made it, or when its owner owns what it leads
 // to; the board's user's link to a directory of root's is not.
 TEST_F(RootSetup, FollowsOnlyLinksThatTheirOwnersCouldNotHaveTurned) {
-    const std::string roots = temp_ / "roots";
+    const std::string roots = temp / "roots";
     fs::create_directory(roots);
-    const std::string planted = module_ + "/TO-ROOT";
+    const std::string planted = module + "/TO-ROOT";
     ASSERT_EQ(symlink(roots.c_str(), planted.c_str()), 0);
     ASSERT_EQ(lchown(planted.c_str(), BoardUser, BoardUser), 0);
     harness::RunResult r = Setup(planted + "/VOSK");
@@ -212,21 +212,21 @@ TEST_F(RootSetup, FollowsOnlyLinksThatTheirOwnersCouldNotHaveTurned) {
     EXPECT_TRUE(Holds(r.err, "TO-ROOT: a link whose owner (user 2000) does not own")) << r.err;
     EXPECT_EQ(harness::FileNames(roots), std::vector<std::string>{});
 
-    const std::string own = module_ + "/OWN";
+    const std::string own = module + "/OWN";
     fs::create_directory(own);
     ASSERT_EQ(chown(own.c_str(), BoardUser, BoardUser), 0);
-    const std::string ownLink = temp_ / "board-link";
+    const std::string ownLink = temp / "board-link";
     ASSERT_EQ(symlink(own.c_str(), ownLink.c_str()), 0);
     ASSERT_EQ(lchown(ownLink.c_str(), BoardUser, BoardUser), 0);
     r = Setup(ownLink);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(harness::FileNames(own).size(), 3u);
 
-    const std::string rootLink = temp_ / "operator-link";
-    ASSERT_EQ(symlink(module_.c_str(), rootLink.c_str()), 0);
+    const std::string rootLink = temp / "operator-link";
+    ASSERT_EQ(symlink(module.c_str(), rootLink.c_str()), 0);
     r = Setup(rootLink);
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(Holds(r.out, module_ + " holds")) << r.out;
+    EXPECT_TRUE(Holds(r.out, module + " holds")) << r.out;
 }
 
 // Runs `program DIR` in a mount namespace of its own with DIR covered: by an empty tmpfs, or

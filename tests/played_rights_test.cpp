@@ -2,8 +2,6 @@
 // and owner, a list that is a link is never replaced, a disk that fills up (a file size
 // limit) leaves the list as it was, and an empty argument (the Windows harness passes none).
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -11,6 +9,7 @@
 
 #include "tests/gate_fixture.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/rights.h"
 
 namespace {
 
@@ -36,23 +35,13 @@ protected:
 };
 
 TEST_F(PlayedRights, NewListKeepsTheOldOnesPermissionsAndOwner) {
-    for (const fs::perms mode : {fs::perms(0666), fs::perms(0640), fs::perms(0604)}) {
+    for (const fs::perms mode : harness::KeptModes) {
         SCOPED_TRACE(static_cast<int>(mode));
         WriteFile(List(), Before);
-        fs::permissions(List(), mode);
-        const bool root = geteuid() == 0;
-        if (root) {
-            ASSERT_EQ(chown(List().c_str(), 4321, 4322), 0);
-        }
+        ASSERT_NO_FATAL_FAILURE(harness::GiveRights(List(), mode));
         ASSERT_EQ(Forget("Bo").exitCode, 0);
         ASSERT_EQ(ReadFile(List()), ResetList + "Ann\r\nZed\r\n");
-        struct stat st {};
-        ASSERT_EQ(stat(List().c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, static_cast<unsigned>(mode));
-        if (root) {
-            EXPECT_EQ(st.st_uid, 4321u);
-            EXPECT_EQ(st.st_gid, 4322u);
-        }
+        harness::ExpectRights(List(), mode);
     }
 }
 

@@ -1,8 +1,6 @@
 // VOSKMNT as a program, on what only POSIX has: the permission bits and owner of the new
 // list, and a disk that fills up (a file size limit).
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -10,6 +8,7 @@
 
 #include "tests/gate_fixture.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/rights.h"
 
 namespace {
 
@@ -23,23 +22,13 @@ using ResetProgram = gatetest::ResetProgramTest;
 // and a reset run by root keeps the owner and group.
 TEST_F(ResetProgram, NewListKeepsTheOldOnesPermissionsAndOwner) {
     namespace fs = std::filesystem;
-    for (const fs::perms mode : {fs::perms(0666), fs::perms(0640), fs::perms(0604)}) {
+    for (const fs::perms mode : harness::KeptModes) {
         SCOPED_TRACE(static_cast<int>(mode));
         WriteFile(List(), ResetList + "Kira\r\n");
-        fs::permissions(List(), mode);
-        const bool root = geteuid() == 0;
-        if (root) {
-            ASSERT_EQ(chown(List().c_str(), 4321, 4322), 0);
-        }
+        ASSERT_NO_FATAL_FAILURE(harness::GiveRights(List(), mode));
         RunReset();
         ASSERT_EQ(ReadFile(List()), ResetList);
-        struct stat st {};
-        ASSERT_EQ(stat(List().c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, static_cast<unsigned>(mode));
-        if (root) {
-            EXPECT_EQ(st.st_uid, 4321u);
-            EXPECT_EQ(st.st_gid, 4322u);
-        }
+        harness::ExpectRights(List(), mode);
     }
 }
 

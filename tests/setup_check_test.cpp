@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,13 +27,6 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
         files[entry.path().string()] = perms + ":" + (entry.is_regular_file() ? harness::ReadFile(entry.path().string()) : "");
     }
     return files;
-}
-
-std::vector<std::string> OutputLines(const std::string& out) {
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 // A board as the operator leaves it after installing on planet 2: the gate beside the
@@ -65,7 +57,7 @@ TEST(SetupCheck, AWellSetUpBoardPassesEveryCheck) {
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(r.err, "");
     EXPECT_FALSE(r.screen.present);
-    const std::vector<std::string> lines = OutputLines(r.out);
+    const std::vector<std::string> lines = harness::SplitLines(r.out);
     ASSERT_EQ(lines.size(), 12u) << r.out;
     for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i].rfind("ok    ", 0), 0u) << lines[i];
     EXPECT_EQ(lines[0], "ok    module directory " + board.ModuleDos() + " (" + board.module + ")");
@@ -90,7 +82,7 @@ TEST(SetupCheck, QuietShowsOnlyTheFailures) {
     board.options.args = {"--quiet", "--check"};
     const harness::RunResult r = board.Check();
     EXPECT_EQ(r.exitCode, 1);
-    const std::vector<std::string> lines = OutputLines(r.out);
+    const std::vector<std::string> lines = harness::SplitLines(r.out);
     ASSERT_EQ(lines.size(), 2u) << r.out;
     EXPECT_EQ(lines[0].rfind("FAIL  VOSK.EXE is neither in " + board.module, 0), 0u) << lines[0];
     EXPECT_EQ(lines[1], "1 of 11 checks failed.");
@@ -112,7 +104,7 @@ struct Finding {
 };
 std::vector<Finding> Failures(const std::string& out) {
     std::vector<Finding> failures;
-    const std::vector<std::string> lines = OutputLines(out);
+    const std::vector<std::string> lines = harness::SplitLines(out);
     for (size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].rfind("FAIL  ", 0) != 0) continue;
         const bool command = i + 1 < lines.size() && lines[i + 1].rfind("        ", 0) == 0;
@@ -141,7 +133,7 @@ TEST_P(SetupCheckBroken, NamesTheOneThingToFixAndChangesNothing) {
     ASSERT_EQ(failures.size(), 1u) << r.out;
     EXPECT_NE(failures[0].text.find(c.failure), std::string::npos) << failures[0].text;
     EXPECT_NE(failures[0].fix.find(c.fix), std::string::npos) << r.out;
-    EXPECT_EQ(failures[0].text.back() == ':', !failures[0].fix.empty()) << r.out;
+    EXPECT_EQ(failures[0].text.ends_with(':'), !failures[0].fix.empty()) << r.out;
     EXPECT_NE(r.out.find("1 of "), std::string::npos) << r.out;
     EXPECT_EQ(Snapshot(board.temp.path()), before);
 #ifndef _WIN32

@@ -25,7 +25,7 @@ public:
     // Each terminal has a server of its own name: a server just told to end may still be
     // going when the next terminal starts, and must not take its session with it.
     explicit Terminal(const std::string& name)
-        : server_("tmux -L " + name + "-" + std::to_string(getpid()) + "-" + std::to_string(Made()++) +
+        : server("tmux -L " + name + "-" + std::to_string(getpid()) + "-" + std::to_string(Made()++) +
                   " -f /dev/null ") {}
     ~Terminal() { Run("kill-server"); }
     Terminal(const Terminal&) = delete;
@@ -35,7 +35,7 @@ public:
 
     std::string Run(const std::string& arguments) const {
         std::string output;
-        FILE* pipe = popen((server_ + arguments + " 2>/dev/null").c_str(), "r");
+        FILE* pipe = popen((server + arguments + " 2>/dev/null").c_str(), "r");
         if (pipe == nullptr) return output;
         char buffer[4096];
         for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
@@ -46,14 +46,14 @@ public:
     // are being recorded to `rawPath`, and the pane stays when it ends.
     void Start(const std::string& command, const std::string& tempDir, int columns = 80, int rows = 25) {
         const std::string go = tempDir + "/go";
-        raw_ = tempDir + "/raw";
+        rawPath = tempDir + "/raw";
         Run("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -s t " +
             Quote("while [ ! -e " + Quote(go) + " ]; do sleep 0.02; done; " + command));
         Run("set-option -t t remain-on-exit on");
-        Run("pipe-pane -t t -o " + Quote("cat >> " + Quote(raw_)));
+        Run("pipe-pane -t t -o " + Quote("cat >> " + Quote(rawPath)));
         harness::WriteFile(go, "");
     }
-    std::string Raw() const { return harness::ReadFile(raw_); }
+    std::string Raw() const { return harness::ReadFile(rawPath); }
     // One key per call: a tmux key name, or literal text with `literal`.
     void Key(const std::string& key, bool literal = false) const {
         Run("send-keys -t t " + std::string(literal ? "-l " : "") + Quote(key));
@@ -86,8 +86,8 @@ private:
         static int made = 0;
         return made;
     }
-    std::string server_;
-    std::string raw_;
+    std::string server;
+    std::string rawPath;
 };
 
 // The pane's row that holds `text`, whole; empty when none does.

@@ -15,14 +15,14 @@
 # Usage: tests/crash/run.sh [bin-dir] [seconds]    (default build/bin, 600 s in all)
 set -uo pipefail
 cd "$(dirname "$0")/../.."
+# The boards, shared with the fault sweep.
+source tests/harness/boards.sh
 BIN=$(realpath "${1:-build/bin}")
 STANDINS=$(realpath "$BIN/../stand-ins")
 LIMIT=${2:-600}
 command -v strace >/dev/null || { echo "strace is needed" >&2; exit 2; }
-for p in "$BIN/VOSKCFG.EXE" "$BIN/VOSKPREP.EXE" "$BIN/VOSKMNT.EXE" "$BIN/vosk-played" "$STANDINS/ZHOST.EXE" "$STANDINS/COMMAND.EXE" \
-         "$STANDINS/VOSK.EXE"; do
-    [ -x "$p" ] || { echo "missing $p" >&2; exit 2; }
-done
+need_programs "$BIN/VOSKCFG.EXE" "$BIN/VOSKPREP.EXE" "$BIN/VOSKMNT.EXE" "$BIN/vosk-played" "$STANDINS/ZHOST.EXE" \
+    "$STANDINS/COMMAND.EXE" "$STANDINS/VOSK.EXE"
 
 WORK=$(mktemp -d /tmp/voskcrash.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
@@ -32,51 +32,24 @@ TRACED=$(IFS=,; echo "${SYSCALLS[*]}")
 FAILURES=0
 REPORT=()
 
-dos() { echo "C:$1" | tr '/' '\\' | tr '[:lower:]' '[:upper:]'; }
-
 # --- the cases: setup <dir>, run <dir> [strace options...], check <dir> -> "old", "new" or a complaint
 
-OTHER1='`2Star `0Traders|C:\DOORS\STAR\STAR.EXE *'
-OTHER2='`4Mining Guild|C:\DOORS\MINE\MINE.EXE *'
-TITLE='`1V`9o`1s`9k`4'"'"'s Grudge'
-
-board() {  # <dir> [slot lines...]
-    local d=$1; shift
-    mkdir -p "$d/VOSK"
-    cp "$BIN/VOSKCFG.EXE" "$STANDINS/VOSK.EXE" "$d/VOSK/"
-    local args=(make "$d/HOST" --planets Alpha,Beta,Gamma --mail)
-    for line in "$@"; do args+=(--slot "2:$line"); done
-    "$STANDINS/ZHOST.EXE" "${args[@]}" >/dev/null
-    printf 'C:\\OLD\\HOST\\\r\n2\r\n' >"$d/VOSK/VOSK.DAT"
-}
-
-module_line() { echo "$TITLE|$(dos "$1/VOSK")\\VOSKPREP.EXE *"; }
-
-install_setup() {
-    board "$1" "$OTHER1" "$OTHER2"
-    printf '%s\r\n%s\r\n' "$OTHER1" "$OTHER2" >"$1/old"
-    printf '%s\r\n%s\r\n%s\r\n' "$OTHER1" "$OTHER2" "$(module_line "$1")" >"$1/new"
-    printf 'I%s<Enter><Enter> Q' "$(dos "$1/HOST")" >"$1/keys"
-    cp "$1/VOSK/VOSK.DAT" "$1/settings.old"
-    printf '%s\\\r\n2\r\n' "$(dos "$1/HOST")" >"$1/settings.new"
-}
-uninstall_setup() {
-    board "$1" "$OTHER1" "$(module_line "$1")" "$OTHER2"
-    printf '%s\r\n%s\r\n%s\r\n' "$OTHER1" "$(module_line "$1")" "$OTHER2" >"$1/old"
-    printf '%s\r\n%s\r\n' "$OTHER1" "$OTHER2" >"$1/new"
-    printf 'U%s<Enter><Enter> Q' "$(dos "$1/HOST")" >"$1/keys"
-}
+# The keys leave the installer's menu (Q) after the outcome.
+install_setup() { install_board "$1" '<Enter><Enter> Q'; }
+uninstall_setup() { uninstall_board "$1" '<Enter><Enter> Q'; }
 installer_run() {
     local d=$1; shift
     (cd "$d/VOSK" && VOSK_KEY_SCRIPT="$d/keys" timeout 20 setsid "$@" ./VOSKCFG.EXE </dev/null >/dev/null 2>&1) 2>/dev/null
 }
 slot_check() {
-    local slot=$1/HOST/MAIL/IGM2.DAT
-    [ -e "$1/HOST/MAIL/IGM2.BAK" ] && extra=" (backup left)" || extra=""
-    if [ ! -e "$slot" ]; then echo "slot file missing$extra"
-    elif cmp -s "$slot" "$1/old"; then echo "old$extra"
-    elif cmp -s "$slot" "$1/new"; then echo "new$extra"
-    else echo "slot file torn: $(od -c "$slot" | head -3 | tr -s ' ' | tr '\n' ' ')"; fi
+    local slot extra=""
+    [ -e "$1/HOST/MAIL/IGM2.BAK" ] && extra=" (backup left)"
+    slot=$(slot_state "$1")
+    case $slot in
+        old|new) echo "$slot$extra" ;;
+        missing) echo "slot file missing$extra" ;;
+        *) echo "slot file torn: $(od -c "$1/HOST/MAIL/IGM2.DAT" | head -3 | tr -s ' ' | tr '\n' ' ')" ;;
+    esac
 }
 
 # The install also saves VOSK.DAT: after every kill it holds its old bytes or its new ones,
@@ -84,9 +57,8 @@ slot_check() {
 install_check() {
     local d=$1 slot settings
     slot=$(slot_check "$d")
-    if cmp -s "$d/VOSK/VOSK.DAT" "$d/settings.old"; then settings=old
-    elif cmp -s "$d/VOSK/VOSK.DAT" "$d/settings.new"; then settings=new
-    else echo "settings torn: $(od -c "$d/VOSK/VOSK.DAT" | head -2 | tr -s ' ' | tr '\n' ' ')"; return; fi
+    settings=$(settings_state "$d")
+    if [ "$settings" = torn ]; then echo "settings torn: $(od -c "$d/VOSK/VOSK.DAT" | head -2 | tr -s ' ' | tr '\n' ' ')"; return; fi
     if [ "$settings" = new ] && [ "${slot#old}" != "$slot" ]; then echo "settings saved without the line"; return; fi
     if [ "$settings" = old ] && [ "${slot#new}" != "$slot" ] && [ -n "${CLEAN_RUN:-}" ]; then
         echo "settings not saved"; return
@@ -94,26 +66,15 @@ install_check() {
     echo "$slot"
 }
 
-CREDIT_FIELD_SEP=$'\r\n'
-gate_setup() {
-    local d=$1
-    mkdir -p "$d"
-    cp "$BIN/VOSKPREP.EXE" "$STANDINS/VOSK.EXE" "$d/"
-    { for i in $(seq 1 22); do printf 'field %d\r\n' "$i"; done; printf 'Zed Player\r\n'; } >"$d/INFO.1"
-    printf 'Credit line\r\n\r\nAnna\r\nBert\r\n' >"$d/VOSKGRDG.DAT"
-    cp "$d/VOSKGRDG.DAT" "$d/old"
-    { cat "$d/old"; printf 'Zed Player\r\n'; } >"$d/new"
-}
+gate_setup() { gate_new_board "$1"; }
 gate_run() {
     local d=$1; shift
     (cd "$d" && COMSPEC=$(dos "$STANDINS/COMMAND.EXE") timeout 20 setsid "$@" ./VOSKPREP.EXE 1 </dev/null >/dev/null 2>&1) 2>/dev/null
 }
+# The new list: what a reset writes, made by one in a directory of its own.
 reset_setup() {
     local d=$1
-    mkdir -p "$d"
-    cp "$BIN/VOSKMNT.EXE" "$d/"
-    printf 'Credit line\r\n\r\nAnna\r\nBert\r\n' >"$d/VOSKGRDG.DAT"
-    cp "$d/VOSKGRDG.DAT" "$d/old"
+    reset_board "$d"
     (cd "$d" && mkdir fresh && cp VOSKMNT.EXE fresh/ && printf 'x\r\n' >fresh/VOSKGRDG.DAT \
         && cd fresh && setsid ./VOSKMNT.EXE </dev/null >/dev/null 2>&1; cp VOSKGRDG.DAT ../new)
 }
@@ -124,20 +85,18 @@ reset_run() {
 forget_setup() {
     local d=$1
     mkdir -p "$d"
-    printf 'Credit line\r\n\r\nAnna\r\nBert\r\nCara\r\n' >"$d/VOSKGRDG.DAT"
+    printf '%sAnna\r\nBert\r\nCara\r\n' "$CREDIT" >"$d/VOSKGRDG.DAT"
     cp "$d/VOSKGRDG.DAT" "$d/old"
-    printf 'Credit line\r\n\r\nAnna\r\nCara\r\n' >"$d/new"
+    printf '%sAnna\r\nCara\r\n' "$CREDIT" >"$d/new"
 }
 forget_run() {
     local d=$1; shift
     (cd "$d" && timeout 20 setsid "$@" "$BIN/vosk-played" forget Bert </dev/null >/dev/null 2>&1) 2>/dev/null
 }
 list_check() {
-    local list=$1/VOSKGRDG.DAT
-    if [ ! -e "$list" ]; then echo "list missing"
-    elif cmp -s "$list" "$1/old"; then echo "old"
-    elif cmp -s "$list" "$1/new"; then echo "new"
-    else echo "list torn: $(od -c "$list" | head -3 | tr -s ' ' | tr '\n' ' ')"; fi
+    local list
+    list=$(list_state "$1")
+    case $list in old|new) echo "$list" ;; *) echo "list $list" ;; esac
 }
 
 # --- the flush order

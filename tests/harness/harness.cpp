@@ -22,6 +22,13 @@ std::string StandInDir() { return fs::absolute(fs::path(VOSK_STANDIN_DIR)).make_
 
 std::string StandIn(const std::string& name) { return (fs::path(StandInDir()) / name).string(); }
 
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 std::string Screen::row(int n) const {
     if (n < 1 || n > static_cast<int>(rows.size())) return {};
     return rows[n - 1];
@@ -70,6 +77,23 @@ Screen ParseScreen(const std::string& capture) {
     return screen;
 }
 
+void SetReadOnly(const std::string& path, bool readOnly) {
+    fs::permissions(path, fs::perms::owner_write, readOnly ? fs::perm_options::remove : fs::perm_options::add);
+}
+
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+Running PrepareRun(const RunOptions& options) {
+    Running running;
+    running.workDir = MakeTempDir("vosk-run-");
+    running.deadlineMs = NowMs() + options.timeoutMs;
+    if (options.keyScript) WriteFile((fs::path(running.workDir) / "keys.txt").string(), *options.keyScript);
+    return running;
+}
+
 void CollectOutputs(Running& running, RunResult& result) {
     const fs::path work(running.workDir);
     result.out = ReadFile((work / "stdout").string());
@@ -98,7 +122,7 @@ void HeldFile::Hold(const std::string& dosName, const std::string& how) {
     RunOptions options;
     options.args = {dosName, how, "120000"};
     options.timeoutMs = 130000;
-    running_ = Start(StandIn("HOLDFILE.EXE"), options);
+    holder = Start(StandIn("HOLDFILE.EXE"), options);
 }
 
 HeldFile::~HeldFile() { Release(); }
@@ -106,16 +130,16 @@ HeldFile::~HeldFile() { Release(); }
 // The holder says "held" once the file is open, or ends with the open's error.
 bool HeldFile::held() {
     for (;;) {
-        if (ReadFile(running_.workDir + "/stdout").find("held") != std::string::npos) return true;
-        if (Finished(running_)) return ReadFile(running_.workDir + "/stdout").find("held") != std::string::npos;
+        if (ReadFile(holder.workDir + "/stdout").find("held") != std::string::npos) return true;
+        if (Finished(holder)) return ReadFile(holder.workDir + "/stdout").find("held") != std::string::npos;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
 
 void HeldFile::Release() {
-    if (released_) return;
-    released_ = true;
-    Stop(running_);
+    if (released) return;
+    released = true;
+    Stop(holder);
 }
 
 RunResult Run(const std::string& program, const RunOptions& options) {

@@ -21,6 +21,8 @@ using platform::testing::FileNames;
 using platform::testing::ReadFile;
 using platform::testing::WriteFile;
 bool FileExists(const std::string& path);
+// The lines of a program's output or log, split at each "\n" (a "\r" before it stays).
+std::vector<std::string> SplitLines(const std::string& text);
 // Sets the hidden/system attributes the way file servers store them (user.DOSATTRIB, "0x2").
 bool SetDosAttrib(const std::string& path, uint8_t attributes);
 // Clears or sets the owner's write bit (the DOS read-only attribute).
@@ -125,8 +127,8 @@ public:
 
 private:
     void Hold(const std::string& dosName, const std::string& how);
-    Running running_;
-    bool released_ = false;
+    Running holder;
+    bool released = false;
 };
 
 }  // namespace harness

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -23,14 +22,8 @@
 extern char** environ;
 
 namespace harness {
-namespace fs = std::filesystem;
 
 namespace {
-
-int64_t NowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 std::vector<std::string> BuildEnvironment(const RunOptions& options, const std::string& workDir) {
     std::vector<std::pair<std::string, std::string>> extra = options.env;
@@ -98,17 +91,10 @@ bool SetDosAttrib(const std::string& path, uint8_t attributes) {
     return setxattr(path.c_str(), "user.DOSATTRIB", text, std::strlen(text), 0) == 0;
 }
 
-void SetReadOnly(const std::string& path, bool readOnly) {
-    fs::permissions(path, fs::perms::owner_write, readOnly ? fs::perm_options::remove : fs::perm_options::add);
-}
-
 namespace {
 
 Running StartHeld(const std::string& program, const RunOptions& options, const int* release) {
-    Running running;
-    running.workDir = MakeTempDir("vosk-run-");
-    running.deadlineMs = NowMs() + options.timeoutMs;
-    if (options.keyScript) WriteFile(running.workDir + "/keys.txt", *options.keyScript);
+    Running running = PrepareRun(options);
 
     std::vector<std::string> argStrings{program};
     argStrings.insert(argStrings.end(), options.args.begin(), options.args.end());

@@ -3,10 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 
 #include "platform/testing/win32/start_again.h"
@@ -14,14 +12,8 @@
 #include "tests/harness/harness_system.h"
 
 namespace harness {
-namespace fs = std::filesystem;
 
 namespace {
-
-int64_t NowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 std::wstring Wide(const std::string& text) {
     if (text.empty()) return {};
@@ -114,10 +106,7 @@ DWORD CreateChild(const std::string& program, std::wstring& line, std::wstring& 
 
 Running StartProcess(const std::string& program, const RunOptions& options, bool suspended) {
     if (options.fileSizeLimit) throw std::runtime_error("a file size limit is a POSIX fixture");
-    Running running;
-    running.workDir = MakeTempDir("vosk-run-");
-    running.deadlineMs = NowMs() + options.timeoutMs;
-    if (options.keyScript) WriteFile(running.workDir + "\\keys.txt", *options.keyScript);
+    Running running = PrepareRun(options);
 
     std::wstring line = Quote(program);
     for (const std::string& a : options.args) line += L" " + Quote(a);
@@ -160,10 +149,6 @@ bool SetDosAttrib(const std::string& path, uint8_t attributes) {
     const DWORD kept = now & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY);
     const DWORD wanted = kept | (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
     return SetFileAttributesW(name.c_str(), wanted != 0 ? wanted : FILE_ATTRIBUTE_NORMAL) != 0;
-}
-
-void SetReadOnly(const std::string& path, bool readOnly) {
-    fs::permissions(path, fs::perms::owner_write, readOnly ? fs::perm_options::remove : fs::perm_options::add);
 }
 
 bool FileExists(const std::string& path) { return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }

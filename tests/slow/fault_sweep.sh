@@ -37,43 +37,16 @@ getdents64 fchown fchownat fchmod fchmodat fgetxattr fsetxattr getxattr setxattr
 flistxattr fremovexattr removexattr utimensat futimens chdir fchdir getcwd dup dup2 dup3 clone clone3 fork
 vfork wait4 waitid"
 
-OTHER1='`2Star `0Traders|C:\DOORS\STAR\STAR.EXE *'
-OTHER2='`4Mining Guild|C:\DOORS\MINE\MINE.EXE *'
-TITLE='`1V`9o`1s`9k`4'"'"'s Grudge'
-CREDIT=$'Credit line\r\n\r\n'
-
-dos() { echo "C:$1" | tr '/' '\\' | tr '[:lower:]' '[:upper:]'; }
+# The boards, shared with the crash tests.
+source "$(dirname "$(realpath "$0")")/../harness/boards.sh"
 
 # --- the cases: <case>_setup <dir> makes a board with old/new beside it; <case>_run <dir> [strace...]
 # runs the program (out, err, capture, rc in the directory); <case>_check <dir> prints "old",
 # "new" or a violation.
 
-board() {  # <dir> [slot lines...]
-    local d=$1; shift
-    mkdir -p "$d/VOSK"
-    cp "$BIN/VOSKCFG.EXE" "$STANDINS/VOSK.EXE" "$d/VOSK/"
-    local args=(make "$d/HOST" --planets Alpha,Beta,Gamma --mail)
-    for line in "$@"; do args+=(--slot "2:$line"); done
-    "$STANDINS/ZHOST.EXE" "${args[@]}" >/dev/null
-    printf 'C:\\OLD\\HOST\\\r\n2\r\n' >"$d/VOSK/VOSK.DAT"
-    cp "$d/VOSK/VOSK.DAT" "$d/settings.old"
-    printf '%s\\\r\n2\r\n' "$(dos "$d/HOST")" >"$d/settings.new"
-}
-module_line() { echo "$TITLE|$(dos "$1/VOSK")\\VOSKPREP.EXE *"; }
-
-install_setup() {
-    board "$1" "$OTHER1" "$OTHER2"
-    printf '%s\r\n%s\r\n' "$OTHER1" "$OTHER2" >"$1/old"
-    printf '%s\r\n%s\r\n%s\r\n' "$OTHER1" "$OTHER2" "$(module_line "$1")" >"$1/new"
-    # The keys run out at the pause after the outcome, so the last screen shows it.
-    printf 'I%s<Enter><Enter>' "$(dos "$1/HOST")" >"$1/keys"
-}
-uninstall_setup() {
-    board "$1" "$OTHER1" "$(module_line "$1")" "$OTHER2"
-    printf '%s\r\n%s\r\n%s\r\n' "$OTHER1" "$(module_line "$1")" "$OTHER2" >"$1/old"
-    printf '%s\r\n%s\r\n' "$OTHER1" "$OTHER2" >"$1/new"
-    printf 'U%s<Enter><Enter>' "$(dos "$1/HOST")" >"$1/keys"
-}
+# The keys run out at the pause after the outcome, so the last screen shows it.
+install_setup() { install_board "$1" '<Enter><Enter>'; }
+uninstall_setup() { uninstall_board "$1" '<Enter><Enter>'; }
 installer_run() {
     local d=$1; shift
     rm -f "$d/capture"
@@ -83,18 +56,6 @@ installer_run() {
 install_run() { installer_run "$@"; }
 uninstall_run() { installer_run "$@"; }
 
-slot_state() {
-    local slot=$1/HOST/MAIL/IGM2.DAT
-    if [ ! -e "$slot" ]; then echo missing
-    elif cmp -s "$slot" "$1/old"; then echo old
-    elif cmp -s "$slot" "$1/new"; then echo new
-    else echo "torn"; fi
-}
-settings_state() {
-    if cmp -s "$1/VOSK/VOSK.DAT" "$1/settings.old"; then echo old
-    elif cmp -s "$1/VOSK/VOSK.DAT" "$1/settings.new"; then echo new
-    else echo torn; fi
-}
 # The screen capture is written as the program ends: 25 rows, the cursor, 25 rows of colours.
 capture_whole() { [ -f "$1/capture" ] && [ "$(wc -l <"$1/capture")" -eq 51 ]; }
 last_rows() { head -25 "$1/capture" 2>/dev/null | grep -v '^ *$' | tail -3 | tr -s ' \n' ' '; }
@@ -136,15 +97,7 @@ installer_after() {  # <dir> <texts that may be shown...>
 install_after() { installer_after "$1" "WORLD INSTALLED." "already installed"; }
 uninstall_after() { installer_after "$1" "Found a copy and removed it" "Sorry bud"; }
 
-gate_board() {  # <dir> <list> <player>
-    local d=$1
-    mkdir -p "$d"
-    cp "$BIN/VOSKPREP.EXE" "$STANDINS/VOSK.EXE" "$d/"
-    { for i in $(seq 1 22); do printf 'field %d\r\n' "$i"; done; printf '%s\r\n' "$3"; } >"$d/INFO.1"
-    printf '%s' "$2" >"$d/VOSKGRDG.DAT"
-    cp "$d/VOSKGRDG.DAT" "$d/old"
-}
-gate-new_setup() { gate_board "$1" "${CREDIT}Anna"$'\r\n'"Bert"$'\r\n' "Zed Player"; { cat "$1/old"; printf 'Zed Player\r\n'; } >"$1/new"; }
+gate-new_setup() { gate_new_board "$1"; }
 gate-listed_setup() { gate_board "$1" "${CREDIT}Anna"$'\r\n'"Bert"$'\r\n' "Bert"; cp "$1/old" "$1/new"; }
 gate-unended_setup() { gate_board "$1" "${CREDIT}Anna"$'\r\n'"Bert" "Zed Player"; { cat "$1/old"; printf '\r\nZed Player\r\n'; } >"$1/new"; }
 gate_run() {
@@ -156,12 +109,6 @@ gate_run() {
 gate-new_run() { gate_run "$@"; }
 gate-listed_run() { gate_run "$@"; }
 gate-unended_run() { gate_run "$@"; }
-list_state() {
-    if [ ! -e "$1/VOSKGRDG.DAT" ]; then echo missing
-    elif cmp -s "$1/VOSKGRDG.DAT" "$1/new"; then echo new
-    elif cmp -s "$1/VOSKGRDG.DAT" "$1/old"; then echo old
-    else echo "torn: $(od -c "$1/VOSKGRDG.DAT" | tail -4 | head -3 | tr -s ' \n' ' ')"; fi
-}
 gate_check() {
     local d=$1 list
     [ "$(cat "$d/rc")" = 0 ] || { echo "gate exit code $(cat "$d/rc")"; return; }
@@ -192,14 +139,7 @@ gate-new_after() { gate_after "$@"; }
 gate-listed_after() { gate_after "$@"; }
 gate-unended_after() { gate_after "$@"; }
 
-reset_setup() {
-    local d=$1
-    mkdir -p "$d"
-    cp "$BIN/VOSKMNT.EXE" "$d/"
-    printf '%sAnna\r\nBert\r\n' "$CREDIT" >"$d/VOSKGRDG.DAT"
-    cp "$d/VOSKGRDG.DAT" "$d/old"
-    cp "$NEW_LIST" "$d/new"
-}
+reset_setup() { reset_board "$1"; cp "$NEW_LIST" "$1/new"; }
 reset_run() {
     local d=$1; shift
     (cd "$d" && timeout 30 setsid "$@" ./VOSKMNT.EXE </dev/null >"$d/out" 2>"$d/err"; echo $? >"$d/rc") 2>/dev/null
@@ -266,10 +206,8 @@ BIN=$(realpath "${1:-build/bin}")
 STANDINS=$(realpath "$BIN/../stand-ins")
 PER_CALL=${2:-24}
 command -v strace >/dev/null || { echo "strace is needed" >&2; exit 77; }
-for p in "$BIN/VOSKCFG.EXE" "$BIN/VOSKPREP.EXE" "$BIN/VOSKMNT.EXE" "$STANDINS/ZHOST.EXE" "$STANDINS/COMMAND.EXE" \
-         "$STANDINS/VOSK.EXE"; do
-    [ -x "$p" ] || { echo "missing $p" >&2; exit 2; }
-done
+need_programs "$BIN/VOSKCFG.EXE" "$BIN/VOSKPREP.EXE" "$BIN/VOSKMNT.EXE" "$STANDINS/ZHOST.EXE" "$STANDINS/COMMAND.EXE" \
+    "$STANDINS/VOSK.EXE"
 WORK=$(mktemp -d /tmp/vosksweep.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 START=$(date +%s)
@@ -279,7 +217,7 @@ mkdir "$WORK/fresh" && cp "$BIN/VOSKMNT.EXE" "$WORK/fresh/" && printf 'x\r\n' >"
 (cd "$WORK/fresh" && setsid ./VOSKMNT.EXE </dev/null >/dev/null 2>&1)
 NEW_LIST=$WORK/new-list
 cp "$WORK/fresh/VOSKGRDG.DAT" "$NEW_LIST"
-export BIN STANDINS WORK NEW_LIST OTHER1 OTHER2 TITLE CREDIT
+export BIN STANDINS WORK NEW_LIST
 
 CASES=(gate-new gate-listed gate-unended reset install uninstall)
 JOBS=$WORK/jobs

@@ -150,10 +150,15 @@ int VisitCommand(const std::vector<std::string>& args) {
     return code < 0 ? 2 : code;
 }
 
+// The file's bytes; empty when it is missing.
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 int Show(const std::vector<std::string>& args) {
     if (args.size() < 2) return UsageError("show needs a host directory");
-    std::ifstream in(args[1] + "/ZENTARI.DAT", std::ios::binary);
-    std::string roster((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string roster = FileBytes(args[1] + "/ZENTARI.DAT");
     std::size_t count = roster.size() / zhost::RecordSize;
     std::printf("%s: %zu planet(s)\n", args[1].c_str(), count);
     for (std::size_t k = 0; k < count; ++k) {
@@ -163,9 +168,8 @@ int Show(const std::vector<std::string>& args) {
         for (std::size_t f = 0; f < zhost::SlotFlagCount; ++f) flags += record[zhost::SlotFlagsOffset + f] != 0;
         std::printf("  #%zu %-30.*s flags %d%s\n", k + 1, static_cast<int>(length), record + 1, flags,
                     record[zhost::DeletedOffset] ? "  (deleted)" : "");
-        std::ifstream slot(args[1] + "/MAIL/IGM" + std::to_string(k + 1) + ".DAT", std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(slot)), std::istreambuf_iterator<char>());
-        for (const std::string& line : zhost::SlotLines(bytes)) std::printf("      | %s\n", line.c_str());
+        const std::string slot = FileBytes(args[1] + "/MAIL/IGM" + std::to_string(k + 1) + ".DAT");
+        for (const std::string& line : zhost::SlotLines(slot)) std::printf("      | %s\n", line.c_str());
     }
     return 0;
 }
