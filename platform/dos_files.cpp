@@ -129,9 +129,12 @@ DosError CheckNameToCreate(const host::Resolved& r) {
     return DosError::None;
 }
 
-DosResult<DosHandle> FinishCreate(host::File f, const host::Resolved& r, uint8_t attributes) {
+// A file that this call made for certain (create-new) is removed again when it cannot be
+// given its attributes: the create that failed made nothing.
+DosResult<DosHandle> FinishCreate(host::File f, const host::Resolved& r, uint8_t attributes, bool madeHere) {
     if (const DosError e = host::SetCreatedAttributes(f, r, attributes); e != DosError::None) {
         (void)host::Close(f);
+        if (madeHere) (void)host::Delete(r);
         return FailWith<DosHandle>(e);
     }
     return AddHandle(f, ShareAccess::ReadWrite, true);
@@ -151,7 +154,7 @@ DosResult<DosHandle> DosCreate(std::string_view name, uint8_t attributes) {
         (void)host::Close(f);
         return FailWith<DosHandle>(e);
     }
-    return FinishCreate(f, r, attributes);
+    return FinishCreate(f, r, attributes, false);
 }
 
 // Anything under the name (a file, a directory, a link that may lead nowhere) is in the way.
@@ -160,7 +163,7 @@ DosResult<DosHandle> DosCreateNew(std::string_view name, uint8_t attributes) {
     if (const DosError e = CheckNameToCreate(r); e != DosError::None) return FailWith<DosHandle>(e);
     if (r.entry.named) return FailWith<DosHandle>(DosError::FileExists);
     VOSK_TRY(const host::File f, OpenShared(r, {ShareAccess::ReadWrite, ShareDeny::Compat}, host::Disposition::CreateNew));
-    return FinishCreate(f, r, attributes);
+    return FinishCreate(f, r, attributes, true);
 }
 
 DosResult<uint16_t> DosRead(DosHandle h, void* buffer, uint16_t count) {
@@ -171,10 +174,9 @@ DosResult<uint16_t> DosRead(DosHandle h, void* buffer, uint16_t count) {
     uint32_t done = 0;
     while (done < count) {
         const DosResult<uint32_t> n = host::Read(f->file, bytes + done, count - done);
-        if (!n.ok()) {
-            if (done > 0) break;
-            return FailWith<uint16_t>(n.Error());
-        }
+        // A failure after part of the bytes is still the read's failure: a short count would
+        // read as the end of the file.
+        if (!n.ok()) return FailWith<uint16_t>(n.Error());
         if (n.Value() == 0) break;
         done += n.Value();
         if (f->standard) break;  // a terminal, console or pipe gives what it has
@@ -199,10 +201,8 @@ DosResult<uint16_t> DosWrite(DosHandle h, const void* buffer, uint16_t count) {
     uint32_t done = 0;
     while (done < count) {
         const DosResult<uint32_t> n = host::Write(f->file, bytes + done, count - done);
-        if (!n.ok()) {
-            if (done > 0) break;
-            return FailWith<uint16_t>(n.Error());
-        }
+        // Only a full disk makes the count short; any other failure is reported as itself.
+        if (!n.ok()) return FailWith<uint16_t>(n.Error());
         if (n.Value() == 0) break;
         done += n.Value();
     }
@@ -255,8 +255,10 @@ DosError DosDelete(std::string_view name) {
     }
     if (const DosError e = CheckExistingFile(r); e != DosError::None) return Fail(e);
     // DOS looks for the file among ordinary files: a hidden or system file is not found.
+    // Attributes that cannot be read leave that unknown, and the file is kept.
     const DosResult<uint8_t> a = host::GetAttributes(r);
-    if (a.ok() && (a.Value() & (attr::Hidden | attr::System)) != 0) return Fail(DosError::FileNotFound);
+    if (!a.ok()) return Fail(a.Error());
+    if ((a.Value() & (attr::Hidden | attr::System)) != 0) return Fail(DosError::FileNotFound);
     if (r.entry.readOnly) return Fail(DosError::AccessDenied);
     if (const DosError e = host::Delete(r); e != DosError::None) return Fail(e);
     return DosError::None;

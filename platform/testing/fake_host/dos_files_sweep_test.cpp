@@ -1,0 +1,253 @@
+// Every host call of two sequences of DOS calls that the programs make, failed in turn: the
+// list written anew and put in the old one's place (as common/list_replace.cpp does for the
+// reset and vosk-played), and a line appended to the list (as the gate does). Each failure
+// must be reported, never read as success, and leave the tree as it was before or as a run
+// without a fault leaves it; and the same run right after, without a fault, must succeed.
+//
+// The sequences are written here over platform::Dos* calls, step for step as the programs
+// make them: common/ links the whole platform layer with its backend, which this test
+// target replaces by the fake.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/dos_files.h"
+#include "platform/file_rights.h"
+#include "platform/testing/fake_host/fake_host.h"
+
+namespace platform {
+namespace {
+
+namespace fake = fake_host;
+using E = DosError;
+
+constexpr std::string_view List = "C:\\BOARD\\VOSKGRDG.DAT";
+constexpr std::string_view NewNames[] = {"C:\\BOARD\\VOSKGRDG.TMP", "C:\\BOARD\\VOSKGRDG.TM1"};
+
+// What a sequence gave: failed, with the failing call's failure (an error of None for a
+// write that came back short).
+struct Outcome {
+    bool failed = false;
+    DosFailure failure;
+};
+Outcome Failed(DosFailure f) { return {true, f}; }
+
+// The new list is dropped after a failure; what the clean-up gives is not the failure.
+Outcome Drop(std::string_view name, DosFailure f) {
+    const fake::IgnoredCalls cleanUp;
+    (void)DosDelete(name);
+    return Failed(f);
+}
+
+Outcome WriteAll(DosHandle h, std::string_view name, std::string_view bytes) {
+    const auto count = static_cast<uint16_t>(bytes.size());
+    const DosResult<uint16_t> wrote = DosWrite(h, bytes.data(), count);
+    if (wrote.ok() && wrote.Value() == count) return {};
+    {
+        const fake::IgnoredCalls cleanUp;
+        (void)DosClose(h);
+    }
+    return Drop(name, wrote.ok() ? DosFailure{} : wrote.Failure());
+}
+
+// The reset's replace of the list: check, make the new list under a free name, write its two
+// lines, close, give it the old list's rights, put it in the old one's place.
+Outcome ReplaceList() {
+    const DosResult<FindResult> found = DosFindFirst(List, 0);
+    if (!found.ok()) return Failed(found.Failure());
+    if ((found.Value().attributes & attr::ReadOnly) != 0) return Failed(E::AccessDenied);
+    std::string_view name;
+    DosHandle h = -1;
+    for (std::string_view candidate : NewNames) {
+        {
+            const fake::IgnoredCalls leftover;
+            (void)DosDelete(candidate);
+        }
+        const DosResult<DosHandle> made = DosCreateNew(candidate, 0);
+        if (made.ok()) {
+            name = candidate;
+            h = made.Value();
+            break;
+        }
+        if (made.Error() != E::FileExists) return Failed(made.Failure());
+    }
+    if (h == -1) return Failed(E::AccessDenied);
+    if (Outcome o = WriteAll(h, name, "Credit line\r\n"); o.failed) return o;
+    if (Outcome o = WriteAll(h, name, "\r\n"); o.failed) return o;
+    if (const DosError e = DosClose(h); e != E::None) return Drop(name, e);
+    if (const DosError e = CopyFileRights(List, name); e != E::None) return Drop(name, e);
+    if (const DosError e = DosReplace(name, List); e != E::None) return Drop(name, e);
+    return {};
+}
+
+constexpr uint32_t TailSearched = 256;
+
+// The gate's append: open the list, find where appending starts (the first byte 26 of the
+// last 256 bytes, else the end) by reading that tail, write the line there, and on a failed
+// write put the overwritten bytes back and cut what was added; then close.
+Outcome AppendToList(std::string_view line) {
+    const DosResult<DosHandle> opened = DosOpen(List, openmode::ReadWrite);
+    if (!opened.ok()) return Failed(opened.Failure());
+    const DosHandle h = opened.Value();
+    const auto close = [h](Outcome o) {
+        const fake::IgnoredCalls cleanUp;
+        (void)DosClose(h);
+        return o;
+    };
+    const DosResult<uint32_t> size = DosSeek(h, 0, SeekOrigin::End);
+    if (!size.ok()) return close(Failed(size.Failure()));
+    const uint32_t from = size.Value() > TailSearched ? size.Value() - TailSearched : 0;
+    if (const auto moved = DosSeek(h, static_cast<int32_t>(from), SeekOrigin::Start); !moved.ok())
+        return close(Failed(moved.Failure()));
+    std::string tail(size.Value() - from, '\0');
+    const DosResult<uint16_t> got = DosRead(h, tail.data(), static_cast<uint16_t>(tail.size()));
+    if (!got.ok()) return close(Failed(got.Failure()));
+    tail.resize(got.Value());  // as the gate takes it: what came is the tail
+    const size_t ctrlZ = tail.find('\x1a');
+    const uint32_t spot = from + static_cast<uint32_t>(ctrlZ == std::string::npos ? tail.size() : ctrlZ);
+    const std::string overwritten = ctrlZ == std::string::npos ? std::string() : tail.substr(ctrlZ);
+    if (const auto moved = DosSeek(h, static_cast<int32_t>(spot), SeekOrigin::Start); !moved.ok())
+        return close(Failed(moved.Failure()));
+    const DosResult<uint16_t> wrote = DosWrite(h, line.data(), static_cast<uint16_t>(line.size()));
+    if (!wrote.ok() || wrote.Value() != line.size()) {
+        const Outcome failed = Failed(wrote.ok() ? DosFailure{} : wrote.Failure());
+        const fake::IgnoredCalls putBack;
+        (void)DosSeek(h, static_cast<int32_t>(spot), SeekOrigin::Start);
+        if (!overwritten.empty()) (void)DosWrite(h, overwritten.data(), static_cast<uint16_t>(overwritten.size()));
+        (void)DosWrite(h, nullptr, 0);
+        return close(failed);
+    }
+    if (const DosError e = DosClose(h); e != E::None) return Failed(e);
+    return {};
+}
+
+struct Sequence {
+    const char* name;
+    std::function<void()> build;
+    std::function<Outcome()> run;
+    uint32_t transferLimit;  // small, so reads and writes take several host calls
+};
+
+// A list longer than the tail that is searched, with a byte 26 after its last line.
+std::string LongList() {
+    std::string list = "Credit line\r\n\r\n";
+    for (int i = 0; list.size() < 600; ++i) list += "Player number " + std::to_string(i) + "\r\n";
+    return list + "\x1a";
+}
+
+const Sequence Sequences[] = {
+    {"replace the list",
+     [] {
+         fake::AddDirectory("C:\\BOARD");
+         fake::AddFile(List, "Credit line\r\n\r\nOld Player\r\n");
+     },
+     ReplaceList, 4},
+    {"append to the list",
+     [] {
+         fake::AddDirectory("C:\\BOARD");
+         fake::AddFile(List, LongList());
+     },
+     [] { return AppendToList("New Player\r\n"); }, 64},
+};
+
+constexpr DosError Injected[] = {E::AccessDenied, E::GeneralFailure, E::WriteFault, E::SharingViolation};
+
+struct Baseline {
+    fake::Tree before, after;
+    uint32_t calls[fake::CallKinds] = {};
+};
+
+void Start(const Sequence& s) {
+    fake::Reset();
+    s.build();
+    fake::SetTransferLimit(s.transferLimit);
+}
+
+Baseline CleanRun(const Sequence& s) {
+    Baseline b;
+    Start(s);
+    b.before = fake::Snapshot();
+    const Outcome o = s.run();
+    EXPECT_FALSE(o.failed) << "without a fault";
+    b.after = fake::Snapshot();
+    for (int k = 0; k < fake::CallKinds; ++k) b.calls[k] = fake::CallCount(static_cast<fake::Call>(k));
+    return b;
+}
+
+// After any run: a success left the new tree, a failure the old one or the new one (a close
+// that fails after the line is in the list); nothing is left open; and the run made again
+// without a fault succeeds.
+void CheckAfter(const Sequence& s, const Baseline& b, const Outcome& o) {
+    const fake::Tree tree = fake::Snapshot();
+    const bool changed = tree == b.after;
+    if (o.failed && !changed) {
+        EXPECT_EQ(tree, b.before);
+    } else {
+        EXPECT_EQ(tree, b.after);
+    }
+    EXPECT_EQ(fake::OpenFiles(), 0);
+    fake::SetFreeSpace(UINT32_MAX);
+    const Outcome again = s.run();
+    EXPECT_FALSE(again.failed) << "the run made again";
+    if (!changed) {
+        EXPECT_EQ(fake::Snapshot(), b.after);
+    }
+}
+
+TEST(DosCallSweep, EveryFailedHostCallIsReportedAndLeavesTheOldTreeOrTheNew) {
+    int runs = 0;
+    for (const Sequence& s : Sequences) {
+        SCOPED_TRACE(s.name);
+        const Baseline b = CleanRun(s);
+        for (int k = 0; k < fake::CallKinds; ++k) {
+            const auto call = static_cast<fake::Call>(k);
+            for (uint32_t n = 1; n <= b.calls[k]; ++n) {
+                for (const DosError e : Injected) {
+                    SCOPED_TRACE(std::string(fake::NameOf(call)) + " #" + std::to_string(n) + " fails with " +
+                                 std::to_string(Code(e)));
+                    Start(s);
+                    fake::FailCall(call, n, e);
+                    const Outcome o = s.run();
+                    ++runs;
+                    ASSERT_TRUE(fake::FaultFired());
+                    if (!fake::FaultFiredInIgnored()) {
+                        EXPECT_TRUE(o.failed) << "a failed call read as success";
+                        EXPECT_EQ(o.failure.extended, e) << "another failure reported";
+                    }
+                    CheckAfter(s, b, o);
+                }
+            }
+        }
+    }
+    std::printf("fault sweep over the fake host: %d runs\n", runs);
+    EXPECT_GT(runs, 100);
+}
+
+// A disk that fills at each byte of what the sequence writes, up to the first room that
+// takes it all: the short write is a failure, with the old tree kept.
+TEST(DosCallSweep, ADiskThatFillsAtAnyByteLeavesTheOldTree) {
+    for (const Sequence& s : Sequences) {
+        SCOPED_TRACE(s.name);
+        const Baseline b = CleanRun(s);
+        uint64_t space = 0;
+        for (;; ++space) {
+            SCOPED_TRACE(space);
+            Start(s);
+            fake::SetFreeSpace(space);
+            const Outcome o = s.run();
+            if (!o.failed) break;
+            EXPECT_EQ(o.failure.error, E::None) << "a full disk is a short count";
+            EXPECT_EQ(fake::Snapshot(), b.before);
+            CheckAfter(s, b, o);
+        }
+        EXPECT_EQ(fake::Snapshot(), b.after);
+        EXPECT_GE(space, 11u) << "the room the new bytes need";
+    }
+}
+
+}  // namespace
+}  // namespace platform
