@@ -75,36 +75,36 @@ namespace detail {
 template <class T>
 class [[nodiscard]] DosResult {
 public:
-    DosResult(T value) : value_(std::move(value)) {}  // NOLINT: a value is a success
-    DosResult(DosFailure failure) : failure_(failure) {}  // NOLINT: a failure converts to any result
-    // A code of None is a success with `value`; any other is that code's failure.
-    DosResult(T value, DosError error) : value_(std::move(value)), failure_(error) {}
+    DosResult(T good) : value(std::move(good)) {}      // NOLINT: a value is a success
+    DosResult(DosFailure failed) : failure(failed) {}  // NOLINT: a failure converts to any result
+    // A code of None is a success with `good`; any other is that code's failure.
+    DosResult(T good, DosError error) : value(std::move(good)), failure(error) {}
 
-    bool ok() const { return failure_.error == DosError::None; }
+    bool ok() const { return failure.error == DosError::None; }
     // The code the service returned: None for a success.
-    DosError Error() const { return failure_.error; }
+    DosError Error() const { return failure.error; }
 
     const T& Value() const& {
-        if (!ok()) detail::StopOnUncheckedRead("value of a failed result read", failure_.error);
-        return value_;
+        if (!ok()) detail::StopOnUncheckedRead("value of a failed result read", failure.error);
+        return value;
     }
     T& Value() & {
-        if (!ok()) detail::StopOnUncheckedRead("value of a failed result read", failure_.error);
-        return value_;
+        if (!ok()) detail::StopOnUncheckedRead("value of a failed result read", failure.error);
+        return value;
     }
     T&& Value() && {
-        if (!ok()) detail::StopOnUncheckedRead("value of a failed result read", failure_.error);
-        return std::move(value_);
+        if (!ok()) detail::StopOnUncheckedRead("value of a failed result read", failure.error);
+        return std::move(value);
     }
     // The failure with its extended error, to hand on as a result of any type.
     DosFailure Failure() const {
         if (ok()) detail::StopOnUncheckedRead("failure of a good result read", DosError::None);
-        return failure_;
+        return failure;
     }
 
 private:
-    T value_{};
-    DosFailure failure_;
+    T value{};
+    DosFailure failure;
 };
 
 // Declares `decl` from the value of `expr`, a DosResult, or returns its failure from the

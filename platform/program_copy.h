@@ -29,10 +29,7 @@ enum class EntryKind { Missing, OrdinaryFile, Other };
 
 class HostDirectory {
 public:
-    HostDirectory();
-    ~HostDirectory();
-    HostDirectory(HostDirectory&&) noexcept;
-    HostDirectory& operator=(HostDirectory&&) noexcept;
+    HostDirectory();  // one that names no directory yet
 
     // Opens the directory that a host path names, byte for byte, one component at a time
     // from the root or the current directory. A link on the way is followed only when root
@@ -75,10 +72,14 @@ public:
     // Makes the directory's changes (the renames) durable.
     HostStatus Flush() const;
 
+    // Each backend's own: what it holds open, and how it is let go.
     struct State;
+    struct StateDeleter {
+        void operator()(State* gone) const;
+    };
 
 private:
-    std::unique_ptr<State> state_;
+    std::unique_ptr<State, StateDeleter> state;
 };
 
 // The directory that holds the running program, opened.

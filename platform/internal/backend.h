@@ -8,15 +8,16 @@
 // Declared in the headers included below, each for the service it serves:
 // - platform/internal/host_files.h (platform::host): a name resolved on its drive, files
 //   opened, read, written, flushed, renamed, replaced and listed, attributes;
-// - platform/internal/host_process.h (platform::host): a program run, a file's rights copied;
+// - platform/internal/host_process.h (platform::host): a program run, a file's rights copied,
+//   whether files may be made in a directory;
 // - platform/internal/local_screen.h (platform::local_screen): the screen drawn, the bell;
 // - platform/internal/dos_sharing.h: CompatibilityModeKept, whether the sharing rules keep
-//   DOS's compatibility mode;
-// - platform/internal/test_state.h: local_screen::Detach, for the tests.
+//   DOS's compatibility mode.
 // The public services that are only the system's calls, which each backend implements
-// whole: platform/board_query.h, program_copy.h and program_query.h (the POSIX backend also
-// command_program.h); of platform/process.h, the process's start, its command tail, path and
-// environment, and StdoutTerminalOf; of platform/dos_files.h, HostPathOf and DosPathOf.
+// whole: platform/board_query.h (but the DOS half of CheckCanCreateFiles), program_copy.h
+// and program_query.h (the POSIX backend also command_program.h); of platform/process.h,
+// the process's start, its command tail, path and environment, and StdoutTerminalOf; of
+// platform/dos_files.h, HostPathOf and DosPathOf.
 #include "platform/internal/private.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
-// What each backend gives the shared process and file-rights services: the system's calls
-// on host paths. The checks before them (which name, which error) are the services' own.
+// What each backend gives the shared process, file-rights and board-query services: the
+// system's calls on host paths. The checks before them (which name, which error) are the services' own.
 #include "platform/internal/private.h"
 
 #include <string>
@@ -11,7 +11,7 @@
 
 namespace platform::host {
 
-// Whether this process may run the file at host path `path`.
+// Whether this process may run the file at host path `path`: an ordinary file it may execute.
 bool MayRun(const std::string& path);
 // Runs the program at host path `path` (known to the program as `name`) with the command
 // tail, the process's standard handles and environment, and waits for its exit code.
@@ -19,5 +19,8 @@ DosResult<int> Run(const std::string& path, std::string_view name, std::string_v
 // Gives the ordinary file that `to` names the rights of what `from` names (see
 // file_rights.h), never through a link at `to`.
 DosError CopyRights(const Resolved& from, const Resolved& to);
+// Whether this user may create and delete files in the host directory `dir`, asking the
+// system without creating anything: None, PathNotFound (no such directory) or AccessDenied.
+DosError MayCreateFilesIn(const std::string& dir);
 
 }  // namespace platform::host

@@ -36,4 +36,13 @@ bool AwaitingResize();  // the last draw found the screen too small
 void WaitForResize();   // returns on a change of size or after a short while
 void Restore();  // the exit work: cursor and colours reset, mode restored
 
+// Kept once above the backends (platform/local_screen.cpp) for each backend's use: whether
+// the screen is open (opened by the backend's OpenFirst at the first use, never after the
+// tests took it away), and whether a screen of this size is too small for what the program
+// needs (AwaitingResize then holds until a draw finds it large enough).
+bool Open();
+bool TooSmallToDraw(int columns, int rows);
+// The backend's: opens the terminal or console; false when there is none.
+bool OpenFirst();
+
 }  // namespace platform::local_screen

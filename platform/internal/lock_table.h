@@ -81,9 +81,9 @@ public:
     // more; -1 when there is none.
     template <class Same>
     int Retake(Same same) {
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            if (entries_[i].count > 0 && same(entries_[i].held)) {
-                ++entries_[i].count;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].count > 0 && same(entries[i].held)) {
+                ++entries[i].count;
                 return static_cast<int>(i);
             }
         }
@@ -92,21 +92,21 @@ public:
 
     // The token of a lock just taken from the system.
     int Add(Held held) {
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            if (entries_[i].count == 0) {
-                entries_[i] = {held, 1};
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].count == 0) {
+                entries[i] = {held, 1};
                 return static_cast<int>(i);
             }
         }
-        entries_.push_back({held, 1});
-        return static_cast<int>(entries_.size() - 1);
+        entries.push_back({held, 1});
+        return static_cast<int>(entries.size() - 1);
     }
 
     // Counts one release of the token; true, with the system's lock in `last`, when it was
     // the last one, which the caller then gives back to the system.
     bool Release(int token, Held& last) {
-        if (token < 0 || static_cast<std::size_t>(token) >= entries_.size()) return false;
-        Entry& entry = entries_[static_cast<std::size_t>(token)];
+        if (token < 0 || static_cast<std::size_t>(token) >= entries.size()) return false;
+        Entry& entry = entries[static_cast<std::size_t>(token)];
         if (entry.count == 0 || --entry.count > 0) return false;
         last = entry.held;
         entry = Entry{};
@@ -116,9 +116,9 @@ public:
     // Every system lock held, for a process that must give them all up at once.
     template <class Visit>
     void ForgetAll(Visit visit) {
-        for (Entry& entry : entries_)
+        for (Entry& entry : entries)
             if (entry.count > 0) visit(entry.held);
-        entries_.clear();
+        entries.clear();
     }
 
 private:
@@ -126,7 +126,7 @@ private:
         Held held{};
         int count = 0;
     };
-    std::vector<Entry> entries_;
+    std::vector<Entry> entries;
 };
 
 }  // namespace platform

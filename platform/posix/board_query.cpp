@@ -1,5 +1,6 @@
 #include "platform/board_query.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -11,12 +12,33 @@
 #include <fstream>
 
 #include "platform/internal/dos_names.h"
+#include "platform/internal/host_files.h"
+#include "platform/internal/host_process.h"
+#include "platform/posix/dir_walk.h"
 #include "platform/posix/host_lookup.h"
 
 namespace platform {
 
 using posix::FindHostEntry;
 using posix::JoinHost;
+
+namespace {
+
+// What stands under a DOS name, asked through the walk's own descriptor of its directory:
+// the name itself, or with `follow` what it leads to. False where the walk did not reach the
+// name's directory or nothing is there.
+bool StatOfName(std::string_view dosName, bool follow, struct stat& st) {
+    const host::Resolved r = host::Resolve(dosName);
+    if (r.error != DosError::None || !r.at || !r.at->dir) return false;
+    const host::Location& at = *r.at;
+    if (follow && at.targetDir) {
+        st = at.target;
+        return true;
+    }
+    return fstatat(at.dir->fd, at.name.c_str(), &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+}  // namespace
 
 bool IsSystemDirectory(std::string_view hostDir) {
     while (hostDir.size() > 1 && hostDir.back() == '/') hostDir.remove_suffix(1);
@@ -44,31 +66,29 @@ std::string FindOnSearchPath(std::string_view name) {
         const auto entry = FindHostEntry(dir, name);
         if (!entry) continue;
         const std::string found = JoinHost(dir, *entry);
-        struct stat st {};
-        if (stat(found.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && access(found.c_str(), X_OK) == 0) return found;
+        if (host::MayRun(found)) return found;
     }
     return {};
 }
 
-DosError CheckCanCreateFiles(std::string_view dosDir) {
-    const HostName host = ResolveDosName(dosDir);
-    if (host.error != DosError::None) return host.error;
+namespace host {
+
+DosError MayCreateFilesIn(const std::string& dir) {
     struct stat st {};
-    if (!host.exists || stat(host.path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DosError::PathNotFound;
-    return access(host.path.c_str(), W_OK | X_OK) == 0 ? DosError::None : DosError::AccessDenied;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DosError::PathNotFound;
+    return access(dir.c_str(), W_OK | X_OK) == 0 ? DosError::None : DosError::AccessDenied;
 }
 
+}  // namespace host
+
 bool OwnedByOtherUser(std::string_view dosName) {
-    const HostName host = ResolveDosName(dosName);
     struct stat st {};
-    if (host.error != DosError::None || stat(host.path.c_str(), &st) != 0) return false;
-    return st.st_uid != geteuid();
+    return StatOfName(dosName, true, st) && st.st_uid != geteuid();
 }
 
 bool IsLink(std::string_view dosName) {
-    const HostName host = ResolveDosName(dosName);
     struct stat st {};
-    return host.error == DosError::None && lstat(host.path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    return StatOfName(dosName, false, st) && S_ISLNK(st.st_mode);
 }
 
 std::string CurrentUserName() {
@@ -77,9 +97,8 @@ std::string CurrentUserName() {
 }
 
 std::string OtherOwnerName(std::string_view dosName) {
-    const HostName host = ResolveDosName(dosName);
     struct stat st {};
-    if (host.error != DosError::None || lstat(host.path.c_str(), &st) != 0 || st.st_uid == geteuid()) return {};
+    if (!StatOfName(dosName, false, st) || st.st_uid == geteuid()) return {};
     const struct passwd* owner = getpwuid(st.st_uid);
     return owner != nullptr && owner->pw_name != nullptr ? owner->pw_name : std::to_string(st.st_uid);
 }

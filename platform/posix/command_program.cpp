@@ -1,13 +1,11 @@
 #include "platform/command_program.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <optional>
 
-#include "platform/posix/host_lookup.h"
 #include "platform/internal/dos_names.h"
+#include "platform/internal/host_process.h"
+#include "platform/posix/host_lookup.h"
 
 namespace platform {
 
@@ -21,11 +19,6 @@ struct Candidate {
     std::string path;
     bool runnable = false;
 };
-
-bool MayRunFile(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
 
 // The names DOS tries for a command's program, in its order.
 std::vector<std::string> NamesToTry(std::string_view name) {
@@ -45,7 +38,7 @@ std::optional<Candidate> InHostDirectory(const std::string& dir, const std::vect
         const auto entry = FindHostEntry(dir, name);
         if (!entry) continue;
         Candidate c{JoinHost(dir, *entry), false};
-        c.runnable = MayRunFile(c.path);
+        c.runnable = host::MayRun(c.path);
         if (c.runnable) return c;
         if (!first) first = c;
     }
@@ -78,7 +71,7 @@ DosResult<CommandProgram> AtDosPath(std::string_view name) {
         const HostName host = ResolveDosName(n);
         if (host.error != DosError::None) return {{}, host.error};
         if (!host.exists) continue;
-        Candidate c{host.path, MayRunFile(host.path)};
+        Candidate c{host.path, host::MayRun(host.path)};
         if (c.runnable) return Found(c);
         if (!first) first = c;
     }

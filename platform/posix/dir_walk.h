@@ -6,6 +6,8 @@
 // The rule for links: a symbolic link that root owns is followed; one that another user
 // owns is followed only to an entry that the same user owns (its owner could have pointed
 // it anywhere), and refused otherwise. Real directories are entered whoever owns them.
+#include "platform/internal/private.h"
+
 #include <sys/stat.h>
 
 #include <memory>
@@ -75,8 +77,3 @@ int ReadableDirectory(const DirectoryRef& dir);
 void ForgetWalked();
 
 }  // namespace platform::posix::walk
-
-namespace platform::backend {
-// The lock file's backend (posix/exclusive_lock.cpp) names the walk from here.
-namespace walk = posix::walk;
-}  // namespace platform::backend

@@ -1,6 +1,8 @@
 #pragma once
 // DOS attributes of host files: read-only is the owner's write bit; hidden, system and
 // archive live in the user.DOSATTRIB extended attribute in its text form ("0x22").
+#include "platform/internal/private.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,8 +27,3 @@ DosError SetExtendedAttributeBits(int fd, uint8_t attributes);
 DosError SetReadOnly(const std::string& hostPath, bool readOnly);
 
 }  // namespace platform::posix
-
-namespace platform::backend {
-// The lock file's backend (posix/exclusive_lock.cpp) names it from here.
-using posix::SetExtendedAttributeBits;
-}  // namespace platform::backend

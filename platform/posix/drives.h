@@ -1,6 +1,8 @@
 #pragma once
 // Drive letters over host directories: each letter's root from the environment, and the
 // drive and directory that hold a host path.
+#include "platform/internal/private.h"
+
 #include <string>
 #include <string_view>
 #include <vector>

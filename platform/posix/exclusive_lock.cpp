@@ -77,46 +77,46 @@ public:
         event.sigev_notify = SIGEV_THREAD_ID;
         event.sigev_signo = Signal();
         event._sigev_un._tid = gettid();
-        if (sigaction(Signal(), &wake, &former_) != 0) return;
-        handlerSet_ = true;
-        if (pthread_sigmask(SIG_UNBLOCK, &only, &formerMask_) != 0) return;
-        maskSet_ = true;
-        if (syscall(SYS_timer_create, CLOCK_MONOTONIC, &event, &timer_) != 0) return;
-        timerMade_ = true;
+        if (sigaction(Signal(), &wake, &former) != 0) return;
+        handlerSet = true;
+        if (pthread_sigmask(SIG_UNBLOCK, &only, &formerMask) != 0) return;
+        maskSet = true;
+        if (syscall(SYS_timer_create, CLOCK_MONOTONIC, &event, &timer) != 0) return;
+        timerMade = true;
         const itimerspec ring{{0, RepeatNs}, end};
-        armed_ = syscall(SYS_timer_settime, timer_, TIMER_ABSTIME, &ring, nullptr) == 0;
+        armed = syscall(SYS_timer_settime, timer, TIMER_ABSTIME, &ring, nullptr) == 0;
     }
     // A ring that came after the wait, and would stay pending where the signal was blocked
     // before, is taken away first.
     ~WaitAlarm() {
-        if (timerMade_) syscall(SYS_timer_delete, timer_);
-        if (maskSet_) {
+        if (timerMade) syscall(SYS_timer_delete, timer);
+        if (maskSet) {
             sigset_t only{};
             sigemptyset(&only);
             sigaddset(&only, Signal());
             const timespec none{};
             while (sigtimedwait(&only, nullptr, &none) > 0) {
             }
-            pthread_sigmask(SIG_SETMASK, &formerMask_, nullptr);
+            pthread_sigmask(SIG_SETMASK, &formerMask, nullptr);
         }
-        if (handlerSet_) sigaction(Signal(), &former_, nullptr);
+        if (handlerSet) sigaction(Signal(), &former, nullptr);
     }
     WaitAlarm(const WaitAlarm&) = delete;
     WaitAlarm& operator=(const WaitAlarm&) = delete;
-    bool Armed() const { return armed_; }
+    bool Armed() const { return armed; }
 
 private:
     static constexpr long RepeatNs = 5'000'000;
     static int Signal() { return SIGRTMIN; }
-    struct sigaction former_ {};
-    sigset_t formerMask_{};
-    int timer_ = -1;  // the kernel's timer id
-    bool handlerSet_ = false, maskSet_ = false, timerMade_ = false, armed_ = false;
+    struct sigaction former {};
+    sigset_t formerMask{};
+    int timer = -1;  // the kernel's timer id
+    bool handlerSet = false, maskSet = false, timerMade = false, armed = false;
 };
 
 DosError LockFailure() {
     if (errno == EAGAIN || errno == EACCES || errno == EINTR || errno == EDEADLK) return DosError::LockViolation;
-    return DosErrorFromErrno(errno);
+    return posix::DosErrorFromErrno(errno);
 }
 
 // Waits in the system until the byte is free and this open has it; another signal that ends
@@ -131,7 +131,7 @@ DosError WaitUnbounded(const LockFile& file, uint32_t offset) {
 // directory must not take away a lock file that other machines' programs have open, or the
 // next program would lock a new file of the same name.
 void FlushDirectoryOf(const host::Location& at) {
-    const int dir = walk::ReadableDirectory(at.dir);
+    const int dir = posix::walk::ReadableDirectory(at.dir);
     if (dir < 0) return;
     (void)fsync(dir);
     close(dir);
@@ -148,8 +148,8 @@ DosError GiveToBoard(int fd, std::string_view guardedDosName) {
     if (found) st = guarded.at->target;
     mode_t mode = 0664;
     if (found && S_ISREG(st.st_mode)) mode = 0600 | (st.st_mode & 0666) | ((st.st_mode & 0222) << 1);
-    if (found && geteuid() == 0 && fchown(fd, st.st_uid, st.st_gid) != 0) return DosErrorFromErrno(errno);
-    return fchmod(fd, mode) == 0 ? DosError::None : DosErrorFromErrno(errno);
+    if (found && geteuid() == 0 && fchown(fd, st.st_uid, st.st_gid) != 0) return posix::DosErrorFromErrno(errno);
+    return fchmod(fd, mode) == 0 ? DosError::None : posix::DosErrorFromErrno(errno);
 }
 
 }  // namespace
@@ -163,20 +163,21 @@ DosResult<LockFile> OpenLockFile(const host::Resolved& name, std::string_view gu
     const host::Location& at = *name.at;
     constexpr int Flags = O_RDWR | O_NONBLOCK | O_NOCTTY;
     // The file is there but for a board's first run: it is opened first, made only when missing.
-    int fd = walk::OpenAt(at.dir, at.name, Flags);
-    const bool made = fd < 0 && errno == ENOENT && (fd = walk::OpenAt(at.dir, at.name, Flags | O_CREAT | O_EXCL, 0600)) >= 0;
+    int fd = posix::walk::OpenAt(at.dir, at.name, Flags);
+    const bool made =
+        fd < 0 && errno == ENOENT && (fd = posix::walk::OpenAt(at.dir, at.name, Flags | O_CREAT | O_EXCL, 0600)) >= 0;
     if (made) {
         // A lock file that keeps the maker's owner would lock the board's user out for good.
         if (const DosError e = GiveToBoard(fd, guardedDosName); e != DosError::None) {
             close(fd);
             return {{}, e};
         }
-        (void)SetExtendedAttributeBits(fd, attr::Hidden);  // none where the file system keeps no such bits
+        (void)posix::SetExtendedAttributeBits(fd, attr::Hidden);  // none where the file system keeps no such bits
         FlushDirectoryOf(at);
     }
-    if (fd < 0 && errno == EEXIST) fd = walk::OpenAt(at.dir, at.name, Flags);  // made meanwhile by another
+    if (fd < 0 && errno == EEXIST) fd = posix::walk::OpenAt(at.dir, at.name, Flags);  // made meanwhile by another
     if (fd < 0 && errno == ELOOP) return {{}, DosError::AccessDenied};
-    if (fd < 0) return {{}, errno == ENOENT ? DosError::PathNotFound : DosErrorFromErrno(errno)};
+    if (fd < 0) return {{}, errno == ENOENT ? DosError::PathNotFound : posix::DosErrorFromErrno(errno)};
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) {
         close(fd);
@@ -195,7 +196,7 @@ DosError WaitLockByte(const LockFile& file, uint32_t offset, uint32_t timeoutMs)
     if (timeoutMs == WaitForever) return WaitUnbounded(file, offset);
     const timespec end = Later(MonotonicNow(), timeoutMs);
     const WaitAlarm alarm(end);
-    if (!alarm.Armed()) return DosErrorFromErrno(errno);
+    if (!alarm.Armed()) return posix::DosErrorFromErrno(errno);
     for (;;) {
         if (SetByteLock(file, F_WRLCK, offset, F_OFD_SETLKW)) return DosError::None;
         if (errno != EINTR) return LockFailure();

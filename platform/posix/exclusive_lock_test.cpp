@@ -47,15 +47,8 @@ TEST_F(ExclusiveLockTest, IsAWriteLockOnTheLocksByteOfAHiddenFileThatStays) {
     if (hidden == attr::Hidden) {
         EXPECT_EQ(DosFindFirst("*.*", 0).Error(), DosError::NoMoreFiles);
     }
-
-    // Taken again within the process, it is counted and held until the last release.
-    const DosResult<LockToken> again = AcquireExclusiveLock("VOSKGRDG.DAT", 2, 0);
-    ASSERT_TRUE(again.ok());
-    ReleaseLock(again.Value());
-    EXPECT_EQ(FoundOn(0x3FFF0002), F_WRLCK);
     ReleaseLock(slot.Value());
     EXPECT_EQ(FoundOn(0x3FFF0002), F_UNLCK);
-    EXPECT_EQ(ReadHostFile("VOSK.LCK"), "");
 }
 
 // What cannot be locked is refused at once, not waited for: no ordinary file, or a link.

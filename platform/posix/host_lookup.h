@@ -1,5 +1,7 @@
 #pragma once
 // Case-insensitive lookup of DOS names in host directories, one component at a time.
+#include "platform/internal/private.h"
+
 #include <optional>
 #include <string>
 #include <string_view>

@@ -29,15 +29,11 @@ using ansi::RestoreSequence;
 
 // The live terminal. Plain data, so signal handlers may read it.
 struct Live {
-    bool tried = false;
-    bool disabled = false;
     int fd = -1;
     bool canPlaceCursor = false;
     bool raw = false;
     termios saved{};
     Renderer renderer;
-    bool wholeScreen = false;
-    bool tooSmall = false;
     int askedColumns = 0;  // the size the last request to grow was shown for
     int askedRows = 0;
 };
@@ -99,26 +95,7 @@ void EnterRawMode() {
     if (::tcsetattr(live.fd, TCSAFLUSH, &mode) == 0) live.raw = true;
 }
 
-bool Open() {
-    if (live.disabled) return false;
-    if (!live.tried) {
-        live.tried = true;
-        int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) return false;
-        if (::tcgetattr(fd, &live.saved) != 0) {
-            ::close(fd);
-            return false;
-        }
-        live.fd = fd;
-        live.canPlaceCursor = terminal::CanPlaceCursor(std::getenv("TERM"));
-        InstallHandlers();
-    }
-    return live.fd >= 0;
-}
-
 bool Drawable() { return Open() && live.canPlaceCursor; }
-
-bool SmallerThanScreen(const Renderer& r) { return r.columns < ScreenColumns || r.rows < ScreenRows; }
 
 // Instead of a screen with rows and columns cut off, the operator is asked for a larger
 // terminal; the screen is drawn whole once it is (the shadow stays invalid until then).
@@ -134,6 +111,19 @@ void AskToGrow() {
 }
 
 }  // namespace
+
+bool OpenFirst() {
+    int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    if (::tcgetattr(fd, &live.saved) != 0) {
+        ::close(fd);
+        return false;
+    }
+    live.fd = fd;
+    live.canPlaceCursor = terminal::CanPlaceCursor(std::getenv("TERM"));
+    InstallHandlers();
+    return true;
+}
 
 void Claim() { Open(); }
 
@@ -152,8 +142,7 @@ void Draw(const Frame& frame) {
         if (!r.keepShown) r.shadowValid = false;
     }
     if (!r.shadowValid) ReadSize();
-    live.tooSmall = live.wholeScreen && SmallerThanScreen(r);
-    if (live.tooSmall) {
+    if (TooSmallToDraw(r.columns, r.rows)) {
         AskToGrow();
         return;
     }
@@ -181,10 +170,6 @@ void Release() {
 
 void KeepWhatIsShown() { KeepShown(live.renderer); }
 
-void NeedWholeScreen(bool need) { live.wholeScreen = need; }
-
-bool AwaitingResize() { return live.tooSmall && Drawable(); }
-
 void WaitForResize() {
     if (resized != 0) return;
     ::poll(nullptr, 0, 500);  // a resize interrupts it
@@ -206,11 +191,6 @@ bool WaitForInput(int milliseconds) {
 
 void DiscardTypedKeys() {
     if (InputDescriptor() >= 0) (void)::tcflush(live.fd, TCIFLUSH);
-}
-
-void Detach() {
-    Restore();
-    live.disabled = true;
 }
 
 }  // namespace platform::local_screen

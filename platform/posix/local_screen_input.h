@@ -1,5 +1,7 @@
 #pragma once
 // Reading keys from the controlling terminal.
+#include "platform/internal/private.h"
+
 namespace platform::local_screen {
 
 // The descriptor keys are read from, -1 without a terminal.

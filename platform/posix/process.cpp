@@ -154,7 +154,10 @@ DosResult<int> RunCommandProgram(const std::string& hostPath, const std::vector<
 
 namespace host {
 
-bool MayRun(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+bool MayRun(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
 
 DosResult<int> Run(const std::string& path, std::string_view program, std::string_view commandTail) {
     std::vector<std::string> words{std::string(program)};

@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/posix/drives.h"
+#include "platform/program_query.h"
 #include "platform/testing/scratch_dir.h"
 
 namespace platform {
@@ -73,9 +75,11 @@ TEST_F(RunProgramTest, ReturnsTheExitCodeAndPassesNoArgumentForAnEmptyTail) {
     EXPECT_EQ(RunProgram("C:\\BIN\\TRUE", "ignored").Value(), 0);
 }
 
+// The setup check's CheckRunnable tells the same before anything is run.
 TEST_F(RunProgramTest, ReportsWhyAProgramCannotStart) {
     std::ofstream(dir / "PLAIN.EXE") << "not a program";
     fs::create_directory(dir / "ADIR");
+    ASSERT_EQ(mkfifo((dir / "PIPE.EXE").c_str(), 0755), 0);
     struct Case {
         const char* program;
         DosError error;
@@ -85,9 +89,13 @@ TEST_F(RunProgramTest, ReportsWhyAProgramCannotStart) {
         {"NODIR\\X.EXE", DosError::PathNotFound},
         {"PLAIN.EXE", DosError::AccessDenied},  // not executable
         {"ADIR", DosError::AccessDenied},
+        {"PIPE.EXE", DosError::AccessDenied},  // executable bits, but no ordinary file
         {"Q:\\X.EXE", DosError::InvalidDrive},
     };
-    for (const Case& c : cases) EXPECT_EQ(RunProgram(c.program, "").Error(), c.error) << c.program;
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunProgram(c.program, "").Error(), c.error) << c.program;
+        EXPECT_EQ(CheckRunnable(c.program), c.error) << c.program;
+    }
 }
 
 }  // namespace

@@ -262,10 +262,8 @@ bool IsSystemPath(std::string_view path) {
 
 }  // namespace posix
 
-HostDirectory::HostDirectory() : state_(std::make_unique<State>()) {}
-HostDirectory::~HostDirectory() = default;
-HostDirectory::HostDirectory(HostDirectory&&) noexcept = default;
-HostDirectory& HostDirectory::operator=(HostDirectory&&) noexcept = default;
+HostDirectory::HostDirectory() : state(new State) {}
+void HostDirectory::StateDeleter::operator()(State* gone) const { delete gone; }
 
 HostStatus HostDirectory::Open(std::string_view path, bool make, HostDirectory& out) {
     if (path.empty()) return Failed("\"\"", ENOENT);
@@ -277,25 +275,25 @@ HostStatus HostDirectory::Open(std::string_view path, bool make, HostDirectory& 
     // opened for reading.
     const int fd = openat(at.fd, ".", DirectoryFlags);
     if (fd < 0) return Failed(at.path, errno);
-    out.state_ = std::make_unique<State>();
-    out.state_->fd = fd;
-    out.state_->path = at.path;
+    out = HostDirectory();
+    out.state->fd = fd;
+    out.state->path = at.path;
     return {};
 }
 
-const std::string& HostDirectory::Path() const { return state_->path; }
+const std::string& HostDirectory::Path() const { return state->path; }
 
-bool HostDirectory::IsSystemDirectory() const { return posix::IsSystemPath(state_->path); }
+bool HostDirectory::IsSystemDirectory() const { return posix::IsSystemPath(state->path); }
 
 bool HostDirectory::OwnedBySystem() const {
     struct stat st {};
-    return fstat(state_->fd, &st) != 0 || st.st_uid == 0;
+    return fstat(state->fd, &st) != 0 || st.st_uid == 0;
 }
 
 bool HostDirectory::SameAs(const HostDirectory& other) const {
     struct stat a {};
     struct stat b {};
-    return fstat(state_->fd, &a) == 0 && fstat(other.state_->fd, &b) == 0 && SameFile(a, b);
+    return fstat(state->fd, &a) == 0 && fstat(other.state->fd, &b) == 0 && SameFile(a, b);
 }
 
 // A lock on the directory's own descriptor. Where the file system keeps no such locks (some
@@ -303,11 +301,11 @@ bool HostDirectory::SameAs(const HostDirectory& other) const {
 // its new file taken away and says so.
 HostStatus HostDirectory::Lock() {
     const auto until = std::chrono::steady_clock::now() + LockWait;
-    while (flock(state_->fd, LOCK_EX | LOCK_NB) != 0) {
+    while (flock(state->fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) return {};
         if (std::chrono::steady_clock::now() >= until)
-            return HostStatus::Failure(state_->path + ": another vosk-setup has been at work there for 10 s");
+            return HostStatus::Failure(state->path + ": another vosk-setup has been at work there for 10 s");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return {};
@@ -315,7 +313,7 @@ HostStatus HostDirectory::Lock() {
 
 std::vector<std::string> HostDirectory::Names() const {
     std::vector<std::string> names;
-    const int fd = openat(state_->fd, ".", DirectoryFlags);
+    const int fd = openat(state->fd, ".", DirectoryFlags);
     if (fd < 0) return names;
     DIR* dir = fdopendir(fd);
     if (dir == nullptr) {
@@ -332,50 +330,50 @@ std::vector<std::string> HostDirectory::Names() const {
 
 EntryKind HostDirectory::Kind(std::string_view name) const {
     struct stat st {};
-    if (fstatat(state_->fd, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat(state->fd, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? EntryKind::Missing : EntryKind::Other;
     return S_ISREG(st.st_mode) && st.st_nlink == 1 ? EntryKind::OrdinaryFile : EntryKind::Other;
 }
 
 HostStatus HostDirectory::Remove(std::string_view name) const {
-    if (unlinkat(state_->fd, std::string(name).c_str(), 0) == 0) return {};
+    if (unlinkat(state->fd, std::string(name).c_str(), 0) == 0) return {};
     const int error = errno;
     struct stat st {};
-    if (fstatat(state_->fd, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+    if (fstatat(state->fd, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
         return {HostStatus::Kind::Kept, {}};
-    return Failed(Join(state_->path, name), error);
+    return Failed(Join(state->path, name), error);
 }
 
 HostStatus HostDirectory::PlaceProgram(const HostDirectory& from, std::string_view nameView,
                                        std::string_view tempView, std::string_view, bool& replaced) const {
     const std::string name(nameView);
     const std::string temp(tempView);
-    const int dirFd = state_->fd;
-    const int source = openat(from.state_->fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (source < 0) return Failed(Join(from.state_->path, name), errno);
+    const int dirFd = state->fd;
+    const int source = openat(from.state->fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (source < 0) return Failed(Join(from.state->path, name), errno);
     struct stat old {};
     replaced = fstatat(dirFd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (replaced && (!S_ISREG(old.st_mode) || old.st_nlink != 1)) {
         close(source);
-        return HostStatus::Failure(Join(state_->path, name) + " is a link or no ordinary file");
+        return HostStatus::Failure(Join(state->path, name) + " is a link or no ordinary file");
     }
     const int out = openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0) {
         const int error = errno;
         close(source);
-        if (error == EEXIST) return {HostStatus::Kind::NameTaken, Join(state_->path, temp)};
-        return Failed("creating " + Join(state_->path, temp), error);
+        if (error == EEXIST) return {HostStatus::Kind::NameTaken, Join(state->path, temp)};
+        return Failed("creating " + Join(state->path, temp), error);
     }
-    HostStatus placed = WriteAndRename(dirFd, state_->path, source, out, name, temp, replaced ? &old : nullptr);
+    HostStatus placed = WriteAndRename(dirFd, state->path, source, out, name, temp, replaced ? &old : nullptr);
     // A new file that did not get its name is taken away again, if the name is still its.
     if (!placed.ok() && NameIsFile(dirFd, temp, out)) unlinkat(dirFd, temp.c_str(), 0);
     close(source);
-    if (close(out) != 0 && placed.ok()) return Failed("closing " + Join(state_->path, name), errno);
+    if (close(out) != 0 && placed.ok()) return Failed("closing " + Join(state->path, name), errno);
     return placed;
 }
 
 HostStatus HostDirectory::Flush() const {
-    if (fsync(state_->fd) != 0 && errno != EINVAL) return Failed("flushing " + state_->path, errno);
+    if (fsync(state->fd) != 0 && errno != EINVAL) return Failed("flushing " + state->path, errno);
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "platform/internal/dos_names.h"
+#include "platform/internal/host_process.h"
 
 namespace platform {
 
@@ -14,8 +15,7 @@ DosError CheckRunnable(std::string_view dosName) {
     if (host.error != DosError::None) return host.error;
     struct stat st {};
     if (!host.exists || stat(host.path.c_str(), &st) != 0) return DosError::FileNotFound;
-    if (S_ISDIR(st.st_mode) || access(host.path.c_str(), X_OK) != 0) return DosError::AccessDenied;
-    return DosError::None;
+    return host::MayRun(host.path) ? DosError::None : DosError::AccessDenied;
 }
 
 std::string ProgramHostPath() {

@@ -1,5 +1,7 @@
 #pragma once
 // Enforcing the sharing rules between processes on POSIX.
+#include "platform/internal/private.h"
+
 #include "platform/internal/dos_sharing.h"
 
 namespace platform::posix {

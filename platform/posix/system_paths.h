@@ -1,5 +1,7 @@
 #pragma once
 // Which real paths name the system's own directories on POSIX, never a board's.
+#include "platform/internal/private.h"
+
 #include <string_view>
 
 namespace platform::posix {

@@ -1,5 +1,7 @@
 #pragma once
 // Whether a terminal type can address the cursor, from its compiled terminfo entry.
+#include "platform/internal/private.h"
+
 #include <optional>
 #include <string_view>
 

@@ -13,7 +13,7 @@ public:
     ~ForeignLock() { Close(); }
     ForeignLock(const ForeignLock&) = delete;
     ForeignLock& operator=(const ForeignLock&) = delete;
-    bool opened() const { return handle_ != -1; }
+    bool opened() const { return handle != -1; }
     // Takes an exclusive lock on byte `offset` without waiting; false when another holds it.
     bool Lock(uint32_t offset);
     void Unlock(uint32_t offset);
@@ -21,7 +21,7 @@ public:
     void Close();
 
 private:
-    intptr_t handle_ = -1;
+    intptr_t handle = -1;
 };
 
 }  // namespace platform::testing

@@ -16,19 +16,19 @@ namespace platform::testing {
 
 class ScratchDirTest : public ::testing::Test {
 protected:
-    explicit ScratchDirTest(std::string prefix) : prefix_(std::move(prefix)) {}
+    explicit ScratchDirTest(std::string namePrefix) : prefix(std::move(namePrefix)) {}
 
     void SetUp() override {
         old = std::filesystem::current_path();
-        temp_ = std::make_unique<TempDir>(prefix_.c_str());
-        dir = temp_->path();
+        temp = std::make_unique<TempDir>(prefix.c_str());
+        dir = temp->path();
         std::filesystem::current_path(dir);
         ResetDrives();
     }
     void TearDown() override {
         std::filesystem::current_path(old);
         ResetDrives();
-        temp_.reset();
+        temp.reset();
     }
 
     void MakeFile(const std::string& name, const std::string& data = "data") const {
@@ -40,8 +40,8 @@ protected:
     std::filesystem::path old, dir;
 
 private:
-    std::string prefix_;
-    std::unique_ptr<TempDir> temp_;
+    std::string prefix;
+    std::unique_ptr<TempDir> temp;
 };
 
 }  // namespace platform::testing

@@ -15,6 +15,6 @@ void RemoveTempDir(const std::string& path) {
     fs::remove_all(path, ignored);
 }
 
-std::string TempDir::operator/(const std::string& name) const { return (fs::path(path_) / name).string(); }
+std::string TempDir::operator/(const std::string& name) const { return (fs::path(directory) / name).string(); }
 
 }  // namespace platform::testing

@@ -13,16 +13,16 @@ void RemoveTempDir(const std::string& path);
 
 class TempDir {
 public:
-    explicit TempDir(const char* prefix = "vosk-") : path_(MakeTempDir(prefix)) {}
-    ~TempDir() { RemoveTempDir(path_); }
+    explicit TempDir(const char* prefix = "vosk-") : directory(MakeTempDir(prefix)) {}
+    ~TempDir() { RemoveTempDir(directory); }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return directory; }
     // A name in the directory, joined with the system's separator.
     std::string operator/(const std::string& name) const;
 
 private:
-    std::string path_;
+    std::string directory;
 };
 
 }  // namespace platform::testing

@@ -6,6 +6,7 @@
 
 #include "platform/internal/dos_names.h"
 #include "platform/internal/dos_path.h"
+#include "platform/internal/host_process.h"
 #include "platform/win32/wide.h"
 
 namespace platform {
@@ -51,20 +52,22 @@ std::string FindOnSearchPath(std::string_view name) {
     return {};
 }
 
+namespace host {
+
 // Opening the directory for adding files asks the system's access check, creating nothing.
-DosError CheckCanCreateFiles(std::string_view dosDir) {
-    const HostName host = ResolveDosName(dosDir);
-    if (host.error != DosError::None) return host.error;
-    const DWORD attributes = GetFileAttributesW(win32::Wide(host.path).c_str());
+DosError MayCreateFilesIn(const std::string& dir) {
+    const std::wstring wide = win32::Wide(dir);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
         return DosError::PathNotFound;
-    HANDLE dir = CreateFileW(win32::Wide(host.path).c_str(), FILE_ADD_FILE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (dir == INVALID_HANDLE_VALUE) return DosError::AccessDenied;
-    CloseHandle(dir);
+    HANDLE opened = CreateFileW(wide.c_str(), FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return DosError::AccessDenied;
+    CloseHandle(opened);
     return DosError::None;
 }
+
+}  // namespace host
 
 // Who may write a file is a matter of its access list here, which the hint names instead.
 bool OwnedByOtherUser(std::string_view) { return false; }

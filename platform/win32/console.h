@@ -1,5 +1,7 @@
 #pragma once
 // The console's input for the keyboard half of this backend.
+#include "platform/internal/private.h"
+
 #include <windows.h>
 
 namespace platform::win32 {

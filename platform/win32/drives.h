@@ -1,6 +1,8 @@
 #pragma once
 // Drive letters on Windows: the system's own drives, each at its root (the drive state over
 // them: platform/internal/dos_drives.h).
+#include "platform/internal/private.h"
+
 #include <string>
 #include <vector>
 

@@ -22,8 +22,6 @@ constexpr DWORD UnderlinePercent = 15;
 constexpr DWORD BlockPercent = 100;
 
 struct Live {
-    bool tried = false;
-    bool disabled = false;
     HANDLE out = INVALID_HANDLE_VALUE;
     HANDLE in = INVALID_HANDLE_VALUE;
     DWORD savedInMode = 0;
@@ -35,8 +33,6 @@ struct Live {
     bool keepShown = false;
     video::CursorShape shape = video::CursorShape::Unset;
     bool shapeKnown = false;
-    bool wholeScreen = false;
-    bool tooSmall = false;
     bool resized = false;
     int askedColumns = 0;
     int askedRows = 0;
@@ -73,28 +69,28 @@ HANDLE OpenConsole(const wchar_t* name) {
                        0, nullptr);
 }
 
-bool Open() {
-    if (live.disabled) return false;
-    if (!live.tried) {
-        live.tried = true;
-        HANDLE out = OpenConsole(L"CONOUT$");
-        HANDLE in = OpenConsole(L"CONIN$");
-        CONSOLE_SCREEN_BUFFER_INFO info{};
-        DWORD mode = 0;
-        if (out == INVALID_HANDLE_VALUE || in == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(out, &info) ||
-            !GetConsoleMode(in, &mode) || !GetConsoleCursorInfo(out, &live.savedCursor)) {
-            if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
-            if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
-            return false;
-        }
-        live.out = out;
-        live.in = in;
-        live.savedInMode = mode;
-        live.savedAttributes = info.wAttributes;
-        SetConsoleCtrlHandler(OnControl, TRUE);
+}  // namespace
+
+bool OpenFirst() {
+    HANDLE out = OpenConsole(L"CONOUT$");
+    HANDLE in = OpenConsole(L"CONIN$");
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    DWORD mode = 0;
+    if (out == INVALID_HANDLE_VALUE || in == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(out, &info) ||
+        !GetConsoleMode(in, &mode) || !GetConsoleCursorInfo(out, &live.savedCursor)) {
+        if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+        if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+        return false;
     }
-    return live.out != INVALID_HANDLE_VALUE;
+    live.out = out;
+    live.in = in;
+    live.savedInMode = mode;
+    live.savedAttributes = info.wAttributes;
+    SetConsoleCtrlHandler(OnControl, TRUE);
+    return true;
 }
+
+namespace {
 
 int Columns() { return live.window.Right - live.window.Left + 1; }
 int Rows() { return live.window.Bottom - live.window.Top + 1; }
@@ -182,8 +178,6 @@ void SendShape(video::CursorShape shape) {
     SetConsoleCursorInfo(live.out, &info);
 }
 
-bool SmallerThanScreen() { return Columns() < ScreenColumns || Rows() < ScreenRows; }
-
 }  // namespace
 
 void Claim() { Open(); }
@@ -199,8 +193,7 @@ void Draw(const Frame& frame) {
         if (!live.keepShown) live.shadowValid = false;
     }
     ReadWindow();
-    live.tooSmall = live.wholeScreen && SmallerThanScreen();
-    if (live.tooSmall) {
+    if (TooSmallToDraw(Columns(), Rows())) {
         AskToGrow();
         return;
     }
@@ -241,21 +234,12 @@ void Release() {
     KeepWhatIsShown();
 }
 
-void NeedWholeScreen(bool need) { live.wholeScreen = need; }
-
-bool AwaitingResize() { return live.tooSmall && Open(); }
-
 void WaitForResize() {
     if (live.resized || !Open()) return;
     WaitForSingleObject(live.in, 500);
 }
 
 void Restore() { LeaveConsole(); }
-
-void Detach() {
-    Restore();
-    live.disabled = true;
-}
 
 }  // namespace platform::local_screen
 

@@ -15,23 +15,6 @@
 
 namespace platform {
 
-struct HostDirectory::State {
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    std::wstring path;  // the final path, without the \\?\ prefix
-    std::string shown;  // the same for messages
-    HANDLE lock = nullptr;  // the mutex that keeps other runs away, while held
-    State() = default;
-    State(const State&) = delete;
-    State& operator=(const State&) = delete;
-    ~State() {
-        if (lock != nullptr) {
-            ReleaseMutex(lock);
-            CloseHandle(lock);
-        }
-        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    }
-};
-
 namespace {
 
 // A handle closed when it goes out of scope.
@@ -45,6 +28,23 @@ struct Handle {
     }
     bool ok() const { return h != INVALID_HANDLE_VALUE; }
 };
+
+}  // namespace
+
+struct HostDirectory::State {
+    Handle handle{INVALID_HANDLE_VALUE};
+    std::wstring path;      // the final path, without the \\?\ prefix
+    std::string shown;      // the same for messages
+    HANDLE lock = nullptr;  // the mutex that keeps other runs away, while held
+    ~State() {
+        if (lock != nullptr) {
+            ReleaseMutex(lock);
+            CloseHandle(lock);
+        }
+    }
+};
+
+namespace {
 
 std::string SystemText(DWORD code) {
     wchar_t* buffer = nullptr;
@@ -169,10 +169,8 @@ bool RenameOpenFile(HANDLE file, const std::wstring& to) {
 
 }  // namespace
 
-HostDirectory::HostDirectory() : state_(std::make_unique<State>()) {}
-HostDirectory::~HostDirectory() = default;
-HostDirectory::HostDirectory(HostDirectory&&) noexcept = default;
-HostDirectory& HostDirectory::operator=(HostDirectory&&) noexcept = default;
+HostDirectory::HostDirectory() : state(new State) {}
+void HostDirectory::StateDeleter::operator()(State* gone) const { delete gone; }
 
 HostStatus HostDirectory::Open(std::string_view path, bool make, HostDirectory& out) {
     const std::wstring wide = win32::Wide(path);
@@ -188,28 +186,28 @@ HostStatus HostDirectory::Open(std::string_view path, bool make, HostDirectory& 
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
                                 nullptr);
     if (handle == INVALID_HANDLE_VALUE) return Failed(full, GetLastError());
-    out.state_ = std::make_unique<State>();
-    out.state_->handle = handle;
+    out = HostDirectory();
+    out.state->handle.h = handle;
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(handle, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
         return Failed(full, ERROR_DIRECTORY);
     const std::wstring final = FinalPath(handle);
-    out.state_->path = final.empty() ? full : final;
-    out.state_->shown = win32::Narrow(out.state_->path);
+    out.state->path = final.empty() ? full : final;
+    out.state->shown = win32::Narrow(out.state->path);
     return {};
 }
 
-const std::string& HostDirectory::Path() const { return state_->shown; }
+const std::string& HostDirectory::Path() const { return state->shown; }
 
-bool HostDirectory::IsSystemDirectory() const { return IsSystemPath(state_->path); }
+bool HostDirectory::IsSystemDirectory() const { return IsSystemPath(state->path); }
 
 bool HostDirectory::OwnedBySystem() const { return false; }
 
 bool HostDirectory::SameAs(const HostDirectory& other) const {
     BY_HANDLE_FILE_INFORMATION a{};
     BY_HANDLE_FILE_INFORMATION b{};
-    if (!GetFileInformationByHandle(state_->handle, &a) || !GetFileInformationByHandle(other.state_->handle, &b))
-        return Lower(state_->path) == Lower(other.state_->path);
+    if (!GetFileInformationByHandle(state->handle.h, &a) || !GetFileInformationByHandle(other.state->handle.h, &b))
+        return Lower(state->path) == Lower(other.state->path);
     return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
            a.nFileIndexLow == b.nFileIndexLow;
 }
@@ -219,24 +217,24 @@ bool HostDirectory::SameAs(const HostDirectory& other) const {
 // which the next run takes over.
 HostStatus HostDirectory::Lock() {
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(state_->handle, &info)) return Failed(state_->path, GetLastError());
+    if (!GetFileInformationByHandle(state->handle.h, &info)) return Failed(state->path, GetLastError());
     const std::wstring name = L"vosk-setup-" + std::to_wstring(info.dwVolumeSerialNumber) + L"-" +
                               std::to_wstring(info.nFileIndexHigh) + L"-" + std::to_wstring(info.nFileIndexLow);
     HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
-    if (mutex == nullptr) return Failed(state_->path, GetLastError());
+    if (mutex == nullptr) return Failed(state->path, GetLastError());
     const DWORD waited = WaitForSingleObject(mutex, 10000);
     if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
         CloseHandle(mutex);
-        return HostStatus::Failure(state_->shown + ": another vosk-setup has been at work there for 10 s");
+        return HostStatus::Failure(state->shown + ": another vosk-setup has been at work there for 10 s");
     }
-    state_->lock = mutex;
+    state->lock = mutex;
     return {};
 }
 
 std::vector<std::string> HostDirectory::Names() const {
     std::vector<std::string> names;
     WIN32_FIND_DATAW entry{};
-    HANDLE find = FindFirstFileW(Join(state_->path, L"*").c_str(), &entry);
+    HANDLE find = FindFirstFileW(Join(state->path, L"*").c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE) return names;
     do {
         const std::wstring_view name = entry.cFileName;
@@ -247,7 +245,7 @@ std::vector<std::string> HostDirectory::Names() const {
 }
 
 EntryKind HostDirectory::Kind(std::string_view name) const {
-    const std::wstring path = Join(state_->path, win32::Wide(name));
+    const std::wstring path = Join(state->path, win32::Wide(name));
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
@@ -263,7 +261,7 @@ EntryKind HostDirectory::Kind(std::string_view name) const {
 }
 
 HostStatus HostDirectory::Remove(std::string_view name) const {
-    const std::wstring path = Join(state_->path, win32::Wide(name));
+    const std::wstring path = Join(state->path, win32::Wide(name));
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return {HostStatus::Kind::Kept, {}};
@@ -276,10 +274,10 @@ HostStatus HostDirectory::Remove(std::string_view name) const {
 HostStatus HostDirectory::PlaceProgram(const HostDirectory& from, std::string_view nameView,
                                        std::string_view tempView, std::string_view asideView, bool& replaced) const {
     const std::wstring name = win32::Wide(nameView);
-    const std::wstring target = Join(state_->path, name);
-    const std::wstring temp = Join(state_->path, win32::Wide(tempView));
-    const std::wstring aside = Join(state_->path, win32::Wide(asideView));
-    const std::wstring sourcePath = Join(from.state_->path, name);
+    const std::wstring target = Join(state->path, name);
+    const std::wstring temp = Join(state->path, win32::Wide(tempView));
+    const std::wstring aside = Join(state->path, win32::Wide(asideView));
+    const std::wstring sourcePath = Join(from.state->path, name);
     Handle source(CreateFileW(sourcePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!source.ok()) return Failed(sourcePath, GetLastError());

@@ -1,5 +1,7 @@
 #pragma once
 // The one mapping from the system's error codes (GetLastError) to DOS error codes.
+#include "platform/internal/private.h"
+
 #include <cstdint>
 
 #include "platform/dos_error.h"

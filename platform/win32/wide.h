@@ -1,5 +1,7 @@
 #pragma once
 // Text between the programs' bytes (the PC character set) and the system's UTF-16.
+#include "platform/internal/private.h"
+
 #include <string>
 #include <string_view>
 

@@ -19,15 +19,15 @@ bool SetLock(intptr_t fd, short type, uint32_t offset) {
 
 }  // namespace
 
-ForeignLock::ForeignLock(const std::string& path) : handle_(open(path.c_str(), O_RDWR | O_CLOEXEC)) {}
+ForeignLock::ForeignLock(const std::string& path) : handle(open(path.c_str(), O_RDWR | O_CLOEXEC)) {}
 
-bool ForeignLock::Lock(uint32_t offset) { return SetLock(handle_, F_WRLCK, offset); }
+bool ForeignLock::Lock(uint32_t offset) { return SetLock(handle, F_WRLCK, offset); }
 
-void ForeignLock::Unlock(uint32_t offset) { (void)SetLock(handle_, F_UNLCK, offset); }
+void ForeignLock::Unlock(uint32_t offset) { (void)SetLock(handle, F_UNLCK, offset); }
 
 void ForeignLock::Close() {
-    if (handle_ != -1) close(static_cast<int>(handle_));
-    handle_ = -1;
+    if (handle != -1) close(static_cast<int>(handle));
+    handle = -1;
 }
 
 }  // namespace platform::testing

@@ -20,24 +20,23 @@ OVERLAPPED ByteAt(uint32_t offset) {
 }  // namespace
 
 ForeignLock::ForeignLock(const std::string& path)
-    : handle_(reinterpret_cast<intptr_t>(CreateFileW(std::filesystem::path(path).wstring().c_str(),
-                                                     GENERIC_READ | GENERIC_WRITE,
-                                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                                     nullptr, OPEN_EXISTING, 0, nullptr))) {}
+    : handle(reinterpret_cast<intptr_t>(
+          CreateFileW(std::filesystem::path(path).wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr))) {}
 
 bool ForeignLock::Lock(uint32_t offset) {
     OVERLAPPED range = ByteAt(offset);
-    return LockFileEx(Handle(handle_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range) != 0;
+    return LockFileEx(Handle(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range) != 0;
 }
 
 void ForeignLock::Unlock(uint32_t offset) {
     OVERLAPPED range = ByteAt(offset);
-    UnlockFileEx(Handle(handle_), 0, 1, 0, &range);
+    UnlockFileEx(Handle(handle), 0, 1, 0, &range);
 }
 
 void ForeignLock::Close() {
-    if (handle_ != -1) CloseHandle(Handle(handle_));
-    handle_ = -1;
+    if (handle != -1) CloseHandle(Handle(handle));
+    handle = -1;
 }
 
 }  // namespace platform::testing
