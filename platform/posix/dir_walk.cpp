@@ -296,6 +296,39 @@ DosError EnterOne(DirectoryRef& cur, const std::string& part, std::string& spell
     return DosError::None;
 }
 
+// Fills in what the looked-up name `s` in `dir` stands for.
+void Describe(Walked& w, const DirectoryRef& dir, const Step& s) {
+    if (s.error == ENOENT || s.error == ENOTDIR || s.error == ELOOP) {
+        // A name with nothing under it, or a link that leads nowhere.
+        struct stat own {};
+        if (fstatat(dir->fd, w.at->name.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0) {
+            w.entry.named = true;
+            w.entry.link = S_ISLNK(own.st_mode);
+        }
+        return;
+    }
+    if (s.error == EACCES && !s.link) {
+        w.error = DosError::AccessDenied;
+        return;
+    }
+    w.entry.named = true;
+    w.entry.link = s.link;
+    if (s.error != 0) {
+        // Refused by the rule (or past a directory that may not be entered): there, but no
+        // ordinary file to open and no directory to enter.
+        w.entry.exists = true;
+        w.entry.refused = true;
+        return;
+    }
+    w.at->targetDir = s.dir;
+    w.at->targetName = s.name;
+    w.at->target = s.st;
+    w.entry.exists = true;
+    w.entry.directory = S_ISDIR(s.st.st_mode);
+    w.entry.ordinary = S_ISREG(s.st.st_mode);
+    w.entry.readOnly = (s.st.st_mode & S_IWUSR) == 0;
+}
+
 // The last component in `dir`.
 Walked FindLast(const DirectoryRef& dir, const std::string& part) {
     Walked w;
@@ -317,35 +350,7 @@ Walked FindLast(const DirectoryRef& dir, const std::string& part) {
         links = 0;
         s = Lookup(dir, *found, links);
     }
-    if (s.error == ENOENT || s.error == ENOTDIR || s.error == ELOOP) {
-        // A name with nothing under it, or a link that leads nowhere.
-        struct stat own {};
-        if (fstatat(dir->fd, w.at->name.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0) {
-            w.entry.named = true;
-            w.entry.link = S_ISLNK(own.st_mode);
-        }
-        return w;
-    }
-    if (s.error == EACCES && !s.link) {
-        w.error = DosError::AccessDenied;
-        return w;
-    }
-    w.entry.named = true;
-    w.entry.link = s.link;
-    if (s.error != 0) {
-        // Refused by the rule (or past a directory that may not be entered): there, but no
-        // ordinary file to open and no directory to enter.
-        w.entry.exists = true;
-        w.entry.refused = true;
-        return w;
-    }
-    w.at->targetDir = s.dir;
-    w.at->targetName = s.name;
-    w.at->target = s.st;
-    w.entry.exists = true;
-    w.entry.directory = S_ISDIR(s.st.st_mode);
-    w.entry.ordinary = S_ISREG(s.st.st_mode);
-    w.entry.readOnly = (s.st.st_mode & S_IWUSR) == 0;
+    Describe(w, dir, s);
     return w;
 }
 
