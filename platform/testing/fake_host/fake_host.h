@@ -13,8 +13,13 @@
 #include <string>
 #include <string_view>
 
+#ifndef VOSK_FAKE_HOST
+#error "platform/testing/fake_host/fake_host.h is for targets that link vosk_fake_host"
+#endif
 #include "platform/dos_error.h"
+#define VOSK_PLATFORM_TESTING_INTERNALS
 #include "platform/internal/dos_sharing.h"
+#undef VOSK_PLATFORM_TESTING_INTERNALS
 
 namespace platform::fake_host {
 

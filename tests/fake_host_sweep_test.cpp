@@ -1,4 +1,4 @@
-// Every host call of two sequences that the programs make, failed in turn: the list written
+// Every host call of two sequences that the programs make, failed in turn over the fake host: the list written
 // anew and put in the old one's place (as common/list_replace.cpp does for the reset and
 // vosk-played), and a player admitted to the list by the gate's own list code. Each failure
 // must be reported, never read as success, and leave the tree as it was before or as a run
