@@ -6,17 +6,22 @@
 namespace platform::win32 {
 namespace {
 
-TEST(SystemErrorTest, SystemCodesAsDosCodes) {
+// Only the codes that no whole-program test can make the system give. A sharing violation,
+// access denied and a file that is no program reach the programs' failure lines in
+// tests/system_refusals_test.cpp; a missing file or directory, a read-only file, a directory
+// in a file's place, an existing name and a bad drive are decided by the DOS rules before any
+// system call. The rest come from a network, a device or a full disk, or from a name changed
+// between the DOS rules' look and the system's call. The codes up to 34 are passed through
+// as numbers: each one named here is the DOS code of the same meaning.
+TEST(SystemErrorTest, CodesThatNoProgramTestCanMeet) {
     struct Case {
         DWORD system;
         DosError dos;
     };
     const Case cases[] = {
-        {ERROR_SUCCESS, DosError::None},
         {ERROR_FILE_NOT_FOUND, DosError::FileNotFound},
         {ERROR_PATH_NOT_FOUND, DosError::PathNotFound},
         {ERROR_TOO_MANY_OPEN_FILES, DosError::TooManyOpenFiles},
-        {ERROR_ACCESS_DENIED, DosError::AccessDenied},
         {ERROR_INVALID_HANDLE, DosError::InvalidHandle},
         {ERROR_NOT_ENOUGH_MEMORY, DosError::NotEnoughMemory},
         {ERROR_INVALID_DRIVE, DosError::InvalidDrive},
@@ -24,7 +29,7 @@ TEST(SystemErrorTest, SystemCodesAsDosCodes) {
         {ERROR_NO_MORE_FILES, DosError::NoMoreFiles},
         {ERROR_WRITE_PROTECT, DosError::WriteProtect},
         {ERROR_NOT_READY, DosError::NotReady},
-        {ERROR_SHARING_VIOLATION, DosError::SharingViolation},
+        {ERROR_CRC, DosError::CrcError},
         {ERROR_LOCK_VIOLATION, DosError::LockViolation},
         {ERROR_FILE_EXISTS, DosError::FileExists},
         {ERROR_ALREADY_EXISTS, DosError::AccessDenied},
@@ -37,9 +42,7 @@ TEST(SystemErrorTest, SystemCodesAsDosCodes) {
         {ERROR_BAD_NETPATH, DosError::PathNotFound},
         {ERROR_NEGATIVE_SEEK, DosError::InvalidFunction},
         {ERROR_OUTOFMEMORY, DosError::NotEnoughMemory},
-        {ERROR_BAD_EXE_FORMAT, DosError::BadFormat},
         {ERROR_NETNAME_DELETED, DosError::NotReady},
-        {ERROR_CRC, DosError::CrcError},
         {ERROR_IO_DEVICE, DosError::GeneralFailure},
         {ERROR_INVALID_USER_BUFFER, DosError::GeneralFailure},
     };
