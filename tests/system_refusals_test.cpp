@@ -24,11 +24,13 @@ using gatetest::ResetList;
 
 const std::string Drop = DropFile("Kira\r\n");
 
+// Makes a situation in the test's directory, and may change the gate's run; what it returns
+// (another program holding a file) lasts while the gate runs.
+using MakeSituation = std::function<std::unique_ptr<harness::HeldFile>(const harness::TempDir&, harness::RunOptions&)>;
+
 struct Situation {
     const char* name;
-    // Makes the situation in the directory; what it returns (another program holding a
-    // file) lasts while the program runs.
-    std::function<std::unique_ptr<harness::HeldFile>(const harness::TempDir&, harness::RunOptions&)> make;
+    MakeSituation make;
     const char* line;  // the gate's failure line: the number for the DOS error the situation gives
     std::string listAfter;
 };
@@ -36,8 +38,7 @@ struct Situation {
 // Another node holding a file open with no sharing: DOS refuses the open with access
 // denied and keeps a sharing violation (32) as its reason, which the failure line shows as
 // 70 ("another program holds a file in a conflicting way").
-std::function<std::unique_ptr<harness::HeldFile>(const harness::TempDir&, harness::RunOptions&)> HeldWithoutSharing(
-    const char* name) {
+MakeSituation HeldWithoutSharing(const char* name) {
     return [name](const harness::TempDir& dir, harness::RunOptions&) {
         return std::make_unique<harness::HeldFile>(platform::DosPathOf(dir / name),
                                                    platform::openmode::ReadWrite | platform::openmode::DenyAll);
@@ -58,8 +59,9 @@ std::unique_ptr<harness::HeldFile> InterpreterThatIsNoProgram(const harness::Tem
     const std::string file = dir / "NOTAPROG.EXE";
     harness::WriteFile(file, "this is text, not a program\r\n");
     if (harness::FilesHaveExecuteBits())
-        std::filesystem::permissions(file, std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
-                                               std::filesystem::perms::others_exec,
+        std::filesystem::permissions(file,
+                                     std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
+                                         std::filesystem::perms::others_exec,
                                      std::filesystem::perm_options::add);
     std::erase_if(run.env, [](const auto& kv) { return kv.first == "COMSPEC"; });
     run.env.emplace_back("COMSPEC", platform::DosPathOf(file));
@@ -71,7 +73,8 @@ TEST(SystemRefusals, EachShowsTheNumberOfWhatTheSystemSaid) {
         {"drop file held by another node", HeldWithoutSharing("INFO.3"), "Error 70 at pgm-ctr: 3", ResetList},
         {"list held by another node", HeldWithoutSharing("VOSKGRDG.DAT"), "Error 70 at pgm-ctr: 4", ResetList},
         {"lock file that is a directory", LockFileThatIsADirectory, "Error 75 at pgm-ctr: 4", ResetList},
-        {"interpreter that is no program", InterpreterThatIsNoProgram, "Error 51 at pgm-ctr: 10", ResetList + "Kira\r\n"},
+        {"interpreter that is no program", InterpreterThatIsNoProgram, "Error 51 at pgm-ctr: 10",
+         ResetList + "Kira\r\n"},
     };
     for (const Situation& c : cases) {
         SCOPED_TRACE(c.name);
