@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/internal/host_files.h"
 #include "platform/testing/scratch_dir.h"
 
 namespace platform {
@@ -63,6 +64,20 @@ TEST_F(DosServicesTest, CreateNewTakesOnlyAFreeName) {
     EXPECT_EQ(DosClose(h.Value()), DosError::None);
     EXPECT_EQ(ReadHostFile(dir / "Fresh.Dat"), "new");
     EXPECT_EQ(DosCreateNew("FRESH.DAT", 0).Error(), DosError::FileExists);
+}
+
+// A name that another program takes between the look and the create is "file exists" from
+// every backend too, so that a caller that tries the next free name on 80 goes on.
+TEST_F(DosServicesTest, CreateNewThatLosesTheNameToAnotherProgramIsFileExists) {
+    const host::Resolved free = host::Resolve("RACE.DAT");
+    ASSERT_EQ(free.error, DosError::None);
+    ASSERT_FALSE(free.entry.named);
+    MakeFile("RACE.DAT", "theirs");
+    const DosResult<host::File> made =
+        host::Open(free, {ShareAccess::ReadWrite, ShareDeny::Compat}, host::Disposition::CreateNew);
+    if (made.ok()) (void)host::Close(made.Value());
+    EXPECT_EQ(made.Error(), DosError::FileExists);
+    EXPECT_EQ(ReadHostFile(dir / "RACE.DAT"), "theirs");
 }
 
 TEST_F(DosServicesTest, OpensCaseInsensitivelyAndCreateTruncatesTheExistingFile) {

@@ -211,10 +211,16 @@ NtCreateFileCall RelativeOpenCall() {
     return call;
 }
 
-DosError DosErrorOfStatus(NTSTATUS status) {
+// A create-new whose name is taken is "file exists", as CREATE_NEW by path gives it; ntdll
+// names that case "already exists", which is access denied elsewhere.
+DosError DosErrorOfStatus(NTSTATUS status, Disposition how) {
     static const auto toError = reinterpret_cast<StatusToErrorCall>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlNtStatusToDosError")));
-    return toError != nullptr ? win32::DosErrorFromSystem(toError(status)) : DosError::AccessDenied;
+    if (toError == nullptr) return DosError::AccessDenied;
+    const ULONG code = toError(status);
+    if (how == Disposition::CreateNew && (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS))
+        return DosError::FileExists;
+    return win32::DosErrorFromSystem(code);
 }
 
 ULONG NtDispositionOf(Disposition how) {
@@ -243,7 +249,7 @@ HANDLE OpenRelative(HANDLE dir, const std::string& name, ShareOpen share, Dispos
         FILE_ATTRIBUTE_NORMAL, ShareModeOf(share.deny), NtDispositionOf(how),
         FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT, nullptr, 0);
     if (status < 0) {
-        error = DosErrorOfStatus(status);
+        error = DosErrorOfStatus(status, how);
         return INVALID_HANDLE_VALUE;
     }
     return h;
