@@ -363,12 +363,13 @@ DosResult<File> Open(const Resolved& r, ShareOpen share, Disposition how) {
         return fake_host::AddOpen(State().nodes[p.key].data, share);
     }
     if (how == Disposition::CreateNew) return {{}, DosError::FileExists};
-    const bool writes = share.access != ShareAccess::Read;
-    if (named->kind == Kind::Link && (writes || named->refused)) return {{}, DosError::AccessDenied};
+    if (named->refused) return {{}, DosError::AccessDenied};  // the walk's refusal
     const Node* n = fake_host::FollowNode(p.key);
     if (n == nullptr) return {{}, DosError::FileNotFound};
-    // Read-only stops no open here, as for a process with every right: that rule is the service's.
-    if (n->kind != Kind::File) return {{}, DosError::AccessDenied};
+    // As a system's plain open for a process with every right, nothing else stops it here: a
+    // link is followed, to write as well, and a directory or device is opened (with no bytes).
+    // Refusing a read-only file, a link to write, or what is no ordinary file is the service's.
+    if (n->kind != Kind::File) return fake_host::AddOpen(std::make_shared<std::string>(), share);
     if (const DosError e = fake_host::SharingRefusal(n->data, share); e != DosError::None) return {{}, e};
     return fake_host::AddOpen(n->data, share);
 }
