@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/list_replace.h"
 #include "platform/dos_files.h"  // DosVersion
 #include "platform/process.h"
 #include "platform/text_screen.h"
@@ -42,6 +43,12 @@ uint16_t ErrorNumberAfterFailure(platform::DosFailure failure) {
     const auto major = static_cast<uint8_t>(platform::DosVersion() & 0xFF);
     const bool useExtended = major >= 3 && failure.extended != platform::DosError::None;
     return ErrorNumberForDos(useExtended ? failure.extended : failure.error, major);
+}
+
+// Here rather than with the replace, which then needs nothing of the failure line.
+uint16_t ErrorNumberOf(const ReplaceOutcome& outcome) {
+    if (outcome.failure.error == platform::DosError::None) return ErrorNumber(Situation::DiskFull);
+    return ErrorNumberAfterFailure(outcome.failure);
 }
 
 void ShowFailureLine(uint16_t number, Position position) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/failure.h"
 #include "common/played_list.h"
 #include "platform/file_rights.h"
 
@@ -17,11 +16,6 @@ ReplaceOutcome DropNewList(std::string_view name, platform::DosFailure failure) 
 }
 
 }  // namespace
-
-uint16_t ErrorNumberOf(const ReplaceOutcome& outcome) {
-    if (outcome.failure.error == platform::DosError::None) return ErrorNumber(Situation::DiskFull);
-    return ErrorNumberAfterFailure(outcome.failure);
-}
 
 platform::DosError CheckListCanBeReplaced() {
     const auto found = platform::DosFindFirst(ListName, 0);

@@ -1,12 +1,9 @@
 // Every host call of two sequences that the programs make, failed in turn over the fake host: the list written
-// anew and put in the old one's place (as common/list_replace.cpp does for the reset and
-// vosk-played), and a player admitted to the list by the gate's own list code. Each failure
-// must be reported, never read as success, and leave the tree as it was before or as a run
-// without a fault leaves it; and the same run right after, without a fault, must succeed.
-//
-// The replace is written here over platform::Dos* calls, step for step as list_replace.cpp
-// makes them: that file takes its failure numbers from common/failure.cpp, which draws the
-// failure line on the text screen, and the screen is not part of this target.
+// anew and put in the old one's place by the reset's and vosk-played's own replace
+// (common/list_replace.cpp), and a player admitted to the list by the gate's own list code.
+// Each failure must be reported, never read as success, and leave the tree as it was before
+// or as a run without a fault leaves it; and the same run right after, without a fault, must
+// succeed.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,9 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/list_replace.h"
 #include "gate/played_list.h"
 #include "platform/dos_files.h"
-#include "platform/file_rights.h"
 #include "platform/testing/fake_host/fake_host.h"
 
 namespace platform {
@@ -26,7 +23,6 @@ namespace fake = fake_host;
 using E = DosError;
 
 constexpr std::string_view List = "C:\\BOARD\\VOSKGRDG.DAT";
-constexpr std::string_view NewNames[] = {"C:\\BOARD\\VOSKGRDG.TMP", "C:\\BOARD\\VOSKGRDG.TM1"};
 
 // What a sequence gave: failed, with the failing call's failure (an error of None for a
 // write that came back short).
@@ -35,53 +31,26 @@ struct Outcome {
     DosFailure failure;
 };
 Outcome Failed(DosFailure f) { return {true, f}; }
+Outcome Of(const common::ReplaceOutcome& o) { return {o.failed, o.failure}; }
 
-// The new list is dropped after a failure; what the clean-up gives is not the failure.
-Outcome Drop(std::string_view name, DosFailure f) {
-    const fake::IgnoredCalls cleanUp;
-    (void)DosDelete(name);
-    return Failed(f);
-}
-
-Outcome WriteAll(DosHandle h, std::string_view name, std::string_view bytes) {
-    const auto count = static_cast<uint16_t>(bytes.size());
-    const DosResult<uint16_t> wrote = DosWrite(h, bytes.data(), count);
-    if (wrote.ok() && wrote.Value() == count) return {};
-    {
-        const fake::IgnoredCalls cleanUp;
-        (void)DosClose(h);
-    }
-    return Drop(name, wrote.ok() ? DosFailure{} : wrote.Failure());
-}
-
-// The reset's replace of the list: check, make the new list under a free name, write its two
-// lines, close, give it the old list's rights, put it in the old one's place.
+// The reset's replace of the list, its steps in the reset's order (reset/reset.cpp), run in
+// the list's directory: check, make the new list under a free name, write its two lines,
+// close, give it the old list's rights, put it in the old one's place.
 Outcome ReplaceList() {
-    const DosResult<FindResult> found = DosFindFirst(List, 0);
-    if (!found.ok()) return Failed(found.Failure());
-    if ((found.Value().attributes & attr::ReadOnly) != 0) return Failed(E::AccessDenied);
-    std::string_view name;
-    DosHandle h = -1;
-    for (std::string_view candidate : NewNames) {
-        {
-            const fake::IgnoredCalls leftover;
-            (void)DosDelete(candidate);
-        }
-        const DosResult<DosHandle> made = DosCreateNew(candidate, 0);
-        if (made.ok()) {
-            name = candidate;
-            h = made.Value();
-            break;
-        }
-        if (made.Error() != E::FileExists) return Failed(made.Failure());
-    }
-    if (h == -1) return Failed(E::AccessDenied);
-    if (Outcome o = WriteAll(h, name, "Credit line\r\n"); o.failed) return o;
-    if (Outcome o = WriteAll(h, name, "\r\n"); o.failed) return o;
-    if (const DosError e = DosClose(h); e != E::None) return Drop(name, e);
-    if (const DosError e = CopyFileRights(List, name); e != E::None) return Drop(name, e);
-    if (const DosError e = DosReplace(name, List); e != E::None) return Drop(name, e);
-    return {};
+    if (const DosError e = DosChangeDir("C:\\BOARD"); e != E::None) return Failed(e);
+    if (const DosError e = common::CheckListCanBeReplaced(); e != E::None) return Failed(e);
+    // The new list's name is freed first, and a failure of that look is passed over by
+    // design: the create right after it says what is in the way.
+    fake::IgnoreNext(fake::Call::Resolve);
+    const DosResult<common::NewList> made = common::CreateNewList();
+    if (!made.ok()) return Failed(made.Failure());
+    const common::NewList& list = made.Value();
+    const std::string credit = std::string(common::CreditText) + std::string(common::LineEnd);
+    if (const auto o = common::WriteNewList(list, credit); !o.ok()) return Of(o);
+    if (const auto o = common::WriteNewList(list, common::LineEnd); !o.ok()) return Of(o);
+    if (const auto o = common::CloseNewList(list); !o.ok()) return Of(o);
+    if (const auto o = common::GiveNewListRights(list); !o.ok()) return Of(o);
+    return Of(common::PutNewListInPlace(list));
 }
 
 // The gate's admission of a player, with its own list code (gate/played_list.cpp): the list

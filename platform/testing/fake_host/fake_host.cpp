@@ -53,6 +53,7 @@ struct Host {
     uint32_t transferLimit = 0;
     std::array<uint32_t, CallKinds> counts{};
     std::vector<Fault> faults;
+    std::vector<std::pair<Call, uint32_t>> ignoredCalls;  // each call's count that is clean-up
     bool fired = false;
     bool firedInIgnored = false;
     int ignoring = 0;
@@ -114,7 +115,9 @@ DosError Count(Call call) {
     for (const Fault& f : h.faults) {
         if (f.call != call || f.at != n) continue;
         h.fired = true;
-        if (h.ignoring > 0) h.firedInIgnored = true;
+        const bool marked =
+            std::find(h.ignoredCalls.begin(), h.ignoredCalls.end(), std::pair{call, n}) != h.ignoredCalls.end();
+        if (h.ignoring > 0 || marked) h.firedInIgnored = true;
         return f.error;
     }
     return DosError::None;
@@ -265,6 +268,8 @@ void FailCall(Call call, uint32_t nth, DosError error) {
 bool FaultFired() { return State().fired; }
 bool FaultFiredInIgnored() { return State().firedInIgnored; }
 uint32_t CallCount(Call call) { return State().counts[static_cast<size_t>(call)]; }
+
+void IgnoreNext(Call call) { State().ignoredCalls.emplace_back(call, CallCount(call) + 1); }
 
 IgnoredCalls::IgnoredCalls() { ++State().ignoring; }
 IgnoredCalls::~IgnoredCalls() { --State().ignoring; }

@@ -82,6 +82,9 @@ public:
     IgnoredCalls& operator=(const IgnoredCalls&) = delete;
 };
 bool FaultFiredInIgnored();
+// The next call of `call` is such clean-up too, made inside code that cannot be marked: a
+// look whose failure the caller passes over by design.
+void IgnoreNext(Call call);
 
 // What the tree holds: each node by its spelled path, as "dir", "device", "link->TARGET" or
 // "file[attributes]:bytes".
