@@ -30,7 +30,6 @@ std::vector<std::string> SplitCrLf(const std::string& bytes) {
     return lines;
 }
 
-
 std::vector<harness::RunOptions> GateRuns(const harness::TempDir& dir, int count) {
     std::vector<harness::RunOptions> runs;
     for (int node = 1; node <= count; ++node) {
