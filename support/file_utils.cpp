@@ -130,9 +130,7 @@ bool FileFound(std::string_view name) {
     AssignText(file, name);
     OpenRead(file);
     const int32_t opened = TakeIoStatus();
-    if (opened == platform::Code(platform::DosError::FileNotFound) ||
-        opened == platform::Code(platform::DosError::PathNotFound))
-        return false;
+    if (NothingThere(static_cast<platform::DosError>(opened))) return false;
     if (opened != 0) {
         LeaveIoStatus(opened);
         return false;
