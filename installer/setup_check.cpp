@@ -337,7 +337,7 @@ void CheckList(Checks& checks, const std::string& gateDir, bool writable) {
         } else if (IsDirectory(name)) {
             checks.Fail(name + OnHost(name) + " is a directory, which the gate and the reset refuse (error 75):"
                         " remove it (rmdir takes only an empty one; move one that holds files) and make the first"
-                        " list in its place", (Cmd() ? "rmdir " : "rmdir ") + HostWord(name) + " && " + first);
+                        " list in its place", "rmdir " + HostWord(name) + " && " + first);
         } else {
             checks.Fail(name + OnHost(name) + " " + Reason(found.Error()) + ", the gate fails with error 53 there: the"
                         " host starts the gate in that directory, make the first list there", first);
