@@ -2,16 +2,16 @@
 // failure kept; the system asked only about the host directory found.
 #include "platform/board_query.h"
 
-#include "platform/internal/dos_names.h"
+#include "platform/internal/host_files.h"
 #include "platform/internal/host_process.h"
 
 namespace platform {
 
 DosError CheckCanCreateFiles(std::string_view dosDir) {
-    const HostName host = ResolveDosName(dosDir);
-    if (host.error != DosError::None) return host.error;
-    if (!host.exists) return DosError::PathNotFound;
-    return host::MayCreateFilesIn(host.path);
+    const host::Resolved dir = host::Resolve(dosDir);
+    if (dir.error != DosError::None) return dir.error;
+    if (dir.parts.empty() || !dir.entry.named) return DosError::PathNotFound;
+    return host::MayCreateFilesIn(dir);
 }
 
 }  // namespace platform

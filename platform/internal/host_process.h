@@ -19,8 +19,9 @@ DosResult<int> Run(const std::string& path, std::string_view name, std::string_v
 // Gives the ordinary file that `to` names the rights of what `from` names (see
 // file_rights.h), never through a link at `to`.
 DosError CopyRights(const Resolved& from, const Resolved& to);
-// Whether this user may create and delete files in the host directory `dir`, asking the
-// system without creating anything: None, PathNotFound (no such directory) or AccessDenied.
-DosError MayCreateFilesIn(const std::string& dir);
+// Whether this user may create and delete files in the directory the resolved name leads
+// to, asking the system without creating anything: None, PathNotFound (no such directory)
+// or AccessDenied.
+DosError MayCreateFilesIn(const Resolved& dir);
 
 }  // namespace platform::host

@@ -73,10 +73,14 @@ std::string FindOnSearchPath(std::string_view name) {
 
 namespace host {
 
-DosError MayCreateFilesIn(const std::string& dir) {
-    struct stat st {};
-    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DosError::PathNotFound;
-    return access(dir.c_str(), W_OK | X_OK) == 0 ? DosError::None : DosError::AccessDenied;
+// Asked of the directory the walk found, through its descriptor, not of its path again. A
+// link the walk refuses is refused here too, as the programs refuse it.
+DosError MayCreateFilesIn(const Resolved& dir) {
+    if (dir.entry.refused) return DosError::AccessDenied;
+    if (!dir.entry.directory || !dir.at || !dir.at->targetDir) return DosError::PathNotFound;
+    const Location& at = *dir.at;
+    return faccessat(at.targetDir->fd, at.targetName.c_str(), W_OK | X_OK, 0) == 0 ? DosError::None
+                                                                                    : DosError::AccessDenied;
 }
 
 }  // namespace host

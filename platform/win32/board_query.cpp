@@ -55,8 +55,8 @@ std::string FindOnSearchPath(std::string_view name) {
 namespace host {
 
 // Opening the directory for adding files asks the system's access check, creating nothing.
-DosError MayCreateFilesIn(const std::string& dir) {
-    const std::wstring wide = win32::Wide(dir);
+DosError MayCreateFilesIn(const Resolved& dir) {
+    const std::wstring wide = win32::Wide(dir.path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
         return DosError::PathNotFound;
